@@ -1,0 +1,264 @@
+#include "Dump.h"
+
+#include "AboutBoxDlg.h"
+#include "PatchDlg.h"
+#include "PatchStringDlg.h"
+#include "Platform.h"
+#include "Toolset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+TDumpForm::TDumpForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Hexadecimal File Editor"));
+    setWindowIcon(QIcon(QStringLiteral(":/tolvex/tolvex32.xpm")));
+    resize(669, 479);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    createLog();
+    createStatusBar();
+    createMenus();
+    FormCreate();
+}
+
+TDumpForm::~TDumpForm() = default;
+
+void TDumpForm::createLog()
+{
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setUndoRedoEnabled(false);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    Memo1->setFont(font);
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, QColor(0, 255, 255));
+    Memo1->setPalette(palette);
+    Memo1->installEventFilter(this);
+    setCentralWidget(Memo1);
+    log_.add(QString()); // the log holds one empty line at start
+}
+
+void TDumpForm::createStatusBar()
+{
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setFixedHeight(25);
+    statusLabel_ = new QLabel(StatusBar);
+    QFont bold = statusLabel_->font();
+    bold.setBold(true);
+    statusLabel_->setFont(bold);
+    statusLabel_->setTextFormat(Qt::PlainText);
+    StatusBar->addWidget(statusLabel_, 1);
+    setStatusBar(StatusBar);
+}
+
+QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                               void (TDumpForm::*handler)(), During duringDump)
+{
+    QAction* action = menu->addAction(caption);
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, action, handler, duringDump] {
+        // Qt flips a check mark before the handler runs; put it back so the
+        // handler sees the marks as they were when the item was clicked.
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        if (duringDump == During::Refused && DumpRunning()) {
+            CurrentPlatform().beep(BeepKind::Default);
+            return;
+        }
+        RunGuarded([this, handler] { (this->*handler)(); });
+        FlushLog();
+    });
+    return action;
+}
+
+void TDumpForm::createMenus()
+{
+    IDM_FILE = menuBar()->addMenu(QStringLiteral("&File"));
+    IDM_OPEN = addCommand(IDM_FILE, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                          &TDumpForm::IDM_OPENClick, During::Refused);
+    IDM_REWIND = addCommand(IDM_FILE, QStringLiteral("&Rewind"), {}, &TDumpForm::IDM_REWINDClick, During::Refused);
+    IDM_FILE->addSeparator();
+    IDM_PRINT = addCommand(IDM_FILE, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                           &TDumpForm::IDM_PRINTClick, During::Refused);
+    IDM_FILE->addSeparator();
+    // Quit during a dump stops the dump first, as closing the window does.
+    IDM_QUIT = addCommand(IDM_FILE, QStringLiteral("&Quit"), QKeySequence(Qt::ALT | Qt::Key_F4),
+                          &TDumpForm::IDM_QUITClick, During::Allowed);
+
+    IDM_DO_IT = menuBar()->addMenu(QStringLiteral("&Dump"));
+    IDM_DUMPFILE = addCommand(IDM_DO_IT, QStringLiteral("&To EOF"), {}, &TDumpForm::IDM_DUMPFILEClick, During::Refused);
+    IDM_DUMP256 = addCommand(IDM_DO_IT, QStringLiteral("&Next 256 bytes"), QKeySequence(Qt::Key_F12),
+                             &TDumpForm::IDM_DUMP256Click, During::Refused);
+    IDM_DO_IT->addSeparator();
+    IDM_PATCH = addCommand(IDM_DO_IT, QStringLiteral("&Edit..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                           &TDumpForm::IDM_PATCHClick, During::Refused);
+    IDM_PATCHSTRING = addCommand(IDM_DO_IT, QStringLiteral("Patch &strings..."), {},
+                                 &TDumpForm::IDM_PATCHSTRINGClick, During::Refused);
+    IDM_DO_IT->addSeparator();
+    IDM_SEEK = addCommand(IDM_DO_IT, QStringLiteral("&Go to..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                          &TDumpForm::IDM_SEEKClick, During::Refused);
+
+    IDM_OPTIONS = menuBar()->addMenu(QStringLiteral("&Options"));
+    IDM_DUMP8BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 8 bits"), {},
+                               &TDumpForm::IDM_DUMP8BITSClick, During::Allowed);
+    IDM_DUMP16BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 16 bits"), {},
+                                &TDumpForm::IDM_DUMP16BITSClick, During::Allowed);
+    IDM_DUMP8BITS->setCheckable(true);
+    IDM_DUMP16BITS->setCheckable(true);
+    IDM_DUMP8BITS->setChecked(true);
+    IDM_OPTIONS->addSeparator();
+    IDM_CLEARSCREEN = addCommand(IDM_OPTIONS, QStringLiteral("&Clear screen"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                 &TDumpForm::IDM_CLEARSCREENClick, During::Allowed);
+    IDM_CLEARSCREEN->setStatusTip(QStringLiteral("Clear screen to avoid flicker"));
+    IDM_CLEARSCREEN->setToolTip(QStringLiteral("Clear screen to avoid flicker"));
+
+    IDM_HELP = menuBar()->addMenu(QStringLiteral("?"));
+    IDM_ABOUT = addCommand(IDM_HELP, QStringLiteral("&About..."), {}, &TDumpForm::IDM_ABOUTClick, During::Allowed);
+}
+
+void TDumpForm::FormCreate()
+{
+    Platform& platform = CurrentPlatform();
+    platform.beginWaitCursor();
+    setWindowTitle(VersionText);
+    BuildDisplayTable();
+    FileName.clear();
+    IDM_DO_IT->menuAction()->setEnabled(false);
+    IDM_OPTIONS->menuAction()->setEnabled(false);
+    IDM_REWIND->setEnabled(false);
+    IDM_PRINT->setEnabled(false);
+    ActivePrinter = nullptr;
+    platform.endWaitCursor();
+}
+
+void TDumpForm::EnableFileCommands()
+{
+    IDM_DO_IT->menuAction()->setEnabled(true);
+    IDM_OPTIONS->menuAction()->setEnabled(true);
+    IDM_REWIND->setEnabled(true);
+    IDM_PRINT->setEnabled(true);
+}
+
+void TDumpForm::AddLine(const QString& text)
+{
+    log_.add(text);
+    ScheduleLogRefresh();
+}
+
+void TDumpForm::ScheduleLogRefresh()
+{
+    logDirty_ = true;
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        FlushLog();
+    });
+}
+
+void TDumpForm::FlushLog()
+{
+    if (!logDirty_) return;
+    logDirty_ = false;
+    Memo1->setPlainText(log_.text());
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TDumpForm::ShowStatus(const QString& text)
+{
+    statusLabel_->setText((QStringLiteral("  ") + text).left(255));
+    statusLabel_->repaint();
+}
+
+QString TDumpForm::StatusText() const
+{
+    return statusLabel_->text();
+}
+
+void TDumpForm::IDM_CLEARSCREENClick()
+{
+    log_.clear();
+    logDirty_ = true;
+    FlushLog();
+}
+
+void TDumpForm::IDM_ABOUTClick()
+{
+    AboutBoxDialog->ShowModal();
+}
+
+void TDumpForm::IDM_PATCHClick()
+{
+    PatchDialog->ShowModal();
+}
+
+void TDumpForm::IDM_PATCHSTRINGClick()
+{
+    PatchStringDialog->ShowModal();
+}
+
+void TDumpForm::IDM_QUITClick()
+{
+    if (DumpRunning()) {
+        StopDump = true;
+        closeAfterDump_ = true;
+        return;
+    }
+    if (!FileName.isEmpty()) DataFile.close();
+    close();
+}
+
+void TDumpForm::closeEvent(QCloseEvent* event)
+{
+    // A running dump reads the file between two messages: stop it, and close
+    // once it has returned.
+    if (DumpRunning()) {
+        StopDump = true;
+        closeAfterDump_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TDumpForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Memo1) return QMainWindow::eventFilter(watched, event);
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : {IDM_OPEN, IDM_PRINT, IDM_QUIT, IDM_DUMP256, IDM_PATCH, IDM_SEEK, IDM_CLEARSCREEN}) {
+        if (action->shortcut() == pressed) {
+            // The menu takes its shortcut keys even when its item cannot fire,
+            // so the log never sees them (Ctrl+C never copies).
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        if (key->key() == Qt::Key_Escape) Memo1KeyDown(27);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

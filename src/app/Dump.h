@@ -1,0 +1,127 @@
+#pragma once
+
+#include "DumpLine.h"
+#include "ScreenLog.h"
+#include "UntypedFile.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class KestPrinter;
+class TAboutBoxDialog;
+class TPatchDialog;
+class TPatchStringDialog;
+class TPrintDialog;
+
+inline const QString VersionText = QStringLiteral("TOLVEX version 1.0");
+
+// The main window: the screen log, the status bar, the menus, the open file
+// with its internal file pointer, and the dump engine.
+class TDumpForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TDumpForm(QWidget* parent = nullptr);
+    ~TDumpForm() override;
+
+    // Designed components.
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenu* IDM_FILE = nullptr;
+    QMenu* IDM_DO_IT = nullptr;
+    QMenu* IDM_OPTIONS = nullptr;
+    QMenu* IDM_HELP = nullptr;
+    QAction* IDM_OPEN = nullptr;
+    QAction* IDM_REWIND = nullptr;
+    QAction* IDM_PRINT = nullptr;
+    QAction* IDM_QUIT = nullptr;
+    QAction* IDM_DUMPFILE = nullptr;
+    QAction* IDM_DUMP256 = nullptr;
+    QAction* IDM_PATCH = nullptr;
+    QAction* IDM_PATCHSTRING = nullptr;
+    QAction* IDM_SEEK = nullptr;
+    QAction* IDM_DUMP8BITS = nullptr;
+    QAction* IDM_DUMP16BITS = nullptr;
+    QAction* IDM_CLEARSCREEN = nullptr;
+    QAction* IDM_ABOUT = nullptr;
+
+    // File state.
+    std::array<std::uint8_t, 16> DumpBuffer{};
+    KestPrinter* ActivePrinter = nullptr;
+    QString FileName;
+    bool StopDump = false;
+    std::int32_t FilePointer = 0;
+    std::int32_t PrintTo = 0;
+    rtl::UntypedFile DataFile;
+    std::int32_t FileSize = 0;
+    std::int32_t PrintFrom = 0;
+    TDisplayTable DisplayTable{};
+
+    // The other windows, created after this one and kept for the whole run.
+    TAboutBoxDialog* AboutBoxDialog = nullptr;
+    TPrintDialog* PrintDialog = nullptr;
+    TPatchDialog* PatchDialog = nullptr;
+    TPatchStringDialog* PatchStringDialog = nullptr;
+
+    void AddLine(const QString& text);
+    void ShowStatus(const QString& text);
+    void DumpData(std::int32_t count);
+    void DumpWords(std::int32_t count);
+    void BuildDisplayTable();
+
+    // The log's lines as AddLine left them, and the status bar's text.
+    const ScreenLog& Log() const { return log_; }
+    QString StatusText() const;
+    // Puts the log's lines into the view now rather than at the next refresh.
+    void FlushLog();
+    bool DumpRunning() const { return dumpDepth_ > 0; }
+
+    // Menu commands (the menu items trigger them through one guard).
+    void IDM_OPENClick();
+    void IDM_REWINDClick();
+    void IDM_PRINTClick();
+    void IDM_QUITClick();
+    void IDM_DUMPFILEClick();
+    void IDM_DUMP256Click();
+    void IDM_PATCHClick();
+    void IDM_PATCHSTRINGClick();
+    void IDM_SEEKClick();
+    void IDM_DUMP8BITSClick();
+    void IDM_DUMP16BITSClick();
+    void IDM_CLEARSCREENClick();
+    void IDM_ABOUTClick();
+    void Memo1KeyDown(int key);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class During { Allowed, Refused };
+
+    void FormCreate();
+    void createLog();
+    void createStatusBar();
+    void createMenus();
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                        void (TDumpForm::*handler)(), During duringDump);
+    void EnableFileCommands();
+    void ShowSizeText();
+    void OutputLine(const QString& line);
+    void PumpMessages();
+    void ScheduleLogRefresh();
+    template <bool Words> void RunDump(std::int32_t count);
+
+    ScreenLog log_;
+    QLabel* statusLabel_ = nullptr;
+    bool logDirty_ = false;
+    bool refreshPending_ = false;
+    int dumpDepth_ = 0;
+    bool closeAfterDump_ = false;
+};

@@ -1,0 +1,80 @@
+// Opening the file and moving the internal file pointer.
+#include "Dump.h"
+
+#include "Platform.h"
+#include "TextConv.h"
+#include "Toolset.h"
+
+#include <QMenu>
+
+namespace {
+
+const QString OpenDialogTitle = QStringLiteral("Fichier à traiter");
+// "*" rather than "*.*": on Linux a name need not have a dot.
+const QString OpenDialogFilter = QStringLiteral("Tous fichiers (*)");
+
+} // namespace
+
+void TDumpForm::ShowSizeText()
+{
+    const QString sizeText =
+        QStringLiteral("File size: %1 (%2)").arg(FileSize).arg(rtl::IntToHex8(FileSize));
+    AddLine(sizeText);
+    ShowStatus(sizeText);
+    AddLine(QString());
+}
+
+void TDumpForm::IDM_OPENClick()
+{
+    if (!FileName.isEmpty()) {
+        DataFile.close();
+        log_.clear();
+        logDirty_ = true;
+        FileName.clear();
+    }
+    const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
+    if (!chosen) return;
+    FileName = chosen->left(255);
+    setWindowTitle(FileName.toUpper());
+    try {
+        FileSize = FileSizeOf(FileName);
+        DataFile.open(FileName);
+    } catch (...) {
+        FileName.clear();
+        throw;
+    }
+    FilePointer = 0;
+    EnableFileCommands();
+    ShowSizeText();
+}
+
+void TDumpForm::IDM_REWINDClick()
+{
+    if (FileName.isEmpty()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        return;
+    }
+    DataFile.seek(0);
+    FilePointer = 0;
+    AddLine(QStringLiteral("** Internal file pointer: 00000000"));
+    AddLine(QStringLiteral(" "));
+}
+
+void TDumpForm::IDM_SEEKClick()
+{
+    const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
+    if (!typed) return;
+    const auto address = rtl::StrToInt(QStringLiteral("$") + *typed);
+    if (!address || *address < 0) {
+        Alert(QStringLiteral("Invalid file address!"), AlertKind::Warning);
+        return;
+    }
+    if (*address > FileSize) {
+        Alert(QStringLiteral("Attempting to read beyond EOF..."), AlertKind::Warning);
+        return;
+    }
+    FilePointer = *address;
+    DataFile.seek(FilePointer);
+    AddLine(QStringLiteral("** Internal file pointer: ") + rtl::IntToHex8(FilePointer));
+    AddLine(QString());
+}

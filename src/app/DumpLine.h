@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The character shown for each byte value, in the dump and in the editing dialogs.
+using TDisplayTable = std::array<QChar, 256>;
+
+// Bytes 32 to 126 and eleven Latin-1 lower-case accented letters stand for
+// themselves; every other byte shows as ".".
+TDisplayTable MakeDisplayTable();
+
+// Where the character column begins: the line is filled with blanks up to this length.
+inline constexpr int DumpHexColumnEnd = 61;
+
+// One dump line: the address, the bytes as hexadecimal pairs (8-bit) or as
+// little-endian words (16-bit), the fill, and the bytes as characters.
+// `count` is 0 to 16. In the 16-bit format a lone last byte, which has no
+// partner in the file, shows as "--" followed by its own two digits.
+QString BuildLine8(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);
+QString BuildLine16(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);

@@ -1,0 +1,7 @@
+#include "Toolset.h"
+
+KestPrinter::~KestPrinter() = default;
+
+void KestPrinter::PrintLine(const QString&)
+{
+}

@@ -1,0 +1,18 @@
+#include "QtPlatform.h"
+#include "Windows.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvex"));
+    QApplication::setDesktopFileName(QStringLiteral("tolvex"));
+
+    QtPlatform platform;
+    InstallPlatform(&platform);
+
+    auto windows = CreateWindows();
+    windows->DumpForm->show();
+    return app.exec();
+}

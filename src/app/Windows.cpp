@@ -1,0 +1,25 @@
+#include "Windows.h"
+
+#include <QtGlobal>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(tolvex);
+}
+
+std::unique_ptr<TolvexWindows> CreateWindows()
+{
+    initResources();
+    auto windows = std::make_unique<TolvexWindows>();
+    windows->DumpForm = std::make_unique<TDumpForm>();
+    TDumpForm& form = *windows->DumpForm;
+    windows->AboutBoxDialog = std::make_unique<TAboutBoxDialog>();
+    windows->PrintDialog = std::make_unique<TPrintDialog>(form);
+    windows->PatchDialog = std::make_unique<TPatchDialog>(form);
+    windows->PatchStringDialog = std::make_unique<TPatchStringDialog>(form);
+    form.AboutBoxDialog = windows->AboutBoxDialog.get();
+    form.PrintDialog = windows->PrintDialog.get();
+    form.PatchDialog = windows->PatchDialog.get();
+    form.PatchStringDialog = windows->PatchStringDialog.get();
+    return windows;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "AboutBoxDlg.h"
+#include "Dump.h"
+#include "PatchDlg.h"
+#include "PatchStringDlg.h"
+#include "PrintDlg.h"
+
+#include <memory>
+
+// The program's five windows, created once in this order and kept for the
+// whole run; destroyed in the reverse order.
+struct TolvexWindows {
+    std::unique_ptr<TDumpForm> DumpForm;
+    std::unique_ptr<TAboutBoxDialog> AboutBoxDialog;
+    std::unique_ptr<TPrintDialog> PrintDialog;
+    std::unique_ptr<TPatchDialog> PatchDialog;
+    std::unique_ptr<TPatchStringDialog> PatchStringDialog;
+};
+
+// Needs the platform installed first.
+std::unique_ptr<TolvexWindows> CreateWindows();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ModalDialog;
+class QWidget;
+
+enum class AlertKind { Warning = 0, Error = 1 };
+enum class BeepKind { Default, Exclamation };
+
+// What the forms ask of the desktop. The program installs QtPlatform; tests
+// install ScriptedPlatform, which answers from queues and records what was shown.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual void beep(BeepKind kind) = 0;
+    // A modal box with one OK button: a warning or an error.
+    virtual void messageBox(const QString& text, AlertKind kind) = 0;
+    // A modal confirmation with Yes and No; true for Yes.
+    virtual bool question(const QString& text) = 0;
+    // A modal one-line input box; no value when cancelled.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                            const QString& initial) = 0;
+    // The file-open dialog; also returns names of files that do not exist.
+    virtual std::optional<QString> openFileName(QWidget* parent, const QString& title,
+                                                const QString& filter) = 0;
+    // Shows the dialog modally and returns its modal result.
+    virtual int showModal(ModalDialog& dialog) = 0;
+    virtual void beginWaitCursor() = 0;
+    virtual void endWaitCursor() = 0;
+    // The application's default exception display: a stop box with the message.
+    virtual void showException(const QString& message) = 0;
+};
+
+Platform& CurrentPlatform();
+void InstallPlatform(Platform* platform);
+
+// Runs one command; an exception it raises goes to the exception display
+// instead of into Qt's event loop, which must never see one.
+void RunGuarded(const std::function<void()>& command) noexcept;

@@ -1,0 +1,98 @@
+#include "QtPlatform.h"
+
+#include "ModalDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QWidget* dialogParent()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, dialogParent());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+} // namespace
+
+void QtPlatform::beep(BeepKind kind)
+{
+    lastBeep_ = kind;
+    QApplication::beep();
+}
+
+void QtPlatform::messageBox(const QString& text, AlertKind kind)
+{
+    if (kind == AlertKind::Error)
+        showBox(QMessageBox::Critical, QStringLiteral("Erreur"), text);
+    else
+        showBox(QMessageBox::Warning, QStringLiteral("Avertissement"), text);
+}
+
+bool QtPlatform::question(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text,
+                    QMessageBox::Yes | QMessageBox::No, dialogParent());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPlatform::inputBox(const QString& caption, const QString& prompt,
+                                            const QString& initial)
+{
+    QInputDialog box(dialogParent());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Annuler"));
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue();
+}
+
+std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& title,
+                                                const QString& filter)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file comes back too
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Ouvrir"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom de &fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("&Type de fichiers :"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+int QtPlatform::showModal(ModalDialog& dialog)
+{
+    dialog.exec();
+    return dialog.ModalResult;
+}
+
+void QtPlatform::beginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtPlatform::endWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void QtPlatform::showException(const QString& message)
+{
+    showBox(QMessageBox::Critical, QStringLiteral("Erreur"), message);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform.h"
+
+// The desktop's own dialogs, with the platform texts in French.
+class QtPlatform : public Platform {
+public:
+    void beep(BeepKind kind) override;
+    void messageBox(const QString& text, AlertKind kind) override;
+    bool question(const QString& text) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+    std::optional<QString> openFileName(QWidget* parent, const QString& title,
+                                        const QString& filter) override;
+    int showModal(ModalDialog& dialog) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void showException(const QString& message) override;
+
+    BeepKind lastBeep() const { return lastBeep_; }
+
+private:
+    BeepKind lastBeep_ = BeepKind::Default;
+};

@@ -1,0 +1,93 @@
+#include "ScriptedPlatform.h"
+
+#include "ModalDialog.h"
+
+namespace {
+
+template <typename T>
+T takeFront(std::deque<T>& queue, T whenEmpty)
+{
+    if (queue.empty()) return whenEmpty;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+} // namespace
+
+void ScriptedPlatform::beep(BeepKind kind)
+{
+    beeps.push_back(kind);
+}
+
+void ScriptedPlatform::messageBox(const QString& text, AlertKind kind)
+{
+    messages.push_back({text, kind});
+}
+
+bool ScriptedPlatform::question(const QString& text)
+{
+    questions.push_back(text);
+    return takeFront(questionAnswers, false);
+}
+
+std::optional<QString> ScriptedPlatform::inputBox(const QString& caption, const QString& prompt,
+                                                  const QString& initial)
+{
+    inputs.push_back({caption, prompt, initial});
+    return takeFront(inputAnswers, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedPlatform::openFileName(QWidget*, const QString& title,
+                                                      const QString& filter)
+{
+    fileRequests.push_back({title, filter});
+    return takeFront(fileAnswers, std::optional<QString>());
+}
+
+int ScriptedPlatform::showModal(ModalDialog& dialog)
+{
+    modalShown.push_back(dialog.windowTitle());
+    dialog.show();
+    if (!modalScripts.empty()) {
+        auto script = std::move(modalScripts.front());
+        modalScripts.pop_front();
+        if (dialog.isVisible()) script(dialog);
+    }
+    if (dialog.isVisible()) dialog.done(ModalDialog::mrCancel);
+    return dialog.ModalResult;
+}
+
+void ScriptedPlatform::beginWaitCursor()
+{
+    ++waitCursorDepth;
+    ++waitCursorShown;
+}
+
+void ScriptedPlatform::endWaitCursor()
+{
+    --waitCursorDepth;
+}
+
+void ScriptedPlatform::showException(const QString& message)
+{
+    exceptions.push_back(message);
+}
+
+QStringList ScriptedPlatform::messageTexts() const
+{
+    QStringList texts;
+    for (const auto& m : messages) texts << m.text;
+    return texts;
+}
+
+void ScriptedPlatform::clearRecords()
+{
+    beeps.clear();
+    messages.clear();
+    questions.clear();
+    inputs.clear();
+    fileRequests.clear();
+    exceptions.clear();
+    modalShown.clear();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// A platform for tests: every question is answered from a queue (an empty
+// queue answers Cancel or No), and everything shown is recorded, so a test
+// reads like a user's session.
+class ScriptedPlatform : public Platform {
+public:
+    struct Message {
+        QString text;
+        AlertKind kind;
+    };
+    struct InputRequest {
+        QString caption;
+        QString prompt;
+        QString initial;
+    };
+    struct FileRequest {
+        QString title;
+        QString filter;
+    };
+    using ModalScript = std::function<void(ModalDialog&)>;
+
+    // Answers, taken in order.
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<bool> questionAnswers;
+    // One script per modal showing: it acts inside the shown dialog. A dialog
+    // still open when its script returns is closed as by its close box.
+    std::deque<ModalScript> modalScripts;
+
+    // What was shown, in order.
+    std::vector<BeepKind> beeps;
+    std::vector<Message> messages;
+    std::vector<QString> questions;
+    std::vector<InputRequest> inputs;
+    std::vector<FileRequest> fileRequests;
+    std::vector<QString> exceptions;
+    std::vector<QString> modalShown; // window titles
+    int waitCursorDepth = 0;
+    int waitCursorShown = 0;
+
+    void beep(BeepKind kind) override;
+    void messageBox(const QString& text, AlertKind kind) override;
+    bool question(const QString& text) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+    std::optional<QString> openFileName(QWidget* parent, const QString& title,
+                                        const QString& filter) override;
+    int showModal(ModalDialog& dialog) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void showException(const QString& message) override;
+
+    QStringList messageTexts() const;
+    void clearRecords();
+};

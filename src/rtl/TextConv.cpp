@@ -1,0 +1,69 @@
+#include "TextConv.h"
+
+namespace rtl {
+
+namespace {
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::int32_t> hexToInt(QStringView digits)
+{
+    if (digits.isEmpty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (QChar c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0 || value > 0x0FFFFFFFu) return std::nullopt;
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> decimalToInt(QStringView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty()) return std::nullopt;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < '0' || u > '9') return std::nullopt;
+        value = value * 10 + (u - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+} // namespace
+
+std::optional<std::int32_t> StrToInt(const QString& text)
+{
+    if (text.startsWith(u'$')) return hexToInt(QStringView(text).mid(1));
+    return decimalToInt(text);
+}
+
+QString IntToHex8(std::int32_t value)
+{
+    return QStringLiteral("%1").arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString TrimText(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= u' ') ++first;
+    while (last > first && text.at(last - 1).unicode() <= u' ') --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace rtl

@@ -1,0 +1,201 @@
+#include "UntypedFile.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rtl {
+
+namespace {
+
+constexpr std::size_t ReadAheadSize = 64 * 1024;
+constexpr std::int64_t MaxFileSize = 0x7FFFFFFF;
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("« %1 »").arg(name);
+}
+
+QString errorText(int error, const QString& name)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Fichier introuvable : %1.").arg(quoted(name));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("Accès refusé : %1.").arg(quoted(name));
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("Fichier utilisé par un autre processus : %1.").arg(quoted(name));
+    case ENAMETOOLONG:
+        return QStringLiteral("Nom de fichier trop long : %1.").arg(quoted(name));
+    case EISDIR:
+        return QStringLiteral("%1 est un dossier, pas un fichier.").arg(quoted(name));
+    case ENOSPC:
+        return QStringLiteral("Disque plein : %1.").arg(quoted(name));
+    case EIO:
+        return QStringLiteral("Erreur d'entrée/sortie sur %1.").arg(quoted(name));
+    case EBADF:
+        return QStringLiteral("Fichier non ouvert.");
+    default:
+        return QStringLiteral("Erreur d'entrée/sortie %1 sur %2.").arg(error).arg(quoted(name));
+    }
+}
+
+} // namespace
+
+UntypedFile::~UntypedFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void UntypedFile::fail(int error) const
+{
+    throw EInOutError(errorText(error, name_));
+}
+
+void UntypedFile::requireOpen() const
+{
+    if (fd_ < 0) throw EInOutError(QStringLiteral("Fichier non ouvert."));
+}
+
+void UntypedFile::open(const QString& path)
+{
+    if (fd_ >= 0) close();
+    name_ = path;
+    const QByteArray native = path.toLocal8Bit();
+    if (native.isEmpty()) fail(ENOENT);
+
+    // Look before opening, so that a FIFO or a device is never opened at all.
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) fail(errno);
+    if (S_ISDIR(st.st_mode)) fail(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(quoted(path)));
+    if (st.st_size > MaxFileSize)
+        throw EInOutError(QStringLiteral("%1 est trop grand : 2 Go ou plus.").arg(quoted(path)));
+
+    // O_NONBLOCK keeps a file swapped for a FIFO in the meantime from hanging us.
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) fail(errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > MaxFileSize) {
+        ::close(fd);
+        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    position_ = 0;
+    discardReadAhead();
+}
+
+void UntypedFile::close()
+{
+    requireOpen();
+    const int fd = fd_;
+    fd_ = -1;
+    discardReadAhead();
+    if (::close(fd) != 0) fail(errno);
+}
+
+void UntypedFile::seek(std::int32_t position)
+{
+    requireOpen();
+    if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(quoted(name_)));
+    position_ = position;
+    discardReadAhead();
+}
+
+std::int32_t UntypedFile::position() const
+{
+    requireOpen();
+    return static_cast<std::int32_t>(position_);
+}
+
+std::int32_t UntypedFile::size() const
+{
+    requireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno);
+    if (st.st_size > MaxFileSize)
+        throw EInOutError(QStringLiteral("%1 est trop grand : 2 Go ou plus.").arg(quoted(name_)));
+    return static_cast<std::int32_t>(st.st_size);
+}
+
+void UntypedFile::discardReadAhead()
+{
+    aheadLength_ = 0;
+    aheadStart_ = 0;
+}
+
+void UntypedFile::blockRead(void* buffer, std::int32_t count)
+{
+    requireOpen();
+    if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t wanted = static_cast<std::size_t>(count);
+
+    while (wanted > 0) {
+        const bool inAhead = position_ >= aheadStart_
+            && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
+        if (inAhead) {
+            const std::size_t offset = static_cast<std::size_t>(position_ - aheadStart_);
+            const std::size_t n = std::min(wanted, aheadLength_ - offset);
+            std::memcpy(out, ahead_.data() + offset, n);
+            out += n;
+            wanted -= n;
+            position_ += static_cast<std::int64_t>(n);
+            continue;
+        }
+        if (ahead_.size() < ReadAheadSize) ahead_.resize(ReadAheadSize);
+        ssize_t got;
+        do {
+            got = ::pread(fd_, ahead_.data(), ahead_.size(), position_);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            discardReadAhead();
+            fail(errno);
+        }
+        if (got == 0) {
+            discardReadAhead();
+            throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+        }
+        aheadStart_ = position_;
+        aheadLength_ = static_cast<std::size_t>(got);
+    }
+}
+
+void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
+{
+    requireOpen();
+    discardReadAhead();
+    if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(quoted(name_)));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno);
+    if (position_ + count > st.st_size)
+        throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(quoted(name_)));
+
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t left = static_cast<std::size_t>(count);
+    while (left > 0) {
+        const ssize_t put = ::pwrite(fd_, in, left, position_);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (put == 0) fail(EIO);
+        in += put;
+        left -= static_cast<std::size_t>(put);
+        position_ += put;
+    }
+}
+
+} // namespace rtl

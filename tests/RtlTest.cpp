@@ -1,0 +1,137 @@
+#include "Errors.h"
+#include "TextConv.h"
+#include "UntypedFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using rtl::StrToInt;
+
+TEST(TextConv, StrToIntAcceptsDecimalAndDollarHex)
+{
+    struct Case { const char* text; std::optional<std::int32_t> value; };
+    const Case cases[] = {
+        {"0", 0}, {"255", 255}, {"+7", 7}, {"-1", -1}, {"007", 7},
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
+        {"$FF", 255}, {"$ff", 255}, {"$0", 0}, {"$00000000010", 16},
+        {"$7FFFFFFF", INT32_MAX}, {"$80000000", INT32_MIN}, {"$FFFFFFFF", -1},
+        {"$100000000", std::nullopt}, {"$", std::nullopt}, {"", std::nullopt},
+        {"-$FF", std::nullopt}, {"+$1", std::nullopt}, {"$$1", std::nullopt},
+        {"$1 ", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"$-1", std::nullopt},
+        {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"-", std::nullopt}, {"$G", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StrToInt(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(TextConv, HexAndTrim)
+{
+    EXPECT_EQ(rtl::IntToHex8(0), "00000000");
+    EXPECT_EQ(rtl::IntToHex8(1234), "000004D2");
+    EXPECT_EQ(rtl::IntToHex8(-1), "FFFFFFFF");
+    EXPECT_EQ(rtl::TrimText(QStringLiteral(" \t\r\n ab c\x01 ")), "ab c");
+    EXPECT_EQ(rtl::TrimText(QStringLiteral("   ")), "");
+}
+
+class UntypedFileTest : public ::testing::Test {
+protected:
+    QString make(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return dir.filePath(name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(UntypedFileTest, ReadsSeeksAndWritesInPlace)
+{
+    const QString p = make("a.bin", QByteArray("0123456789"));
+    rtl::UntypedFile f;
+    f.open(p);
+    EXPECT_EQ(f.size(), 10);
+    char buf[4] = {};
+    f.blockRead(buf, 4);
+    EXPECT_EQ(QByteArray(buf, 4), "0123");
+    EXPECT_EQ(f.position(), 4);
+    f.seek(8);
+    f.blockWrite("XY", 2);
+    EXPECT_EQ(f.position(), 10);
+    f.seek(2);
+    f.blockRead(buf, 2);
+    EXPECT_EQ(QByteArray(buf, 2), "23");
+    f.close();
+    QFile back(p);
+    back.open(QIODevice::ReadOnly);
+    EXPECT_EQ(back.readAll(), "01234567XY");
+}
+
+TEST_F(UntypedFileTest, ShortReadFailsAndWriteNeverExtends)
+{
+    const QString p = make("a.bin", QByteArray("0123"));
+    rtl::UntypedFile f;
+    f.open(p);
+    char buf[8];
+    f.seek(2);
+    EXPECT_THROW(f.blockRead(buf, 3), rtl::EInOutError);
+    f.seek(3);
+    EXPECT_THROW(f.blockWrite("AB", 2), rtl::EInOutError);
+    f.close();
+    EXPECT_EQ(QFileInfo(p).size(), 4);
+}
+
+TEST_F(UntypedFileTest, SeesBytesWrittenByOthersAfterASeek)
+{
+    const QString p = make("a.bin", QByteArray(100, 'a'));
+    rtl::UntypedFile f;
+    f.open(p);
+    char buf[1];
+    f.blockRead(buf, 1);
+    {
+        QFile other(p);
+        other.open(QIODevice::ReadWrite);
+        other.seek(1);
+        other.write("b");
+    }
+    f.seek(1);
+    f.blockRead(buf, 1);
+    EXPECT_EQ(buf[0], 'b');
+}
+
+TEST_F(UntypedFileTest, RefusesWhatIsNotAWritableRegularFile)
+{
+    const QString ro = make("ro.bin", "x");
+    ::chmod(ro.toLocal8Bit().constData(), 0444);
+    const QString fifo = dir.filePath("fifo");
+    ::mkfifo(fifo.toLocal8Bit().constData(), 0666);
+    for (const QString& p : {dir.filePath("missing"), dir.path(), ro, fifo, QStringLiteral("/dev/null"), QString()}) {
+        rtl::UntypedFile f;
+        EXPECT_THROW(f.open(p), rtl::EInOutError) << p.toStdString();
+        EXPECT_FALSE(f.isOpen());
+    }
+    rtl::UntypedFile closed;
+    EXPECT_THROW(closed.seek(0), rtl::EInOutError);
+    EXPECT_THROW(closed.close(), rtl::EInOutError);
+}
+
+TEST_F(UntypedFileTest, ErrorTextsAreFrench)
+{
+    rtl::UntypedFile f;
+    try {
+        f.open(dir.filePath("missing"));
+        FAIL();
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_TRUE(e.message().startsWith("Fichier introuvable")) << e.message().toStdString();
+    }
+    try {
+        f.open(dir.path());
+        FAIL();
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_TRUE(e.message().contains("dossier")) << e.message().toStdString();
+    }
+}
