@@ -135,3 +135,15 @@ TEST_F(UntypedFileTest, ErrorTextsAreFrench)
         EXPECT_TRUE(e.message().contains("dossier")) << e.message().toStdString();
     }
 }
+
+#include "Cp1252.h"
+
+TEST(Cp1252, EveryByteRoundTripsAndForeignCharactersAreRefused)
+{
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(rtl::CharToCp1252(rtl::Cp1252ToChar(std::uint8_t(b))), std::optional<std::uint8_t>(b)) << b;
+    EXPECT_EQ(rtl::CharToCp1252(QChar(0x20AC)), std::optional<std::uint8_t>(0x80)); // euro sign
+    EXPECT_EQ(rtl::CharToCp1252(QChar(u'é')), std::optional<std::uint8_t>(0xE9));
+    EXPECT_EQ(rtl::CharToCp1252(QChar(0x0100)), std::nullopt);  // A with macron
+    EXPECT_EQ(rtl::CharToCp1252(QChar(0x4E2D)), std::nullopt);  // a CJK character
+}
