@@ -1,0 +1,207 @@
+#include "Fixture.h"
+
+#include "DumpLine.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+class DumpCommandTest : public TolvexTest {
+protected:
+    static QString line8(std::int32_t address, const QByteArray& bytes)
+    {
+        return BuildLine8(address, reinterpret_cast<const std::uint8_t*>(bytes.constData()), int(bytes.size()),
+                          MakeDisplayTable());
+    }
+    // The log from the line after the size text's empty line.
+    QStringList dumped() const { return log().mid(3); }
+    static QStringList endBlock() { return {" ", " ", "** END-OF-FILE **", " "}; }
+    void postEscToLog()
+    {
+        QCoreApplication::postEvent(form().Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+};
+
+} // namespace
+
+TEST_F(DumpCommandTest, SeventeenBytesGiveAFullLineAndAOneByteLineThenTheEndBlock)
+{
+    const QByteArray bytes = counting(17);
+    open(writeFile("a", bytes));
+    form().IDM_DUMP256->trigger();
+    const QStringList expected = QStringList{line8(0, bytes.left(16)), line8(16, bytes.mid(16))} + endBlock();
+    EXPECT_EQ(dumped(), expected);
+    EXPECT_EQ(dumped()[1], "00000010:  10 " + QString(47, ' ') + ".");
+    EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+    EXPECT_EQ(form().FilePointer, 17);
+    EXPECT_EQ(form().DataFile.position(), 17);
+    EXPECT_EQ(form().StatusText(), "  ");
+}
+
+TEST_F(DumpCommandTest, SixHundredBytesTakeThreePressesAndOnlyTheThirdEnds)
+{
+    const QByteArray bytes = counting(600);
+    open(writeFile("a", bytes));
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(dumped().size(), 17);
+    EXPECT_EQ(dumped().last(), " ");
+    EXPECT_TRUE(platform.beeps.empty());
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(form().FilePointer, 512);
+    EXPECT_TRUE(platform.beeps.empty());
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    QStringList expected;
+    for (int a = 512; a < 600; a += 16) expected << line8(a, bytes.mid(a, 16));
+    EXPECT_EQ(log(), expected + endBlock());
+    EXPECT_EQ(platform.beeps.size(), 1u);
+}
+
+TEST_F(DumpCommandTest, AtTheEndNextWritesTheAddressOnlyLineEveryTime)
+{
+    open(writeFile("a", "abc"));
+    goTo(QStringLiteral("3"));
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    form().IDM_DUMP256->trigger();
+    const QStringList once = QStringList{"00000003:  " + QString(50, ' ')} + endBlock();
+    EXPECT_EQ(log(), once + once);
+    EXPECT_EQ(platform.beeps.size(), 2u);
+}
+
+TEST_F(DumpCommandTest, ToEofWritesItsFrameAndNoBeep)
+{
+    const QByteArray bytes = counting(20);
+    open(writeFile("a", bytes));
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(dumped(), (QStringList{" ", line8(0, bytes.left(16)), line8(16, bytes.mid(16)), " ",
+                                     "** END-OF-FILE **", ""}));
+    EXPECT_TRUE(platform.beeps.empty());
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMPFILE->trigger(); // at the end: the address-only line
+    EXPECT_EQ(log(), (QStringList{" ", "00000014:  " + QString(50, ' '), " ", "** END-OF-FILE **", ""}));
+}
+
+TEST_F(DumpCommandTest, LinesStartWhereThePointerStands)
+{
+    const QByteArray bytes = counting(40);
+    open(writeFile("a", bytes));
+    goTo(QStringLiteral("5"));
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(log().mid(0, 3), (QStringList{line8(5, bytes.mid(5, 16)), line8(21, bytes.mid(21, 16)),
+                                            line8(37, bytes.mid(37))}));
+}
+
+TEST_F(DumpCommandTest, EscInTheLogStopsToEofAfterTheCurrentLine)
+{
+    const QByteArray bytes = counting(4096);
+    open(writeFile("a", bytes));
+    postEscToLog(); // handled at the end of the first line
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(dumped(), (QStringList{" ", line8(0, bytes.left(16)), " ", "** Dump stopped.", ""}));
+    EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(form().DataFile.position(), 16);
+    // An Esc between dumps changes nothing: the next dump clears the flag.
+    form().Memo1KeyDown(27);
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(form().FilePointer, 16 + 256);
+}
+
+TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
+{
+    open(writeFile("a", counting(256)));
+    postEscToLog();
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(dumped().size(), 2);
+    EXPECT_EQ(dumped().last(), " ");
+    EXPECT_EQ(form().FilePointer, 16);
+}
+
+TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
+{
+    open(writeFile("abc", "ABC"));
+    form().IDM_DUMP16BITS->trigger();
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(dumped(), QStringList{"00000000:  4241 --43 " + QString(40, ' ') + "ABC"} + endBlock());
+    EXPECT_EQ(form().FilePointer, 3);
+    EXPECT_EQ(form().DataFile.position(), 3);
+    EXPECT_TRUE(platform.exceptions.empty());
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(log(), QStringList{"00000003:  " + QString(50, ' ')} + endBlock());
+    EXPECT_EQ(readFile("abc"), "ABC");
+}
+
+TEST_F(DumpCommandTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
+{
+    open(writeFile("a", counting(8)));
+    form().IDM_DUMP16BITS->trigger();
+    form().DataFile.seek(0);
+    form().DumpData(3);
+    EXPECT_EQ(log().last(), "00000000:  0100 0302 " + QString(40, ' ') + "....");
+    EXPECT_EQ(form().FilePointer, 4);
+}
+
+TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
+{
+    open(writeFile("a", counting(100)));
+    QFile::resize(path("a"), 20); // another program cuts the file
+    form().IDM_DUMP256->trigger();
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].contains("fin du fichier")) << platform.exceptions[0].toStdString();
+    EXPECT_EQ(dumped().size(), 1);
+    EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+    EXPECT_EQ(QFileInfo(path("a")).size(), 20);
+}
+
+TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
+{
+    open(writeFile("a", counting(4096)));
+    bool ran = false;
+    QTimer::singleShot(0, &form(), [&] {
+        ran = true;
+        form().IDM_REWIND->trigger();
+        form().IDM_DUMP256->trigger();
+        goTo(QStringLiteral("0"));
+        form().IDM_OPEN->trigger();
+        form().IDM_PATCH->trigger();
+        form().IDM_CLEARSCREEN->trigger();
+        form().Memo1KeyDown(27);
+    });
+    form().IDM_DUMPFILE->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(platform.beeps.size(), 5u);
+    EXPECT_TRUE(platform.fileRequests.size() == 1u && platform.modalShown.empty());
+    EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(log(), (QStringList{" ", "** Dump stopped.", ""}));
+    EXPECT_FALSE(form().DumpRunning());
+}
+
+TEST_F(DumpCommandTest, ClosingTheWindowDuringADumpStopsItThenCloses)
+{
+    open(writeFile("a", counting(4096)));
+    form().show();
+    QTimer::singleShot(0, &form(), [&] { form().close(); });
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_TRUE(form().isVisible()); // not while the dump still had the file
+    EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Dump stopped.", ""}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(form().DataFile.isOpen());
+}
+
+TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
+{
+    open(writeFile("a", counting(32)));
+    form().FilePointer = 40; // only a file cut under us can leave the pointer here
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Attempting to read beyond EOF..."});
+    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(platform.messageTexts().size(), 2);
+    EXPECT_EQ(log(), (QStringList{"", "File size: 32 (00000020)", ""}));
+}
