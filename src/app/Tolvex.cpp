@@ -1,4 +1,5 @@
 #include "QtPlatform.h"
+#include "QuitOnSignal.h"
 #include "Windows.h"
 
 #include <QApplication>
@@ -14,5 +15,6 @@ int main(int argc, char* argv[])
 
     auto windows = CreateWindows();
     windows->DumpForm->show();
+    CloseOnTerminationSignals(windows->DumpForm.get());
     return app.exec();
 }
