@@ -30,4 +30,20 @@ static void BM_BuildLine16(benchmark::State& state)
 }
 BENCHMARK(BM_BuildLine16);
 
+static void BM_WriteLine8(benchmark::State& state)
+{
+    const TDisplayTable table = MakeDisplayTable();
+    std::uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
+    char16_t line[MaxDumpLineLength];
+    std::int32_t address = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteLine8(line, address, bytes, 16, table));
+        benchmark::ClobberMemory();
+        address += 16;
+    }
+    state.SetBytesProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_WriteLine8);
+
 BENCHMARK_MAIN();

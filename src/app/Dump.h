@@ -4,6 +4,7 @@
 #include "ScreenLog.h"
 #include "UntypedFile.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -124,4 +125,5 @@ private:
     bool refreshPending_ = false;
     int dumpDepth_ = 0;
     bool closeAfterDump_ = false;
+    QElapsedTimer pumpClock_;
 };

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 void TDumpForm::BuildDisplayTable()
@@ -22,7 +23,13 @@ void TDumpForm::OutputLine(const QString& line)
 
 void TDumpForm::PumpMessages()
 {
+    // Pending messages run after the first line of a dump and then at a human
+    // rate: Esc still stops the dump within a few milliseconds, and a long dump
+    // is not slowed down by an event round trip for every line.
+    constexpr qint64 PumpIntervalNs = 10'000'000;
+    if (pumpClock_.isValid() && pumpClock_.nsecsElapsed() < PumpIntervalNs) return;
     QCoreApplication::processEvents();
+    pumpClock_.start();
 }
 
 void TDumpForm::DumpData(std::int32_t count)
@@ -55,6 +62,7 @@ void TDumpForm::RunDump(std::int32_t count)
     } running(*this);
 
     StopDump = false;
+    pumpClock_.invalidate();
     ShowStatus(QStringLiteral("Hit the 'Esc' key to stop dump."));
     DataFile.discardReadAhead(); // show the file as it is now, not as last read
     std::int32_t remaining = count;

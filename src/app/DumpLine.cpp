@@ -1,33 +1,58 @@
 #include "DumpLine.h"
 
+#include <cstring>
+
 namespace {
 
-constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
-
-// Builds into a fixed buffer: no allocation but the final string.
-struct LineBuilder {
-    char16_t text[96];
-    int length = 0;
-
-    void put(char16_t c) { text[length++] = c; }
-    void putHex(std::uint32_t value, int digits)
+// The two upper-case hexadecimal digits of every byte value, followed by a
+// blank and a spare character: one 8-byte store writes a whole "HH " entry.
+struct HexPairs {
+    char16_t digits[256][4];
+    constexpr HexPairs() : digits()
     {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) put(HexDigits[(value >> shift) & 0xF]);
+        constexpr char16_t hex[] = u"0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = hex[b >> 4];
+            digits[b][1] = hex[b & 0xF];
+            digits[b][2] = u' ';
+            digits[b][3] = u' ';
+        }
     }
-    void putAddress(std::int32_t address)
-    {
-        putHex(static_cast<std::uint32_t>(address), 8);
-        put(u':');
-        put(u' ');
-        put(u' ');
-    }
-    void fillAndCharacters(const std::uint8_t* bytes, int count, const TDisplayTable& table)
-    {
-        while (length < DumpHexColumnEnd) put(u' ');
-        for (int i = 0; i < count; ++i) put(table[bytes[i]].unicode());
-    }
-    QString result() const { return QString(reinterpret_cast<const QChar*>(text), length); }
 };
+constexpr HexPairs Hex;
+
+inline char16_t* putPairAndBlank(char16_t* out, std::uint8_t byte)
+{
+    std::memcpy(out, Hex.digits[byte], 4 * sizeof(char16_t));
+    return out + 3;
+}
+
+inline char16_t* putPair(char16_t* out, std::uint8_t byte)
+{
+    out[0] = Hex.digits[byte][0];
+    out[1] = Hex.digits[byte][1];
+    return out + 2;
+}
+
+inline char16_t* putAddress(char16_t* out, std::int32_t address)
+{
+    const auto a = static_cast<std::uint32_t>(address);
+    out = putPair(out, std::uint8_t(a >> 24));
+    out = putPair(out, std::uint8_t(a >> 16));
+    out = putPair(out, std::uint8_t(a >> 8));
+    out = putPair(out, std::uint8_t(a));
+    out[0] = u':';
+    out[1] = u' ';
+    out[2] = u' ';
+    return out + 3;
+}
+
+inline void fillAndCharacters(char16_t* begin, char16_t* out, const std::uint8_t* bytes, int count,
+                              const TDisplayTable& table)
+{
+    while (out < begin + DumpHexColumnEnd) *out++ = u' ';
+    for (int i = 0; i < count; ++i) *out++ = table[bytes[i]].unicode();
+}
 
 } // namespace
 
@@ -41,33 +66,44 @@ TDisplayTable MakeDisplayTable()
     return table;
 }
 
+int WriteLine8(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+               const TDisplayTable& table)
+{
+    char16_t* p = putAddress(out, address);
+    for (int i = 0; i < count; ++i) p = putPairAndBlank(p, bytes[i]);
+    fillAndCharacters(out, p, bytes, count, table);
+    return DumpHexColumnEnd + count;
+}
+
+int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+                const TDisplayTable& table)
+{
+    char16_t* p = putAddress(out, address);
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        p = putPair(p, bytes[i + 1]);
+        p = putPairAndBlank(p, bytes[i]);
+    }
+    if (i < count) {
+        // A lone last byte: the file holds no partner for it.
+        p[0] = u'-';
+        p[1] = u'-';
+        p = putPairAndBlank(p + 2, bytes[i]);
+    }
+    fillAndCharacters(out, p, bytes, count, table);
+    return DumpHexColumnEnd + count;
+}
+
 QString BuildLine8(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table)
 {
-    LineBuilder line;
-    line.putAddress(address);
-    for (int i = 0; i < count; ++i) {
-        line.putHex(bytes[i], 2);
-        line.put(u' ');
-    }
-    line.fillAndCharacters(bytes, count, table);
-    return line.result();
+    char16_t text[MaxDumpLineLength];
+    const int length = WriteLine8(text, address, bytes, count, table);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 QString BuildLine16(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table)
 {
-    LineBuilder line;
-    line.putAddress(address);
-    int i = 0;
-    for (; i + 1 < count; i += 2) {
-        line.putHex(bytes[i] | (bytes[i + 1] << 8), 4);
-        line.put(u' ');
-    }
-    if (i < count) {
-        line.put(u'-');
-        line.put(u'-');
-        line.putHex(bytes[i], 2);
-        line.put(u' ');
-    }
-    line.fillAndCharacters(bytes, count, table);
-    return line.result();
+    char16_t text[MaxDumpLineLength];
+    const int length = WriteLine16(text, address, bytes, count, table);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }

@@ -1,0 +1,257 @@
+// Whole-program figures for long dumps, each measured side by side with
+// `xxd -g1 -u` on the same file. Every measure runs in a child process of
+// its own, so that memory figures are not mixed up between measures.
+#include "DumpLine.h"
+#include "ScriptedPlatform.h"
+#include "UntypedFile.h"
+#include "Windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr qint64 BigDumpSize = 64LL * 1024 * 1024;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void writeRandomFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    std::mt19937_64 rng(12345);
+    std::vector<std::uint64_t> block(1 << 16);
+    for (qint64 done = 0; done < size; done += qint64(block.size() * 8)) {
+        for (auto& w : block) w = rng();
+        f.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 8));
+    }
+}
+
+struct Session {
+    ScriptedPlatform platform;
+    std::unique_ptr<TolvexWindows> windows;
+    Session()
+    {
+        InstallPlatform(&platform);
+        windows = CreateWindows();
+        windows->DumpForm->show();
+        QCoreApplication::processEvents();
+    }
+    TDumpForm& form() { return *windows->DumpForm; }
+    void open(const QString& path)
+    {
+        platform.fileAnswers.push_back(path);
+        form().IDM_OPEN->trigger();
+    }
+};
+
+// The line builder alone: bytes read from the file, lines built and dropped.
+int childEngine(const QString& path)
+{
+    const TDisplayTable table = MakeDisplayTable();
+    for (bool words : {false, true}) {
+        std::vector<double> runs;
+        for (int rep = 0; rep < 3; ++rep) {
+            rtl::UntypedFile file;
+            file.open(path);
+            const std::int32_t size = file.size();
+            std::uint8_t buffer[16];
+            std::size_t sink = 0;
+            QElapsedTimer clock;
+            clock.start();
+            for (std::int32_t at = 0; at < size; at += 16) {
+                const int n = std::min<std::int32_t>(16, size - at);
+                file.blockRead(buffer, n);
+                char16_t line[MaxDumpLineLength];
+                sink += std::size_t(words ? WriteLine16(line, at, buffer, n, table)
+                                          : WriteLine8(line, at, buffer, n, table));
+            }
+            runs.push_back(double(clock.nsecsElapsed()) / 1e9);
+            if (sink == 0) std::puts("");
+        }
+        std::printf("%s %.6f\n", words ? "engine16_s" : "engine8_s", median(runs));
+    }
+    return 0;
+}
+
+// To EOF through the real main window, with the memory it takes.
+int childToEof(const QString& path)
+{
+    Session s;
+    s.open(path);
+    QCoreApplication::processEvents();
+    const long idle = statusKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    s.form().IDM_DUMPFILE->trigger();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const long peak = statusKiB("VmHWM:");
+    std::printf("to_eof_s %.6f\nrss_idle_kib %ld\nrss_peak_kib %ld\nlog_lines %d\n", seconds, idle, peak,
+                s.form().Log().count());
+    return s.form().FilePointer == s.form().FileSize ? 0 : 1;
+}
+
+// Esc pressed at a random moment of To EOF, from another thread as a real key
+// arrives: the time from the key event being posted to the dump loop ending.
+int childEsc(const QString& path)
+{
+    Session s;
+    std::vector<double> runs;
+    for (int rep = 0; rep < 5; ++rep) {
+        s.open(path);
+        std::atomic<qint64> pressedAt{0};
+        // Made here: a key event created on another thread would create Qt's
+        // keyboard device object there.
+        auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QElapsedTimer clock;
+        clock.start();
+        std::thread presser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 + 37 * rep));
+            pressedAt = clock.nsecsElapsed();
+            QCoreApplication::postEvent(s.form().Memo1, esc);
+        });
+        s.form().IDM_DUMPFILE->trigger();
+        const qint64 endedAt = clock.nsecsElapsed();
+        presser.join();
+        if (!s.form().Log().lines().empty() && s.form().Log().lines()[s.form().Log().count() - 2] != "** Dump stopped.") {
+            std::fputs("esc: the dump ended before the key\n", stderr);
+            return 1;
+        }
+        runs.push_back(double(endedAt - pressedAt) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    std::printf("esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
+    return 0;
+}
+
+// Open and the first F12, on a big sparse file and on a small one.
+int childOpen(const QString& big, const QString& small)
+{
+    Session s;
+    std::vector<double> bigRuns, smallRuns;
+    for (int rep = 0; rep < 7; ++rep) {
+        for (const QString& p : {big, small}) {
+            QElapsedTimer clock;
+            clock.start();
+            s.open(p);
+            s.form().IDM_DUMP256->trigger();
+            (p == big ? bigRuns : smallRuns).push_back(double(clock.nsecsElapsed()) / 1e9);
+        }
+    }
+    std::printf("open_big_s %.6f\nopen_small_s %.6f\n", median(bigRuns), median(smallRuns));
+    return 0;
+}
+
+QMap<QString, double> runChild(const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    child.waitForFinished(-1);
+    QMap<QString, double> figures;
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 2) figures[parts[0]] = parts[1].toDouble();
+    }
+    if (child.exitCode() != 0)
+        std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
+                     child.readAllStandardError().constData());
+    return figures;
+}
+
+double xxdSeconds(const QString& path)
+{
+    std::vector<double> runs;
+    for (int rep = 0; rep < 3; ++rep) {
+        QProcess xxd;
+        xxd.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        xxd.start(QStringLiteral("xxd"), {QStringLiteral("-g1"), QStringLiteral("-u"), path});
+        xxd.waitForFinished(-1);
+        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    return median(runs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Qt's own chatter on the offscreen platform would mix with the figures.
+    if (qEnvironmentVariableIsEmpty("TOLVEX_BENCH_VERBOSE"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child")) {
+        const QString what = args.value(1);
+        if (what == QLatin1String("engine")) return childEngine(args.value(2));
+        if (what == QLatin1String("to-eof")) return childToEof(args.value(2));
+        if (what == QLatin1String("esc")) return childEsc(args.value(2));
+        if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3));
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    const QString big64 = dir.filePath(QStringLiteral("dump64.bin"));
+    const QString sparse = dir.filePath(QStringLiteral("sparse.bin"));
+    const QString small = dir.filePath(QStringLiteral("small.bin"));
+    writeRandomFile(big64, BigDumpSize);
+    writeRandomFile(small, 1024);
+    {
+        QFile f(sparse);
+        f.open(QIODevice::WriteOnly);
+        f.resize(1900LL * 1024 * 1024); // sparse: no whole-file pass may touch it
+    }
+
+    const double xxd = xxdSeconds(big64);
+    const auto engine = runChild({QStringLiteral("engine"), big64});
+    const auto toEof = runChild({QStringLiteral("to-eof"), big64});
+    const auto esc = runChild({QStringLiteral("esc"), big64});
+    const auto open = runChild({QStringLiteral("open"), sparse, small});
+
+    const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
+    std::printf("xxd -g1 -u on 64 MiB: %.3f s\n", xxd);
+    std::printf("line builder, 8-bit: %.3f s, 16-bit: %.3f s\n", engine.value("engine8_s"), engine.value("engine16_s"));
+    std::printf("To EOF through the main window: %.3f s, %g log lines\n", toEof.value("to_eof_s"), toEof.value("log_lines"));
+    std::printf("resident memory: idle %.1f MiB, peak %.1f MiB\n", toEof.value("rss_idle_kib") / 1024,
+                toEof.value("rss_peak_kib") / 1024);
+    std::printf("Open + F12: 1.9 GiB sparse %.3f ms, 1 KiB %.3f ms\n", open.value("open_big_s") * 1e3,
+                open.value("open_small_s") * 1e3);
+    std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
+    std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
+    std::printf("esc_latency_ms: %.1f\n", esc.value("esc_latency_ms"));
+    std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
+    std::printf("open_big_vs_small: %.2f\n",
+                open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
+    return 0;
+}
