@@ -42,7 +42,7 @@ IniFile::IniFile(const QString& name)
     if (::stat(native.constData(), &st) != 0) {
         // A missing file reads as empty; anything else we could not look at
         // must not be replaced by a save that never saw its contents.
-        if (errno != ENOENT) readError_ = QStringLiteral("le fichier existant n'a pas pu être lu");
+        if (errno != ENOENT && errno != ENOTDIR) readError_ = QStringLiteral("le fichier existant n'a pas pu être lu");
         return;
     }
     // A folder, a FIFO or a device is never read (a FIFO would block).
