@@ -251,8 +251,11 @@ TEST_F(IniFileTest, WhatTheFormatCannotHoldIsRefusedNamingTheFile)
     EXPECT_TRUE(refused("MR]Us", "F1", "x"));
     EXPECT_TRUE(refused("", "F1", "x"));
     EXPECT_FALSE(refused("MRUs", "F1", "/odd ;#[]=& name.bin"));
+    EXPECT_FALSE(refused("MRUs", "F2", " /spaced name.bin "));
     ini.updateFile();
-    EXPECT_EQ(read(p), "[MRUs]\nF0=/a.bin\nF1=/odd ;#[]=& name.bin\n");
+    EXPECT_EQ(read(p), "[MRUs]\nF0=/a.bin\nF1=/odd ;#[]=& name.bin\nF2= /spaced name.bin \n");
+    EXPECT_EQ(IniFile(p).readSectionValues("MRUs"),
+              QStringList({"F0=/a.bin", "F1=/odd ;#[]=& name.bin", "F2= /spaced name.bin "}));
 }
 
 TEST_F(IniFileTest, ANameWithoutAFolderLivesInTheConfigFolder)
