@@ -1,6 +1,7 @@
 #include "Dump.h"
 
 #include "AboutBoxDlg.h"
+#include "MRUList.h"
 #include "PatchDlg.h"
 #include "PatchStringDlg.h"
 #include "Platform.h"
@@ -31,10 +32,14 @@ TDumpForm::TDumpForm(QWidget* parent)
     createLog();
     createStatusBar();
     createMenus();
+    createMRUFileList();
     FormCreate();
 }
 
-TDumpForm::~TDumpForm() = default;
+TDumpForm::~TDumpForm()
+{
+    delete MRUFileList; // saves the recent-file list while the window is still whole
+}
 
 void TDumpForm::createLog()
 {

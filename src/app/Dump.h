@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class KestPrinter;
 class TAboutBoxDialog;
+class TMRUFileList;
 class TPatchDialog;
 class TPatchStringDialog;
 class TPrintDialog;
@@ -51,6 +52,7 @@ public:
     QAction* IDM_DUMP16BITS = nullptr;
     QAction* IDM_CLEARSCREEN = nullptr;
     QAction* IDM_ABOUT = nullptr;
+    TMRUFileList* MRUFileList = nullptr;
 
     // File state.
     std::array<std::uint8_t, 16> DumpBuffer{};
@@ -98,6 +100,7 @@ public:
     void IDM_CLEARSCREENClick();
     void IDM_ABOUTClick();
     void Memo1KeyDown(int key);
+    void MRUFileListMRUItemClick(QObject* Sender, const QString& AFilename);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +113,7 @@ private:
     void createLog();
     void createStatusBar();
     void createMenus();
+    void createMRUFileList();
     QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                         void (TDumpForm::*handler)(), During duringDump);
     void EnableFileCommands();

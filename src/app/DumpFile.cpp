@@ -1,6 +1,7 @@
 // Opening the file and moving the internal file pointer.
 #include "Dump.h"
 
+#include "MRUList.h"
 #include "Platform.h"
 #include "TextConv.h"
 #include "Toolset.h"
@@ -35,6 +36,7 @@ void TDumpForm::IDM_OPENClick()
     const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
     if (!chosen) return;
     FileName = chosen->left(255);
+    MRUFileList->AddFile(FileName); // recorded even when the open then fails
     setWindowTitle(FileName.toUpper());
     try {
         FileSize = FileSizeOf(FileName);

@@ -1,0 +1,63 @@
+// The recent-file list at the end of the File menu, and reopening its entries.
+#include "Dump.h"
+
+#include "MRUList.h"
+#include "Platform.h"
+#include "Toolset.h"
+
+#include <QMenu>
+
+void TDumpForm::createMRUFileList()
+{
+    MRUFileList = new TMRUFileList(this);
+    MRUFileList->setFileMenu(IDM_FILE);
+    MRUFileList->setRemoveOnClick(false);
+    MRUFileList->setSubmenuName(QStringLiteral("Reopen"));
+    MRUFileList->setAutoSaveName(QStringLiteral("Tolvex.INI"));
+    MRUFileList->setAutoSaveKey(QStringLiteral("MRUs"));
+    MRUFileList->setOnMRUItemClick([this](QObject* sender, const QString& name) {
+        // Reopening replaces the open file, which a running dump still reads.
+        if (DumpRunning()) {
+            CurrentPlatform().beep(BeepKind::Default);
+            return;
+        }
+        RunGuarded([&] { MRUFileListMRUItemClick(sender, name); });
+        FlushLog();
+    });
+    MRUFileList->Loaded();
+}
+
+void TDumpForm::MRUFileListMRUItemClick(QObject* Sender, const QString& AFilename)
+{
+    Q_UNUSED(Sender);
+    if (!FileName.isEmpty()) {
+        DataFile.close();
+        log_.clear();
+        logDirty_ = true;
+        FileName.clear();
+    }
+    FileName = AFilename.left(255);
+    setWindowTitle(FileName.toUpper());
+    bool opened = true;
+    try {
+        DataFile.open(FileName);
+        FileSize = DataFile.size();
+        FilePointer = 0;
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        // Whatever went wrong, the file must not stay open without a name.
+        if (DataFile.isOpen()) {
+            try {
+                DataFile.close();
+            } catch (...) {
+            }
+        }
+        Alert(QStringLiteral("File not found!"), AlertKind::Error);
+        FileName.clear();
+        return;
+    }
+    EnableFileCommands();
+    ShowSizeText();
+}

@@ -1,0 +1,357 @@
+#include "MRUList.h"
+
+#include "Errors.h"
+#include "ScriptedPlatform.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A File menu with two items of its own and a list that saves nowhere unless told.
+class MRUListTest : public ::testing::Test {
+public: // the table's actions reach in through a reference
+    MRUListTest()
+    {
+        InstallPlatform(&platform);
+        menu.addAction(QStringLiteral("&Open..."));
+        menu.addAction(QStringLiteral("&Quit"));
+        list = std::make_unique<TMRUFileList>(nullptr);
+        list->setAutoSave(false);
+        list->setFileMenu(&menu);
+    }
+    ~MRUListTest() override
+    {
+        list.reset();
+        InstallPlatform(nullptr);
+    }
+
+    // Adds the names so that the first given ends up first.
+    void fill(const QStringList& names)
+    {
+        for (auto i = names.size(); i-- > 0;) list->AddFile(names[i]);
+    }
+
+    static QStringList captions(const QWidget& box)
+    {
+        QStringList texts;
+        for (QAction* a : box.actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    static QList<TMRUMenuItem*> entryItems(const QWidget& box)
+    {
+        QList<TMRUMenuItem*> items;
+        for (QAction* a : box.actions())
+            if (auto* item = dynamic_cast<TMRUMenuItem*>(a); item && item->ItemNumber > 0) items << item;
+        return items;
+    }
+
+    QString iniPath(const QString& name = QStringLiteral("list.ini")) const { return dir.filePath(name); }
+
+    QByteArray readIni() const
+    {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void writeIni(const QByteArray& text) const
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    void useIni()
+    {
+        list->setAutoSaveName(iniPath());
+        list->setAutoSaveKey(QStringLiteral("MRUs"));
+    }
+
+    ScriptedPlatform platform;
+    QTemporaryDir dir;
+    QMenu menu;
+    std::unique_ptr<TMRUFileList> list;
+};
+
+const QStringList OwnItems = {"&Open...", "&Quit"};
+
+} // namespace
+
+TEST_F(MRUListTest, ConstructionSetsTheDefaults)
+{
+    TMRUFileList fresh(nullptr);
+    EXPECT_EQ(fresh.Maximum(), 5);
+    EXPECT_TRUE(fresh.RemoveOnClick());
+    EXPECT_FALSE(fresh.UseSubmenu());
+    EXPECT_EQ(fresh.SubmenuName(), "Reopen");
+    EXPECT_FALSE(fresh.OnMRUItemClick());
+    EXPECT_EQ(fresh.FileMenu(), nullptr);
+    EXPECT_TRUE(fresh.AutoSave());
+    EXPECT_EQ(fresh.AutoSaveName(), "MyINI.INI");
+    EXPECT_EQ(fresh.AutoSaveKey(), "MRU Items");
+    EXPECT_TRUE(fresh.Entries().isEmpty());
+    fresh.setAutoSave(false); // no save into the real config folder
+}
+
+TEST_F(MRUListTest, EdgeCasesOfTheListAndItsMenu)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MRUListTest&)> act;
+        QStringList entries;
+        QStringList items; // captions after the menu's own items; "-" is the separator
+    };
+    const QStringList five = {"N1", "N2", "N3", "N4", "N5"};
+    const Case cases[] = {
+        {"the move to the top", [](MRUListTest& t) { t.fill({"A", "B", "C", "D"}); t.list->AddFile("C"); },
+         {"C", "A", "B", "D"}, {"-", "&1 C", "&2 A", "&3 B", "&4 D"}},
+        {"a new name drops the oldest", [&](MRUListTest& t) { t.fill(five); t.list->AddFile("N0"); },
+         {"N0", "N1", "N2", "N3", "N4"}, {"-", "&1 N0", "&2 N1", "&3 N2", "&4 N3", "&5 N4"}},
+        {"the stored case stays",
+         [](MRUListTest& t) { t.fill({"C:\\B.TXT", "C:\\A.TXT"}); t.list->AddFile("c:\\a.txt"); },
+         {"C:\\A.TXT", "C:\\B.TXT"}, {"-", "&1 C:\\A.TXT", "&2 C:\\B.TXT"}},
+        {"lowering Maximum", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(3); },
+         {"N1", "N2", "N3"}, {"-", "&1 N1", "&2 N2", "&3 N3"}},
+        {"raising Maximum keeps more",
+         [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(6); t.list->AddFile("N0"); t.list->AddFile("M"); },
+         {"M", "N0", "N1", "N2", "N3", "N4"}, {"-", "&1 M", "&2 N0", "&3 N1", "&4 N2", "&5 N3", "&6 N4"}},
+        {"Maximum 0", [](MRUListTest& t) { t.list->setMaximum(0); t.list->AddFile("A"); t.list->AddFile("B"); },
+         {}, {}},
+        {"Maximum 0 on a full list", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(0); }, {}, {}},
+        {"the empty list", [](MRUListTest&) {}, {}, {}},
+        {"the two caption examples",
+         [](MRUListTest& t) { t.fill({"C:\\DATA\\A.BIN", "D:\\PROJECTS\\FIRMWARE\\BUILD\\OUT\\image.bin"}); },
+         {"C:\\DATA\\A.BIN", "D:\\PROJECTS\\FIRMWARE\\BUILD\\OUT\\image.bin"},
+         {"-", "&1 C:\\DATA\\A.BIN", "&2 D:\\PROJECTS...\\image.bin"}},
+        {"30 characters whole, 31 shortened",
+         [](MRUListTest& t) { t.fill({"C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "C:\\DIRECTORY\\SUBDIR\\NAME123.BIN"}); },
+         {"C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "C:\\DIRECTORY\\SUBDIR\\NAME123.BIN"},
+         {"-", "&1 C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "&2 C:\\DIRECTOR...\\NAME123.BIN"}},
+        {"a path written with slashes, a colon, an ampersand",
+         [](MRUListTest& t) {
+             t.fill({"/home/user/projects/firmware/out/image.bin", "C:NAMEWITHOUTBACKSLASH_LONGER.BIN", "/tmp/R&D.bin"});
+         },
+         {"/home/user/projects/firmware/out/image.bin", "C:NAMEWITHOUTBACKSLASH_LONGER.BIN", "/tmp/R&D.bin"},
+         {"-", "&1 /home/user/.../image.bin", "&2 C:NAMEWITHO...\\NAMEWITHOUTBACKSLASH_LONGER.BIN", "&3 /tmp/R&&D.bin"}},
+    };
+    for (const Case& c : cases) {
+        menu.clear();
+        menu.addAction(QStringLiteral("&Open..."));
+        menu.addAction(QStringLiteral("&Quit"));
+        list = std::make_unique<TMRUFileList>(nullptr);
+        list->setAutoSave(false);
+        list->setFileMenu(&menu);
+        c.act(*this);
+        EXPECT_EQ(list->Entries(), c.entries) << c.what;
+        EXPECT_EQ(captions(menu), OwnItems + c.items) << c.what;
+        const auto items = entryItems(menu);
+        for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->ItemNumber, i + 1) << c.what;
+    }
+}
+
+TEST_F(MRUListTest, AClickReportsTheItemAndItsNameAndRemovesItOnlyWithRemoveOnClick)
+{
+    for (const bool remove : {true, false}) {
+        list->setRemoveOnClick(remove);
+        fill({"A", "B", "C"});
+        QObject* sender = nullptr;
+        QStringList clicked;
+        list->setOnMRUItemClick([&](QObject* s, const QString& name) {
+            sender = s;
+            clicked << name;
+        });
+        TMRUMenuItem* second = entryItems(menu).at(1);
+        second->trigger();
+        EXPECT_EQ(sender, second);
+        EXPECT_EQ(clicked, QStringList({"B"}));
+        if (remove) {
+            EXPECT_EQ(list->Entries(), QStringList({"A", "C"}));
+            EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 C"}));
+        } else {
+            EXPECT_EQ(list->Entries(), QStringList({"A", "B", "C"}));
+            EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 B", "&3 C"}));
+        }
+        list->setMaximum(0);
+        list->setMaximum(5);
+    }
+}
+
+TEST_F(MRUListTest, AHandlerThatChangesTheListLosesNothingButTheClickedName)
+{
+    fill({"A", "B", "C"});
+    list->setOnMRUItemClick([&](QObject*, const QString&) { list->AddFile("N"); });
+    entryItems(menu).at(1)->trigger(); // B, which the handler moves to third place
+    EXPECT_EQ(list->Entries(), QStringList({"N", "A", "C"}));
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 N", "&2 A", "&3 C"}));
+}
+
+TEST_F(MRUListTest, AnExceptionInTheHandlerReachesTheExceptionDisplay)
+{
+    fill({"A"});
+    list->setOnMRUItemClick([](QObject*, const QString&) { throw rtl::Exception("boom"); });
+    entryItems(menu).at(0)->trigger();
+    EXPECT_EQ(platform.exceptions, std::vector<QString>({"boom"}));
+}
+
+TEST_F(MRUListTest, TheSubmenuHoldsTheEntries)
+{
+    fill({"A", "B"});
+    list->setUseSubmenu(true);
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "Reopen"}));
+    QMenu* submenu = menu.actions().last()->menu<QMenu*>();
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(captions(*submenu), QStringList({"&1 A", "&2 B"}));
+    EXPECT_EQ(dynamic_cast<TMRUMenuItem*>(menu.actions().last())->ItemNumber, 0);
+
+    list->setSubmenuName("Recent");
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "Recent"}));
+    list->setUseSubmenu(false);
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 B"}));
+}
+
+TEST_F(MRUListTest, AnEmptyFileMenuGetsTheItemsJustBeforeItInItsParent)
+{
+    QMenu parent;
+    parent.addAction("First");
+    QMenu recent("Recent");
+    parent.addMenu(&recent);
+    parent.addAction("Last");
+    fill({"A", "B"});
+    list->setFileMenu(&recent);
+    EXPECT_EQ(captions(menu), OwnItems); // the old menu loses its items
+    EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 A", "&2 B", "Recent", "Last"}));
+    list->AddFile("C");
+    EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 C", "&2 A", "&3 B", "Recent", "Last"}));
+
+    // A menu that nothing holds and that has no items: nowhere to show them.
+    QMenu alone;
+    list->setFileMenu(&alone);
+    EXPECT_EQ(captions(parent), QStringList({"First", "Recent", "Last"}));
+    EXPECT_TRUE(alone.actions().isEmpty());
+}
+
+TEST_F(MRUListTest, ADestroyedFileMenuIsForgotten)
+{
+    auto gone = std::make_unique<QMenu>();
+    gone->addAction("x");
+    list->setFileMenu(gone.get());
+    gone.reset();
+    EXPECT_EQ(list->FileMenu(), nullptr);
+    list->AddFile("A"); // no menu to touch
+    EXPECT_EQ(list->Entries(), QStringList({"A"}));
+}
+
+TEST(MRUStripKeys, CutsUpToTheFirstEquals)
+{
+    QStringList lines = {"F0=C:\\X.BIN", "noequals", "k=a=b", "=x", "F1="};
+    StripKeys(lines);
+    EXPECT_EQ(lines, QStringList({"C:\\X.BIN", "noequals", "a=b", "x", ""}));
+}
+
+TEST_F(MRUListTest, TheMrusExampleLoadsAndSavesBack)
+{
+    writeIni("[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
+    useIni();
+    EXPECT_TRUE(list->LoadFromIni());
+    EXPECT_EQ(list->Entries(), QStringList({"C:\\X.BIN", "C:\\Y.BIN"}));
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 C:\\X.BIN", "&2 C:\\Y.BIN"}));
+    EXPECT_TRUE(list->SaveToIni());
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
+}
+
+TEST_F(MRUListTest, LoadingTakesAnyKeysInFileOrderAndNoMaximum)
+{
+    writeIni("[Other]\nF0=o\n[mrus]\nzz=/7\nF5=/1\nF1=/2\nf5=/dup\nF9=\nA=/3\nB=/4\nC=/5\nD=/6\n");
+    useIni();
+    list->Loaded(); // AutoSave off: nothing is loaded
+    EXPECT_TRUE(list->Entries().isEmpty());
+    list->setAutoSave(true);
+    list->Loaded();
+    EXPECT_EQ(list->Entries(), QStringList({"/7", "/1", "/2", "/3", "/4", "/5", "/6"}));
+    EXPECT_EQ(entryItems(menu).size(), 7);
+    list->AddFile("/new"); // the next AddFile trims
+    EXPECT_EQ(list->Entries(), QStringList({"/new", "/7", "/1", "/2", "/3"}));
+}
+
+TEST_F(MRUListTest, ASaveWritesFreshKeysAndEmptyLeavesTheSectionErased)
+{
+    useIni();
+    fill({"/a", "/b", "/c"});
+    list->SaveToIni();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF1=/b\nF2=/c\n");
+    list->setMaximum(1);
+    list->SaveToIni();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
+    list->setMaximum(0);
+    list->SaveToIni();
+    EXPECT_EQ(readIni(), "");
+}
+
+TEST_F(MRUListTest, ANameWithALineBreakIsNotSavedAndTheOthersAre)
+{
+    useIni();
+    fill({"/a", "/evil\n[Other]\nx=1", "/c"});
+    EXPECT_TRUE(list->SaveToIni());
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF2=/c\n");
+    list->LoadFromIni();
+    EXPECT_EQ(list->Entries(), QStringList({"/a", "/c"}));
+}
+
+TEST_F(MRUListTest, AnEmptyNameOrKeyTurnsLoadingAndSavingOff)
+{
+    fill({"/a"});
+    list->setAutoSaveName(QString());
+    list->setAutoSaveKey("MRUs");
+    EXPECT_FALSE(list->SaveToIni());
+    EXPECT_FALSE(list->LoadFromIni());
+    list->setAutoSaveName(iniPath());
+    list->setAutoSaveKey(QString());
+    EXPECT_FALSE(list->SaveToIni());
+    EXPECT_FALSE(list->LoadFromIni());
+    EXPECT_EQ(list->Entries(), QStringList({"/a"}));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(MRUListTest, DestructionSavesWhenAutoSaveIsSetAndShowsAFailure)
+{
+    useIni();
+    fill({"/a"});
+    list->setAutoSave(true);
+    list.reset();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
+
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    auto failing = std::make_unique<TMRUFileList>(nullptr);
+    failing->setAutoSaveName(dir.filePath("plain/x.ini"));
+    failing->AddFile("/a");
+    failing.reset();
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].contains(dir.filePath("plain/x.ini")));
+}
+
+TEST_F(MRUListTest, MoreThan255EntriesShowTheFirst255)
+{
+    QByteArray text = "[MRUs]\n";
+    for (int i = 0; i < 300; ++i) text += "F" + QByteArray::number(i) + "=/f" + QByteArray::number(i) + "\n";
+    writeIni(text);
+    useIni();
+    list->LoadFromIni();
+    EXPECT_EQ(list->Entries().size(), 300);
+    const auto items = entryItems(menu);
+    ASSERT_EQ(items.size(), 255);
+    QString clicked;
+    list->setOnMRUItemClick([&](QObject*, const QString& name) { clicked = name; });
+    list->setRemoveOnClick(false);
+    items.last()->trigger();
+    EXPECT_EQ(clicked, "/f254");
+    list->SaveToIni();
+    EXPECT_EQ(readIni(), text); // all 300 kept
+}

@@ -1,0 +1,202 @@
+#include "Fixture.h"
+
+#include "MRUList.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+class RecentFiles : public TolvexTest {
+protected:
+    QString iniPath() const { return path(QStringLiteral("config/Tolvex.INI")); }
+
+    QByteArray ini() const
+    {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // The recent-file items at the end of the File menu, separator first.
+    QList<TMRUMenuItem*> recentItems()
+    {
+        QList<TMRUMenuItem*> items;
+        for (QAction* a : form().IDM_FILE->actions())
+            if (auto* item = dynamic_cast<TMRUMenuItem*>(a)) items << item;
+        return items;
+    }
+
+    QAction* entry(int number)
+    {
+        for (TMRUMenuItem* item : recentItems())
+            if (item->ItemNumber == number) return item;
+        ADD_FAILURE() << "no entry " << number;
+        return nullptr;
+    }
+
+    // Ends this run the way the program ends, and starts the next one.
+    void restart()
+    {
+        windows.reset();
+        windows = CreateWindows();
+    }
+
+    static QString escaped(QString name) { return name.replace('&', QStringLiteral("&&")); }
+};
+
+} // namespace
+
+TEST_F(RecentFiles, TheNextRunShowsTheFilesOfThisOneMostRecentFirst)
+{
+    const QString a = writeFile("R&D =1;a.bin", counting(16));
+    const QString b = writeFile("b.bin", counting(32));
+    EXPECT_TRUE(recentItems().isEmpty()); // nothing yet: not even a separator
+
+    open(a);
+    open(b);
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    restart();
+
+    EXPECT_EQ(ini(), "[MRUs]\nF0=" + b.toUtf8() + "\nF1=" + a.toUtf8() + "\n");
+    const auto items = recentItems();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0]->isSeparator());
+    EXPECT_EQ(form().IDM_FILE->actions().at(form().IDM_FILE->actions().size() - 4), form().IDM_QUIT);
+    EXPECT_TRUE(items[1]->text().startsWith("&1 ") && items[1]->text().endsWith("/b.bin")) << items[1]->text().toStdString();
+    EXPECT_TRUE(items[2]->text().startsWith("&2 ") && items[2]->text().endsWith(escaped("/R&D =1;a.bin")))
+        << items[2]->text().toStdString();
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_TRUE(form().FileName.isEmpty());
+}
+
+TEST_F(RecentFiles, ReopeningAnEntryOpensItAndKeepsTheOrder)
+{
+    const QString a = writeFile("a.bin", counting(1234));
+    const QString b = writeFile("b.bin", counting(16));
+    open(a);
+    open(b);
+    platform.clearRecords();
+
+    entry(2)->trigger();
+    EXPECT_EQ(form().FileName, a);
+    EXPECT_EQ(form().FileSize, 1234);
+    EXPECT_EQ(form().FilePointer, 0);
+    EXPECT_EQ(form().windowTitle(), a.toUpper());
+    EXPECT_EQ(log(), QStringList({"File size: 1234 (000004D2)", ""})); // b's log was cleared
+    EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.exceptions.empty());
+
+    // The reopened file is really open at address 0.
+    form().IDM_DUMP256->trigger();
+    EXPECT_TRUE(log().at(2).startsWith("00000000")) << log().at(2).toStdString();
+}
+
+TEST_F(RecentFiles, ReopeningADeletedFileSaysFileNotFoundAndKeepsTheEntry)
+{
+    const QString a = writeFile("a.bin", counting(16));
+    const QString b = writeFile("b.bin", counting(300));
+    open(a);
+    open(b);
+    ASSERT_TRUE(QFile::remove(a));
+    platform.clearRecords();
+
+    entry(2)->trigger();
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "File not found!");
+    EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
+    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Exclamation}));
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_TRUE(form().FileName.isEmpty());
+    EXPECT_FALSE(form().DataFile.isOpen());
+    EXPECT_EQ(form().FileSize, 300); // keeps its former value
+    EXPECT_EQ(form().windowTitle(), a.toUpper());
+    EXPECT_TRUE(log().isEmpty());
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_EQ(recentItems().size(), 3);
+
+    platform.clearRecords();
+    form().IDM_REWIND->trigger(); // no file open: a beep only
+    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default}));
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(RecentFiles, AnyFailureToReopenIsFileNotFound)
+{
+    const QString ro = writeFile("ro.bin", "x");
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString folder = path("folder");
+    QDir().mkpath(folder);
+    for (const QString& name : {ro, folder}) {
+        open(name); // recorded, then the open fails
+        platform.clearRecords();
+        entry(1)->trigger();
+        EXPECT_EQ(platform.messageTexts(), QStringList({"File not found!"})) << name.toStdString();
+        EXPECT_TRUE(platform.exceptions.empty());
+        EXPECT_FALSE(form().DataFile.isOpen());
+        EXPECT_TRUE(form().FileName.isEmpty());
+    }
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({folder, ro}));
+}
+
+TEST_F(RecentFiles, OpenRecordsTheNameBeforeTheOpenFails)
+{
+    const QString a = writeFile("a.bin", counting(16));
+    const QString missing = path("missing.bin");
+    open(a);
+    open(missing);
+    EXPECT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({missing, a}));
+    open(a); // already listed: moves to the top
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({a, missing}));
+
+    platform.fileAnswers.push_back(std::nullopt); // a cancelled dialog records nothing
+    form().IDM_OPEN->trigger();
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({a, missing}));
+}
+
+TEST_F(RecentFiles, AReopenDuringADumpIsRefusedWithABeep)
+{
+    const QString a = writeFile("a.bin", counting(16));
+    const QString big = writeFile("big.bin", counting(4096));
+    open(a);
+    open(big);
+    platform.clearRecords();
+    QAction* reopenA = entry(2);
+    QTimer::singleShot(0, &form(), [reopenA] { reopenA->trigger(); });
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default}));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(form().FileName, big);
+    EXPECT_EQ(form().FilePointer, 4096);
+}
+
+TEST_F(RecentFiles, AnUnwritableConfigFolderAtTheEndShowsTheErrorNamingTheFile)
+{
+    open(writeFile("a.bin", counting(16)));
+    const QString plain = writeFile("plain", "keep");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plain));
+    windows.reset();
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].contains(plain + "/Tolvex.INI")) << platform.exceptions[0].toStdString();
+    EXPECT_EQ(readFile("plain"), "keep");
+    windows = CreateWindows(); // the next run starts with an empty list
+    EXPECT_TRUE(recentItems().isEmpty());
+}
+
+TEST_F(RecentFiles, OtherSectionsOfTolvexIniSurviveTheRun)
+{
+    windows.reset();
+    const QByteArray other = "; kept\r\n[Window]\r\nLeft=1\r\n\r\n[MRUs]\r\nF0=/gone.bin\r\n";
+    QDir().mkpath(path("config"));
+    writeFile("config/Tolvex.INI", other);
+    windows = CreateWindows();
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({"/gone.bin"}));
+    const QString a = writeFile("a.bin", counting(16));
+    open(a);
+    restart();
+    EXPECT_EQ(ini(), "; kept\r\n[Window]\r\nLeft=1\r\n\r\n[MRUs]\r\nF0=" + a.toUtf8() + "\r\nF1=/gone.bin\r\n");
+}
