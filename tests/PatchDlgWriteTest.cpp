@@ -347,3 +347,20 @@ TEST_F(PatchDlgTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x29, 0xC0})));
 }
+
+TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(2);
+        type("99");
+        d.Edit1->setFocus();
+        QTest::keyClick(d.Edit1, Qt::Key_Return); // no default button: Enter is not "Patch file"
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
+        QTest::keyClick(d.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+    EXPECT_EQ(form().FilePointer, ItemAt + 1);
+}

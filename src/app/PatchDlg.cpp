@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QTextEdit>
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 // Items are little-endian in the file and copied to and from numbers as they stand.
@@ -59,12 +61,28 @@ const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a
 const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 const QString InvalidAddress = QStringLiteral("Invalid file address!");
 
+// The designed texts were measured in a narrower font: shrink the font of a
+// control until its longest line fits, rather than clip or wrap it.
+void fitFont(QWidget* widget, const QStringList& lines, int width)
+{
+    QFont font = widget->font();
+    auto widest = [&] {
+        const QFontMetrics metrics(font);
+        int w = 0;
+        for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
+        return w;
+    };
+    while (font.pixelSize() > 8 && widest() > width) font.setPixelSize(font.pixelSize() - 1);
+    widget->setFont(font);
+}
+
 QLabel* makePanel(const QString& caption, const QRect& place, QWidget* parent)
 {
     auto* panel = new QLabel(caption, parent);
     panel->setGeometry(place);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setAlignment(Qt::AlignCenter);
+    fitFont(panel, {caption}, place.width() - 6);
     return panel;
 }
 
@@ -135,8 +153,10 @@ void TPatchDialog::createControls()
     QFont bold = font();
     bold.setBold(true);
     Memo1->setFont(bold);
-    Memo1->setPlainText(QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
-                                       "Doing it is your own responsibility and your own risk."));
+    const QString warning = QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
+                                           "Doing it is your own responsibility and your own risk.");
+    fitFont(Memo1, warning.split(u'\n'), Memo1->width() - 8);
+    Memo1->setPlainText(warning);
     QTextCursor all(Memo1->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
