@@ -164,9 +164,16 @@ TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
     edit([&](TPatchDialog& d) {
         select(6);
         EXPECT_EQ(form().FilePointer, ItemAt + 4);
-        select(6); // the same item again
-        EXPECT_EQ(form().FilePointer, ItemAt + 4);
         EXPECT_EQ(d.Edit1->text(), "1076895760");
+        {   // changed behind the dialog's back: selecting the same type again reads it anew
+            QFile other(path(QStringLiteral("item.bin")));
+            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+            other.seek(ItemAt);
+            other.write(bytes({0x10, 0x20, 0x30, 0x41}));
+        }
+        select(6);
+        EXPECT_EQ(form().FilePointer, ItemAt + 4);
+        EXPECT_EQ(d.Edit1->text(), "1093672976");
         select(2);
         EXPECT_EQ(form().FilePointer, ItemAt + 1);
         EXPECT_EQ(d.Edit1->text(), "16");
@@ -322,4 +329,18 @@ TEST_F(PatchDlgTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
             emit d.ComboBox1->activated(0);
         });
     }
+}
+
+TEST_F(PatchDlgTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
+{
+    openWith(32, ItemAt, item0to7());
+    // Another program shortens the file: its size as measured at opening no longer holds.
+    ASSERT_TRUE(QFile::resize(path(QStringLiteral("item.bin")), 10));
+    edit([&](TPatchDialog& d) {
+        select(9); // checks the pointer rule after the failure
+        EXPECT_EQ(platform.exceptions.size(), 1u);
+        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(d.Edit1->text(), "");
+    });
+    EXPECT_TRUE(platform.messages.empty());
 }

@@ -97,8 +97,9 @@ protected:
 private:
     void FormCreate();
     void createControls();
-    // Runs a handler guarded; should it fail half-way, the file position is
-    // put back on FilePointer so the main window's dump reads from there.
+    // Runs a handler; should it fail half-way, the file position is put back
+    // on FilePointer before the error goes on to the exception display, so
+    // the main window's dump reads from there.
     void runHandler(const std::function<void()>& handler);
     bool Refuse(const QString& message);
     bool WriteItem(std::int32_t size);
