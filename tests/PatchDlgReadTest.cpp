@@ -1,0 +1,346 @@
+#include "PatchDlgTest.h"
+
+#include "Errors.h"
+
+#include <QTextEdit>
+
+namespace {
+
+const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
+
+} // namespace
+
+TEST_F(PatchDlgTest, FormAsDesigned)
+{
+    TPatchDialog& d = dlg();
+    EXPECT_EQ(d.windowTitle(), "Edit file");
+    EXPECT_EQ(d.size(), QSize(370, 318));
+    EXPECT_EQ(d.Memo1->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
+                                      "Doing it is your own responsibility and your own risk.");
+    EXPECT_TRUE(d.Memo1->isReadOnly());
+    EXPECT_EQ(d.Panel1->text(), "File address");
+    EXPECT_EQ(d.Panel2->text(), "Data size (bits)");
+    EXPECT_EQ(d.RadioGroup1->title(), "Data Type");
+    const char* captions[] = {"Hexadecimal", "Character", "Byte (unsigned)", "Shortint", "Smallint",
+                              "Word (unsigned)", "Integer", "Single", "Real (Pascal)", "Double"};
+    for (int i = 0; i < TPatchDialog::TypeCount; ++i) EXPECT_EQ(d.RadioGroup1Items[std::size_t(i)]->text(), captions[i]);
+    EXPECT_EQ(d.SeekButton->text(), "Go to...");
+    EXPECT_EQ(d.FormatButton->text(), "Floating Point");
+    EXPECT_EQ(d.FormatButton->toolTip(), "Choose display format");
+    EXPECT_EQ(d.ContinueButton->text(), "Continue");
+    EXPECT_EQ(d.ContinueButton->toolTip(), "Move to next data");
+    EXPECT_EQ(d.PatchButton->text(), "Patch file");
+    EXPECT_EQ(d.QuitButton->text(), "Exit");
+    EXPECT_EQ(d.UndoButton->text(), "Undo");
+    EXPECT_FALSE(d.UndoButton->isEnabled());
+    QStringList items;
+    for (int i = 0; i < d.ComboBox1->count(); ++i) items << d.ComboBox1->itemText(i);
+    EXPECT_EQ(items, QStringList({"Generic", "No decimals", "1 decimal", "2 decimals", "3 decimals", "4 decimals",
+                                  "Scientific"}));
+    // The combo box waits hidden in the button's place, on "Generic".
+    EXPECT_TRUE(d.ComboBox1->isHidden());
+    EXPECT_FALSE(d.ComboBox1->isEnabled());
+    EXPECT_EQ(d.ComboBox1->pos(), d.FormatButton->pos());
+    EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(d.FormatIndex, 0);
+    EXPECT_EQ(d.LastType, 0);
+}
+
+TEST_F(PatchDlgTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysThere)
+{
+    openWith(32, 0x1A, bytes({1, 2}));
+    edit([&](TPatchDialog& d) {
+        EXPECT_EQ(d.Label1->text(), "0000001A");
+        EXPECT_EQ(d.ItemAddress, 0x1A);
+        EXPECT_EQ(d.ItemIndex(), -1);
+        EXPECT_EQ(d.Label2->text(), "");
+        EXPECT_EQ(d.Edit1->text(), "");
+        EXPECT_EQ(states(), "----");
+        EXPECT_TRUE(d.SeekButton->isEnabled());
+        EXPECT_TRUE(d.QuitButton->isEnabled());
+        // Continue is disabled here; run as after a refused text, it shows the same address.
+        d.ContinueButtonClick();
+        EXPECT_EQ(d.Label1->text(), "0000001A");
+        click(d.QuitButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+    EXPECT_EQ(form().FilePointer, 0x1A);
+}
+
+TEST_F(PatchDlgTest, EveryTypeShowsItsItem)
+{
+    struct Case { int type; QByteArray item; const char* text; const char* bits; };
+    const Case cases[] = {
+        {0, bytes({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}), "41 42 43 44 45 46 47 48 ", "64"},
+        {0, QByteArray(8, '\0'), "00 00 00 00 00 00 00 00 ", "64"},
+        {0, bytes({0xab, 0xcd, 0xef, 0x10, 0, 0, 0, 0xff}), "AB CD EF 10 00 00 00 FF ", "64"},
+        {1, bytes({'A', 'b', 0x00, 0xE9, 0x7F, ' ', '~', 0x80}), "Ab.\u00e9. ~.", "64"},
+        {2, bytes({0xFF}), "255", "8"},
+        {3, bytes({0xFF}), "-1", "8"},
+        {3, bytes({0x80}), "-128", "8"},
+        {4, bytes({0x00, 0x80}), "-32768", "16"},
+        {4, bytes({0xFF, 0x7F}), "32767", "16"},
+        {5, bytes({0xFF, 0xFF}), "65535", "16"},
+        {6, bytes({0x00, 0x00, 0x00, 0x80}), "-2147483648", "32"},
+        {6, bytes({0x78, 0x56, 0x34, 0x12}), "305419896", "32"},
+        {7, bytes({0xCD, 0xCC, 0xCC, 0x3D}), "0.100000001490116", "32"},
+        {7, bytes({0x00, 0x00, 0x80, 0xFF}), "INF", "32"},
+        {7, bytes({0x00, 0x00, 0xC0, 0x7F}), "NAN", "32"},
+        {8, bytes({0x00, 0xFF, 0x12, 0x34, 0x56, 0xFF}), "0", "48"},
+        {8, bytes({0x81, 0, 0, 0, 0, 0}), "1", "48"},
+        {8, bytes({0x82, 0, 0, 0, 0, 0x80}), "-2", "48"},
+        {8, bytes({0x84, 0, 0, 0, 0, 0x20}), "10", "48"},
+        {9, bytes({0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}), "0.1", "64"},
+        {9, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}), "-2.5", "64"},
+        {9, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F}), "INF", "64"},
+        {9, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0xFF}), "INF", "64"},
+        {9, bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F}), "NAN", "64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
+        openWith(32, ItemAt, c.item);
+        edit([&](TPatchDialog& d) {
+            select(c.type);
+            EXPECT_EQ(d.ItemIndex(), c.type);
+            EXPECT_EQ(d.LastType, c.type);
+            EXPECT_EQ(d.Edit1->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(d.Label2->text(), c.bits);
+            EXPECT_EQ(d.Label1->text(), "00000008");
+            EXPECT_EQ(form().FilePointer, ItemAt + TPatchDialog::TypeSize(c.type));
+            EXPECT_EQ(d.UndoBytes, d.ItemBuffer);
+            EXPECT_EQ(states(), c.type >= 7 ? "CPF-" : "CP--");
+            if (c.type == 1) {
+                EXPECT_EQ(d.ShownText, QString::fromUtf8(c.text));
+            }
+            if (c.type == 5 || c.type == 6) {
+                EXPECT_EQ(QString::number(d.IntValue), c.text);
+            }
+        });
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_TRUE(platform.exceptions.empty());
+        EXPECT_EQ(fileBytes(), layout(32, ItemAt, c.item)); // reading writes nothing
+    }
+}
+
+TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
+{
+    // 3, 8 and 0 bytes left after the item address of a 16-byte file.
+    struct Case { int at; std::vector<int> readable; };
+    const Case cases[] = {{13, {2, 3, 4, 5}}, {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {16, {}}};
+    for (const auto& c : cases) {
+        for (int t = 0; t < TPatchDialog::TypeCount; ++t) {
+            SCOPED_TRACE("address " + std::to_string(c.at) + ", type " + std::to_string(t));
+            const bool readable = std::find(c.readable.begin(), c.readable.end(), t) != c.readable.end();
+            openWith(16, 0, QByteArray());
+            goTo(QString::number(c.at, 16));
+            platform.clearRecords();
+            dlg().UndoBytes.fill(0x5A);
+            edit([&](TPatchDialog& d) {
+                select(t);
+                EXPECT_EQ(d.isVisible(), readable);
+                EXPECT_EQ(d.Edit1->text().isEmpty(), !readable);
+            });
+            if (readable) {
+                EXPECT_TRUE(platform.messages.empty());
+                EXPECT_EQ(form().FilePointer, c.at + TPatchDialog::TypeSize(t));
+            } else {
+                ASSERT_EQ(platform.messages.size(), 1u);
+                EXPECT_EQ(platform.messages[0].text, BeyondEof);
+                EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
+                EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
+                EXPECT_TRUE(platform.exceptions.empty()); // nothing was read after the alert
+                EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+                EXPECT_EQ(form().FilePointer, c.at);
+                EXPECT_EQ(dlg().UndoBytes, (std::array<std::uint8_t, 8>{0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
+            }
+        }
+    }
+}
+
+TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
+{
+    openWith(32, ItemAt, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}));
+    edit([&](TPatchDialog& d) {
+        select(6);
+        EXPECT_EQ(form().FilePointer, ItemAt + 4);
+        EXPECT_EQ(d.Edit1->text(), "1076895760");
+        {   // changed behind the dialog's back: selecting the same type again reads it anew
+            QFile other(path(QStringLiteral("item.bin")));
+            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+            other.seek(ItemAt);
+            other.write(bytes({0x10, 0x20, 0x30, 0x41}));
+        }
+        select(6);
+        EXPECT_EQ(form().FilePointer, ItemAt + 4);
+        EXPECT_EQ(d.Edit1->text(), "1093672976");
+        select(2);
+        EXPECT_EQ(form().FilePointer, ItemAt + 1);
+        EXPECT_EQ(d.Edit1->text(), "16");
+        // The arrow keys move the selection and read the same item as another type.
+        QTest::keyClick(d.RadioGroup1Items[2], Qt::Key_Down);
+        expectPointerRule("after an arrow key");
+        EXPECT_EQ(d.ItemIndex(), 3);
+        EXPECT_EQ(form().FilePointer, ItemAt + 1);
+        EXPECT_EQ(d.Label2->text(), "8");
+        // Continue steps to the end of the item last read.
+        click(d.ContinueButton);
+        EXPECT_EQ(d.Label1->text(), "00000009");
+        EXPECT_EQ(d.ItemAddress, 9);
+        EXPECT_EQ(d.ItemIndex(), -1);
+        EXPECT_EQ(d.Edit1->text(), "");
+        EXPECT_EQ(d.Label2->text(), "");
+        EXPECT_EQ(states(), "----");
+        select(4);
+        EXPECT_EQ(d.Edit1->text(), QString::number(0x3020));
+    });
+    EXPECT_EQ(form().FilePointer, ItemAt + 3);
+}
+
+TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        EXPECT_EQ(states(), "----");
+        select(9);
+        EXPECT_EQ(states(), "CPF-");
+        select(2); // an integer type leaves Format as it was
+        EXPECT_EQ(states(), "CPF-");
+        click(d.ContinueButton);
+        EXPECT_EQ(states(), "----");
+        select(3);
+        EXPECT_EQ(states(), "CP--");
+        type("5");
+        click(d.PatchButton);
+        EXPECT_EQ(states(), "---U");
+        click(d.ContinueButton); // Undo survives Continue
+        EXPECT_EQ(states(), "---U");
+        select(8);
+        EXPECT_EQ(states(), "CPF-");
+    });
+    edit([&](TPatchDialog&) { EXPECT_EQ(states(), "----"); });
+}
+
+TEST_F(PatchDlgTest, FormatsOfASingleHolding01ThroughTheComboBox)
+{
+    openWith(32, ItemAt, bytes({0xCD, 0xCC, 0xCC, 0x3D}));
+    edit([&](TPatchDialog& d) {
+        select(7);
+        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
+        click(d.FormatButton);
+        EXPECT_TRUE(d.FormatButton->isHidden());
+        EXPECT_FALSE(d.FormatButton->isEnabled());
+        EXPECT_TRUE(d.ComboBox1->isVisible());
+        EXPECT_TRUE(d.ComboBox1->isEnabled());
+        d.ComboBox1->setCurrentIndex(2);
+        emit d.ComboBox1->activated(2);
+        EXPECT_EQ(d.Edit1->text(), "0.1");
+        EXPECT_EQ(d.FormatIndex, 2);
+        EXPECT_TRUE(d.ComboBox1->isHidden());
+        EXPECT_FALSE(d.ComboBox1->isEnabled());
+        EXPECT_TRUE(d.FormatButton->isVisible());
+        EXPECT_TRUE(d.FormatButton->isEnabled());
+        chooseFormat(6);
+        EXPECT_EQ(d.Edit1->text(), "1.00000001490116E-001");
+        chooseFormat(0);
+        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
+        chooseFormat(3);
+        EXPECT_EQ(d.Edit1->text(), "0.10");
+        chooseFormat(5);
+        EXPECT_EQ(d.Edit1->text(), "0.1000");
+        // The arrow key on the shown combo box is a choice too.
+        click(d.FormatButton);
+        QTest::keyClick(d.ComboBox1, Qt::Key_Down);
+        EXPECT_EQ(d.FormatIndex, 6);
+        EXPECT_EQ(d.Edit1->text(), "1.00000001490116E-001");
+        EXPECT_TRUE(d.ComboBox1->isHidden());
+        // Typing a text that is no item selects none: shown as "%g".
+        click(d.FormatButton);
+        QTest::keyClick(d.ComboBox1->lineEdit(), Qt::Key_X);
+        EXPECT_EQ(d.FormatIndex, 255);
+        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
+        EXPECT_TRUE(d.FormatButton->isVisible());
+        chooseFormat(6);
+        // Neither FormShow nor a selection switches between button and combo box.
+        click(d.FormatButton);
+        click(d.ContinueButton);
+        EXPECT_TRUE(d.ComboBox1->isVisible());
+        EXPECT_TRUE(d.FormatButton->isHidden());
+    });
+    // The choice stays for later floating-point values, across closing and opening.
+    openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
+    edit([&](TPatchDialog& d) {
+        EXPECT_EQ(d.FormatIndex, 6);
+        EXPECT_TRUE(d.ComboBox1->isVisible()); // left shown when the dialog closed
+        d.ComboBox1->setCurrentIndex(6);
+        emit d.ComboBox1->activated(6);
+        select(9);
+        EXPECT_EQ(d.Edit1->text(), "-2.50000000000000E+000");
+    });
+}
+
+TEST_F(PatchDlgTest, NoDecimalsRoundsHalvesToEven)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {{2.5, "2"}, {3.5, "4"}, {-2.5, "-2"}, {-7.75, "-8"}, {2147483647.0, "2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        openWith(32, ItemAt, QByteArray(reinterpret_cast<const char*>(&c.value), 8));
+        edit([&](TPatchDialog& d) {
+            select(9);
+            chooseFormat(1);
+            EXPECT_EQ(d.Edit1->text(), c.text);
+            EXPECT_EQ(QString::number(d.IntValue), c.text);
+        });
+    }
+}
+
+TEST_F(PatchDlgTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
+{
+    const QByteArray inf = bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F});
+    const QByteArray minusInf = bytes({0, 0, 0, 0, 0, 0, 0xF0, 0xFF});
+    const QByteArray nan = bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F});
+    for (const QByteArray& item : {inf, minusInf, nan}) {
+        openWith(32, ItemAt, item);
+        const QString shown = item == nan ? "NAN" : "INF";
+        edit([&](TPatchDialog& d) {
+            select(9);
+            for (int format : {0, 2, 3, 4, 5, 6}) {
+                chooseFormat(format);
+                EXPECT_EQ(d.Edit1->text(), shown) << format;
+            }
+            // "No decimals" has no integer for it: the error display, the text
+            // stays, and the combo box stays shown.
+            platform.clearRecords();
+            chooseFormat(1);
+            EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EInvalidOp().message()});
+            EXPECT_EQ(d.Edit1->text(), shown);
+            EXPECT_TRUE(d.ComboBox1->isVisible());
+            EXPECT_TRUE(d.FormatButton->isHidden());
+            // A selection in that format fails the same way and leaves Format as it was.
+            type("kept");
+            platform.clearRecords();
+            select(9);
+            EXPECT_EQ(platform.exceptions.size(), 1u);
+            EXPECT_EQ(d.Edit1->text(), "kept");
+            EXPECT_FALSE(d.FormatButton->isEnabled());
+            EXPECT_EQ(form().FilePointer, ItemAt + 8);
+            d.ComboBox1->setCurrentIndex(0);
+            emit d.ComboBox1->activated(0);
+        });
+    }
+}
+
+TEST_F(PatchDlgTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
+{
+    openWith(32, ItemAt, item0to7());
+    // Another program shortens the file: its size as measured at opening no longer holds.
+    ASSERT_TRUE(QFile::resize(path(QStringLiteral("item.bin")), 10));
+    edit([&](TPatchDialog& d) {
+        select(9); // checks the pointer rule after the failure
+        EXPECT_EQ(platform.exceptions.size(), 1u);
+        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(d.Edit1->text(), "");
+    });
+    EXPECT_TRUE(platform.messages.empty());
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Fixture.h"
+#include "FloatText.h"
+#include "PatchDlg.h"
+#include "TextConv.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+// The "Edit file" dialog driven as a user drives it: a file of sentinel bytes
+// with one item in it, Ctrl+E's command, and clicks inside the shown dialog.
+// After every action the file position must equal the internal file pointer.
+class PatchDlgTest : public TolvexTest {
+protected:
+    static constexpr char Sentinel = char(0xA5);
+    static constexpr int ItemAt = 8;
+
+    PatchDlgTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
+    ~PatchDlgTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
+
+    TPatchDialog& dlg() { return *windows->PatchDialog; }
+
+    static QByteArray bytes(std::initializer_list<int> values)
+    {
+        QByteArray out;
+        for (int v : values) out.append(char(v));
+        return out;
+    }
+    static QByteArray item0to7() { return bytes({0, 1, 2, 3, 4, 5, 6, 7}); }
+
+    // The whole file: sentinels with `item` at `at`.
+    static QByteArray layout(int size, int at, const QByteArray& item)
+    {
+        QByteArray all(size, Sentinel);
+        all.replace(at, item.size(), item);
+        return all;
+    }
+
+    // Writes and opens the file, moves the pointer to `at` and forgets what that showed.
+    void openWith(int size, int at, const QByteArray& item)
+    {
+        writeFile(QStringLiteral("item.bin"), layout(size, at, item));
+        open(path(QStringLiteral("item.bin")));
+        if (at != 0) goTo(QString::number(at, 16));
+        ASSERT_EQ(form().FilePointer, at);
+        platform.clearRecords();
+    }
+    QByteArray fileBytes() const { return readFile(QStringLiteral("item.bin")); }
+
+    // Shows "Edit file" through the Edit command and runs `script` inside it.
+    void edit(const std::function<void(TPatchDialog&)>& script)
+    {
+        platform.modalScripts.push_back([script](ModalDialog& d) {
+            // Active, as a shown modal dialog is: keys and focus reach its widgets.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            script(static_cast<TPatchDialog&>(d));
+        });
+        form().IDM_PATCH->trigger();
+        expectPointerRule("after closing");
+    }
+
+    void expectPointerRule(const char* when)
+    {
+        if (form().DataFile.isOpen()) {
+            EXPECT_EQ(form().DataFile.position(), form().FilePointer) << when;
+        }
+    }
+
+    void select(int type)
+    {
+        QRadioButton* item = dlg().RadioGroup1Items[std::size_t(type)];
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
+        expectPointerRule("after a selection");
+    }
+    void click(QPushButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        expectPointerRule("after a click");
+    }
+    void type(const QString& text) { dlg().Edit1->setText(text); }
+    // "Floating Point", then an item picked from the combo box.
+    void chooseFormat(int index)
+    {
+        click(dlg().FormatButton);
+        dlg().ComboBox1->setCurrentIndex(index);
+        emit dlg().ComboBox1->activated(index);
+        expectPointerRule("after a format choice");
+    }
+
+    // Continue, Patch, Format, Undo: the letter when enabled, '-' when not.
+    std::string states()
+    {
+        const TPatchDialog& d = dlg();
+        std::string s;
+        s += d.ContinueButton->isEnabled() ? 'C' : '-';
+        s += d.PatchButton->isEnabled() ? 'P' : '-';
+        s += d.FormatButton->isEnabled() ? 'F' : '-';
+        s += d.UndoButton->isEnabled() ? 'U' : '-';
+        return s;
+    }
+
+private:
+    QChar savedSeparator_;
+};

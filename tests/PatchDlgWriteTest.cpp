@@ -1,0 +1,366 @@
+#include "PatchDlgTest.h"
+
+#include "Errors.h"
+
+#include <optional>
+
+namespace {
+
+const QString InvalidData = QStringLiteral("Invalid data!");
+const QString EvenLength = QStringLiteral("Hexadecimal data must be of even length.");
+const QString TooMany = QStringLiteral("Cannot patch more than 8 bytes at a time!");
+const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
+const QString InvalidAddress = QStringLiteral("Invalid file address!");
+
+enum class Outcome { Written, Refused, Overflow };
+
+struct WriteCase {
+    int type;
+    const char* text;
+    Outcome outcome;
+    QByteArray written; // the item's bytes afterwards, from ItemAt on
+    QString message = {};
+};
+
+QByteArray hexBytes(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+} // namespace
+
+// Each case: a file of sentinels with 00..07 at ItemAt, the type selected,
+// the text typed, "Patch file" pressed; then, when it wrote, "Undo".
+TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
+{
+    const WriteCase cases[] = {
+        {2, "255", Outcome::Written, hexBytes("ff")},
+        {2, "$FF", Outcome::Written, hexBytes("ff")},
+        {2, " 7\t", Outcome::Written, hexBytes("07")},
+        {2, "256", Outcome::Refused, {}, InvalidData},
+        {2, "-1", Outcome::Refused, {}, InvalidData},
+        {2, "1.0", Outcome::Refused, {}, InvalidData},
+        {3, "-1", Outcome::Written, hexBytes("ff")},
+        {3, "-128", Outcome::Written, hexBytes("80")},
+        {3, "128", Outcome::Refused, {}, InvalidData},
+        {4, "-32768", Outcome::Written, hexBytes("0080")},
+        {4, "32768", Outcome::Refused, {}, InvalidData},
+        {5, "65535", Outcome::Written, hexBytes("ffff")},
+        {5, "-1", Outcome::Refused, {}, InvalidData},
+        {6, "-2147483648", Outcome::Written, hexBytes("00000080")},
+        {6, "$FFFFFFFF", Outcome::Written, hexBytes("ffffffff")},
+        {6, "+305419896", Outcome::Written, hexBytes("78563412")},
+        {6, "2147483648", Outcome::Refused, {}, InvalidData},
+        {6, "-$1", Outcome::Refused, {}, InvalidData},
+        {6, "12 3", Outcome::Refused, {}, InvalidData},
+        {7, "1.5", Outcome::Written, hexBytes("0000c03f")},
+        {7, "0.1", Outcome::Written, hexBytes("cdcccc3d")},
+        {7, "1E-40", Outcome::Written, hexBytes("c2160100")},
+        {7, "1E39", Outcome::Overflow, {}},
+        {7, "-1E39", Outcome::Overflow, {}},
+        {7, "1E400", Outcome::Refused, {}, InvalidData},
+        {7, "abc", Outcome::Refused, {}, InvalidData},
+        {8, "1", Outcome::Written, hexBytes("810000000000")},
+        {8, "-2", Outcome::Written, hexBytes("820000000080")},
+        {8, "10", Outcome::Written, hexBytes("840000000020")},
+        {8, "1E-40", Outcome::Written, hexBytes("000000000000")},
+        {8, "1E39", Outcome::Overflow, {}},
+        {8, "1,5", Outcome::Refused, {}, InvalidData},
+        {9, "-2.5", Outcome::Written, hexBytes("00000000000004c0")},
+        {9, "1E-400", Outcome::Written, hexBytes("0000000000000000")},
+        {9, "1E400", Outcome::Refused, {}, InvalidData},
+        {9, "INF", Outcome::Refused, {}, InvalidData},
+        {0, "41 42", Outcome::Written, hexBytes("4142020304050607")},
+        {0, "ab", Outcome::Written, hexBytes("ab01020304050607")},
+        {0, " 0 1 2 3 4 5 6 7 8 9 a b C D e f ", Outcome::Written, hexBytes("0123456789abcdef")},
+        {0, "4G", Outcome::Refused, {}, InvalidData},
+        {0, "ABC", Outcome::Refused, {}, EvenLength},
+        {0, "0123456789ABCDEF0", Outcome::Refused, {}, EvenLength},
+        {0, "0123456789ABCDEF01", Outcome::Refused, {}, TooMany},
+        {0, "0x10", Outcome::Refused, {}, InvalidData},
+        {1, "ABC.....", Outcome::Written, hexBytes("4142430304050607")},
+        {1, "ABC", Outcome::Written, hexBytes("4142430304050607")},
+        {1, "\u20ac", Outcome::Written, hexBytes("8001020304050607")},
+        {1, ".......\u00e9", Outcome::Written, hexBytes("00010203040506e9")},
+        {1, "ABCDEFGHI", Outcome::Refused, {}, TooMany},
+        {1, "A\u0100", Outcome::Refused, {},
+         QStringLiteral("Cannot patch the character \"\u0100\": it has no Windows-1252 code.")},
+    };
+    const QByteArray original = layout(32, ItemAt, item0to7());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
+        openWith(32, ItemAt, item0to7());
+        const int size = TPatchDialog::TypeSize(c.type);
+        const QString typed = QString::fromUtf8(c.text);
+        edit([&](TPatchDialog& d) {
+            select(c.type);
+            type(typed);
+            click(d.PatchButton);
+            switch (c.outcome) {
+            case Outcome::Written: {
+                QByteArray expected = original;
+                expected.replace(ItemAt, c.written.size(), c.written);
+                EXPECT_EQ(fileBytes().toHex(), expected.toHex());
+                EXPECT_EQ(c.written.size(), size);
+                EXPECT_TRUE(platform.messages.empty());
+                EXPECT_TRUE(platform.exceptions.empty());
+                // On to the next item, with no type selected and Undo ready.
+                EXPECT_EQ(form().FilePointer, ItemAt + size);
+                EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(ItemAt + size));
+                EXPECT_EQ(d.ItemIndex(), -1);
+                EXPECT_EQ(d.Edit1->text(), "");
+                EXPECT_EQ(states(), "---U");
+                click(d.UndoButton);
+                EXPECT_EQ(fileBytes().toHex(), original.toHex());
+                EXPECT_EQ(form().FilePointer, ItemAt);
+                EXPECT_EQ(d.Label1->text(), "00000008");
+                EXPECT_EQ(states(), "----");
+                break;
+            }
+            case Outcome::Refused:
+                ASSERT_EQ(platform.messages.size(), 1u);
+                EXPECT_EQ(platform.messages[0].text, c.message);
+                EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
+                EXPECT_TRUE(d.Edit1->hasFocus());
+                [[fallthrough]];
+            case Outcome::Overflow:
+                if (c.outcome == Outcome::Overflow) {
+                    EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EOverflow().message()});
+                    EXPECT_TRUE(platform.messages.empty());
+                }
+                EXPECT_EQ(fileBytes().toHex(), original.toHex());
+                // Back at the item, which stays selected with the typed text.
+                EXPECT_EQ(form().FilePointer, ItemAt);
+                EXPECT_EQ(d.Label1->text(), "00000008");
+                EXPECT_EQ(d.ItemIndex(), c.type);
+                EXPECT_EQ(d.Edit1->text(), typed);
+                EXPECT_FALSE(d.UndoButton->isEnabled());
+                break;
+            }
+        });
+    }
+}
+
+TEST_F(PatchDlgTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
+{
+    // Deleting the "D" shifts the rest left: each shifted character overwrites
+    // the byte before it where it differs; the last byte keeps its value.
+    openWith(32, ItemAt, QByteArray("ABCDEFGH"));
+    edit([&](TPatchDialog& d) {
+        select(1);
+        EXPECT_EQ(d.Edit1->text(), "ABCDEFGH");
+        type("ABCEFGH");
+        click(d.PatchButton);
+    });
+    EXPECT_EQ(fileBytes(), layout(32, ItemAt, QByteArray("ABCEFGHH")));
+    // A byte shown as a substitute keeps its value unless its character changes.
+    openWith(32, ItemAt, bytes({0x80, 0x01, '.', 0x7F, 'x', 0xFF, 0x00, 0x2E}));
+    edit([&](TPatchDialog& d) {
+        select(1);
+        EXPECT_EQ(d.Edit1->text(), "...." "x...");
+        type("..!." "x..,");
+        click(d.PatchButton);
+    });
+    EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x80, 0x01, '!', 0x7F, 'x', 0xFF, 0x00, ','})));
+}
+
+TEST_F(PatchDlgTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(2);
+        type(" \t ");
+        click(d.PatchButton);
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(form().FilePointer, ItemAt + 1); // where the selection left it
+        EXPECT_EQ(d.ItemIndex(), 2);
+        EXPECT_EQ(states(), "CP--");
+        type("256");
+        click(d.PatchButton);
+        EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
+        EXPECT_EQ(form().FilePointer, ItemAt);
+        type("200");
+        click(d.PatchButton);
+        EXPECT_EQ(form().FilePointer, ItemAt + 1);
+        EXPECT_EQ(states(), "---U");
+    });
+    EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({200, 1, 2, 3, 4, 5, 6, 7})));
+    EXPECT_EQ(form().FilePointer, ItemAt + 1);
+}
+
+TEST_F(PatchDlgTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
+{
+    const QByteArray original = layout(32, ItemAt, item0to7());
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(8);
+        type("-2");
+        click(d.PatchButton);
+        EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x82, 0, 0, 0, 0, 0x80, 6, 7})));
+        click(d.ContinueButton);
+        EXPECT_EQ(d.Label1->text(), "0000000E");
+        EXPECT_EQ(states(), "---U");
+        click(d.UndoButton);
+        EXPECT_EQ(fileBytes(), original);
+        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(d.Label1->text(), "00000008");
+        // No second Undo: the button is disabled and a click on it does nothing.
+        EXPECT_EQ(states(), "----");
+        select(9);
+        type("1");
+        click(d.PatchButton);
+        click(d.UndoButton);
+        click(d.UndoButton);
+        EXPECT_EQ(fileBytes(), original);
+        EXPECT_EQ(form().FilePointer, ItemAt);
+        // A selection after a write takes Undo away.
+        select(2);
+        type("9");
+        click(d.PatchButton);
+        select(2);
+        EXPECT_EQ(states(), "CP--");
+        EXPECT_EQ(d.Edit1->text(), "1"); // the next item
+        EXPECT_EQ(fileBytes().at(ItemAt), 9);
+    });
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+TEST_F(PatchDlgTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(4);
+        type("1");
+        click(d.PatchButton);
+        platform.inputAnswers.push_back(QStringLiteral("21"));
+        click(d.SeekButton);
+        EXPECT_EQ(platform.messageTexts(), QStringList{BeyondEof});
+        EXPECT_EQ(states(), "---U");
+        EXPECT_EQ(form().FilePointer, ItemAt + 2);
+        platform.inputAnswers.push_back(QStringLiteral("4"));
+        click(d.SeekButton);
+        EXPECT_EQ(states(), "----");
+        EXPECT_EQ(form().FilePointer, 4);
+    });
+}
+
+TEST_F(PatchDlgTest, GoToMovesTheDialogToATypedHexadecimalAddress)
+{
+    struct Case { std::optional<QString> typed; std::optional<int> address; QString message; AlertKind kind; };
+    const Case cases[] = {
+        {QStringLiteral("10"), 16, {}, AlertKind::Warning},
+        {QStringLiteral("1a"), 26, {}, AlertKind::Warning},
+        {QStringLiteral("00000000000"), 0, {}, AlertKind::Warning},
+        {QStringLiteral("20"), 32, {}, AlertKind::Warning}, // the end of the file itself
+        {QStringLiteral("21"), std::nullopt, BeyondEof, AlertKind::Warning},
+        {QStringLiteral("7FFFFFFF"), std::nullopt, BeyondEof, AlertKind::Warning},
+        {QStringLiteral("80000000"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral("FFFFFFFF"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral("G"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral(" 10"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral("$10"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral("-1"), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {QStringLiteral(""), std::nullopt, InvalidAddress, AlertKind::Warning},
+        {std::nullopt, std::nullopt, {}, AlertKind::Warning}, // cancelled
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed->toStdString() : "cancelled");
+        openWith(32, ItemAt, item0to7());
+        edit([&](TPatchDialog& d) {
+            select(6);
+            platform.inputAnswers.push_back(c.typed);
+            click(d.SeekButton);
+            ASSERT_EQ(platform.inputs.size(), 1u);
+            EXPECT_EQ(platform.inputs[0].caption, "TOLVEX version 1.0");
+            EXPECT_EQ(platform.inputs[0].prompt, "Hexadecimal seek address:");
+            EXPECT_EQ(platform.inputs[0].initial, "");
+            if (c.address) {
+                EXPECT_TRUE(platform.messages.empty());
+                EXPECT_EQ(form().FilePointer, *c.address);
+                EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(*c.address));
+                EXPECT_EQ(d.ItemIndex(), -1);
+                EXPECT_EQ(states(), "----");
+            } else {
+                EXPECT_EQ(platform.messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+                EXPECT_EQ(form().FilePointer, ItemAt + 4);
+                EXPECT_EQ(d.ItemIndex(), 6);
+                EXPECT_EQ(states(), "CP--");
+            }
+        });
+    }
+}
+
+TEST_F(PatchDlgTest, AtTheEndOfTheFileEveryTypeIsRefused)
+{
+    for (int t = 0; t < TPatchDialog::TypeCount; ++t) {
+        SCOPED_TRACE(t);
+        openWith(32, ItemAt, item0to7());
+        edit([&](TPatchDialog& d) {
+            platform.inputAnswers.push_back(QStringLiteral("20"));
+            click(d.SeekButton);
+            select(t);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(platform.messageTexts(), QStringList{BeyondEof});
+        EXPECT_EQ(form().FilePointer, 32);
+    }
+}
+
+TEST_F(PatchDlgTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
+{
+    openWith(64, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(5);
+        type("$4241");
+        click(d.PatchButton);
+    });
+    EXPECT_EQ(form().FilePointer, ItemAt + 2);
+    form().IDM_DUMP256->trigger();
+    const QStringList lines = log();
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("0000000A:"); });
+    ASSERT_NE(first, lines.end()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(first->startsWith("0000000A:  02 03 04 05 06 07 A5")) << first->toStdString();
+    EXPECT_EQ(fileBytes().mid(ItemAt, 2), "AB");
+    // Undo's state does not outlive the showing.
+    edit([&](TPatchDialog&) { EXPECT_EQ(states(), "----"); });
+}
+
+TEST_F(PatchDlgTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
+{
+    rtl::SetDecimalSeparator(u',');
+    openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
+    edit([&](TPatchDialog& d) {
+        select(9);
+        EXPECT_EQ(d.Edit1->text(), "2,5");
+        chooseFormat(3);
+        EXPECT_EQ(d.Edit1->text(), "2,50");
+        chooseFormat(6);
+        EXPECT_EQ(d.Edit1->text(), "2,50000000000000E+000");
+        chooseFormat(0);
+        type("1.5");
+        click(d.PatchButton);
+        EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
+        type("-1,25E1");
+        click(d.PatchButton);
+        EXPECT_EQ(states(), "---U");
+    });
+    EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x29, 0xC0})));
+}
+
+TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(2);
+        type("99");
+        d.Edit1->setFocus();
+        QTest::keyClick(d.Edit1, Qt::Key_Return); // no default button: Enter is not "Patch file"
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
+        QTest::keyClick(d.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+    EXPECT_EQ(form().FilePointer, ItemAt + 1);
+}
