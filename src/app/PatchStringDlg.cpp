@@ -1,10 +1,315 @@
 #include "PatchStringDlg.h"
 
+#include "Cp1252.h"
 #include "Dump.h"
+#include "TextConv.h"
+#include "Toolset.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString LengthErrorText = QStringLiteral("Inserting or deleting characters is not allowed!");
+const QString ConfirmText = QStringLiteral("Buffer changed - Do you want to patch?");
+// A typed character that has no byte in the file's code page.
+const QString InvalidCharacterText = QStringLiteral("Invalid data!");
+
+} // namespace
 
 TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
     : ModalDialog(parent), DumpForm(dumpForm)
 {
     setWindowTitle(QStringLiteral("Patch strings"));
     setFixedSize(361, 194);
+    QFont formFont = QApplication::font();
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    Memo1 = new QTextEdit(this);
+    Memo1->setGeometry(25, 8, 312, 41);
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setFrameStyle(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont bold = formFont;
+    bold.setBold(true);
+    Memo1->setFont(bold);
+    QPalette face = Memo1->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    face.setColor(QPalette::Text, QColor(128, 0, 0));
+    Memo1->setPalette(face);
+    Memo1->document()->setDocumentMargin(0);
+    Memo1->setPlainText(QStringLiteral("WARNING!\n"
+                                       "File patching is at best a dangerous undertaking.\n"
+                                       "Doing it is your own responsibility and your own risk."));
+    QTextCursor all(Memo1->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
+
+    Panel1 = new QLabel(QStringLiteral("File address"), this);
+    Panel1->setGeometry(101, 56, 73, 21);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    Label1 = new QLabel(this);
+    Label1->setGeometry(181, 59, 80, 17);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(bold);
+    QPalette navy = Label1->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    Label1->setPalette(navy);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(16, 88, 329, 23);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    Edit1->setFont(fixed);
+    QPalette aqua = Edit1->palette();
+    aqua.setColor(QPalette::Base, Qt::black);
+    aqua.setColor(QPalette::Text, QColor(0, 255, 255));
+    Edit1->setPalette(aqua);
+    Edit1->installEventFilter(this);
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
+
+    auto makeButton = [this](const QString& caption, QStyle::StandardPixmap picture, int x, int y, int w) {
+        auto* button = new QPushButton(caption, this);
+        button->setGeometry(x, y, w, 25);
+        // QIcon draws the disabled picture itself.
+        button->setIcon(style()->standardIcon(picture, nullptr, button));
+        button->setIconSize(QSize(16, 16));
+        // A click must take the focus from Edit1 first, so that Edit1Exit
+        // judges the text before the button acts; and Enter in Edit1 must
+        // not press a button behind its back.
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(this);
+        return button;
+    };
+    LeftButton = makeButton(QString(), QStyle::SP_ArrowLeft, 152, 120, 25);
+    LeftButton->setToolTip(QStringLiteral("Move by 20 positions to the left"));
+    RightButton = makeButton(QString(), QStyle::SP_ArrowRight, 184, 120, 25);
+    RightButton->setToolTip(QStringLiteral("Move by 20 positions to the right"));
+    PatchButton = makeButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, 52, 157, 81);
+    UndoButton = makeButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, 140, 157, 81);
+    QuitButton = makeButton(QStringLiteral("Quit"), QStyle::SP_DialogCloseButton, 228, 157, 81);
+
+    connectAction(LeftButton, &TPatchStringDialog::LeftButtonClick);
+    connectAction(RightButton, &TPatchStringDialog::RightButtonClick);
+    connectAction(PatchButton, &TPatchStringDialog::PatchButtonClick);
+    connectAction(UndoButton, &TPatchStringDialog::UndoButtonClick);
+    connectModalButton(QuitButton, mrCancel);
+
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TPatchStringDialog::connectAction(QPushButton* button, void (TPatchStringDialog::*handler)())
+{
+    connectClick(button, [this, handler] {
+        if (isVisible()) (this->*handler)();
+    });
+}
+
+bool TPatchStringDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+        // Only the focus moving to another control of this dialog leaves the
+        // field: not the dialog losing activation (to a message box or
+        // another program), nor the dialog being hidden.
+        const QWidget* to = QApplication::focusWidget();
+        if (to && to != Edit1 && to->window() == this) RunGuarded([this] { Edit1Exit(); });
+    } else if (event->type() == QEvent::ToolTip && !ShowHint) {
+        return true;
+    }
+    return ModalDialog::eventFilter(watched, event);
+}
+
+void TPatchStringDialog::FormShow()
+{
+    WindowAddress = DumpForm.FilePointer;
+    Label1->setText(rtl::IntToHex8(WindowAddress));
+    LoadWindow();
+    TextChanged = false;
+    PatchButton->setEnabled(false);
+    UndoButton->setEnabled(false);
+    QuitButton->setFocus();
+}
+
+void TPatchStringDialog::LoadWindow()
+{
+    // An address beyond the end of the file gives an empty window there:
+    // nothing is read, and Right only beeps.
+    std::int32_t count = WindowSize;
+    if (DumpForm.FileSize - WindowAddress < WindowSize)
+        count = std::max<std::int32_t>(DumpForm.FileSize - WindowAddress, 0);
+
+    std::array<std::uint8_t, WindowSize> bytes{};
+    try {
+        DumpForm.DataFile.seek(WindowAddress);
+        DumpForm.DataFile.blockRead(bytes.data(), count);
+    } catch (...) {
+        // Never leave the previous window's bytes on show at the new address,
+        // where a Patch would write them.
+        ShowEmptyWindow();
+        throw;
+    }
+    WindowBytes = bytes;
+
+    if (count == WindowSize) {
+        DumpForm.FilePointer = WindowAddress + MoveStep;
+    } else {
+        // Beyond the end, so that Right stops; a file of 2^31 - 1 bytes has
+        // no such address, and its last one stops Right as well.
+        DumpForm.FilePointer = DumpForm.FileSize < std::numeric_limits<std::int32_t>::max()
+            ? DumpForm.FileSize + 1
+            : DumpForm.FileSize;
+    }
+    UndoBytes = WindowBytes;
+    WindowLength = count;
+    TextChanged = false;
+
+    QString text;
+    text.reserve(count);
+    for (std::int32_t i = 0; i < count; ++i) text += DumpForm.DisplayTable[WindowBytes[i]];
+    Edit1->setText(text);
+    ShownText = text;
+}
+
+void TPatchStringDialog::ShowEmptyWindow()
+{
+    WindowLength = 0;
+    ShownText.clear();
+    Edit1->clear();
+    TextChanged = false;
+    PatchButton->setEnabled(false);
+    UndoButton->setEnabled(false);
+}
+
+void TPatchStringDialog::Edit1Change()
+{
+    PatchButton->setEnabled(true);
+    TextChanged = true;
+}
+
+void TPatchStringDialog::Edit1Exit()
+{
+    if (exiting_ || !isVisible() || ModalResult != mrNone) return;
+    if (Edit1->text().size() == WindowLength) return;
+    exiting_ = true;
+    Alert(LengthErrorText, AlertKind::Error);
+    SetModalResult(mrCancel);
+    exiting_ = false;
+}
+
+void TPatchStringDialog::ConfirmPatch()
+{
+    if (CurrentPlatform().question(ConfirmText)) PatchButtonClick();
+    TextChanged = false;
+}
+
+void TPatchStringDialog::LeftButtonClick()
+{
+    patchRefused_ = false;
+    if (TextChanged) {
+        ConfirmPatch();
+        if (patchRefused_) return;
+    }
+    DumpForm.FilePointer = WindowAddress - MoveStep;
+    if (DumpForm.FilePointer < 0) {
+        CurrentPlatform().beep(BeepKind::Default);
+        DumpForm.FilePointer = 0;
+    }
+    FormShow();
+}
+
+void TPatchStringDialog::RightButtonClick()
+{
+    patchRefused_ = false;
+    if (TextChanged) {
+        ConfirmPatch();
+        if (patchRefused_) return;
+    }
+    // At least 19 bytes, not 20, must lie between FilePointer and the end.
+    if (std::int64_t(DumpForm.FileSize) - DumpForm.FilePointer + 1 >= MoveStep)
+        FormShow();
+    else
+        CurrentPlatform().beep(BeepKind::Default);
+}
+
+void TPatchStringDialog::PatchButtonClick()
+{
+    patchRefused_ = false;
+    const QString text = Edit1->text();
+    if (text.size() != WindowLength) {
+        // Only reached when the text changed without the focus in Edit1.
+        patchRefused_ = true;
+        Edit1Exit();
+        return;
+    }
+    if (rtl::TrimText(text).isEmpty()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        return;
+    }
+
+    // A character the user left alone keeps its byte's raw value: "." may
+    // stand for any byte the display table cannot show.
+    std::array<std::uint8_t, WindowSize> bytes = WindowBytes;
+    for (std::int32_t i = 0; i < WindowLength; ++i) {
+        if (text.at(i) == ShownText.at(i)) continue;
+        const auto code = rtl::CharToCp1252(text.at(i));
+        if (!code) {
+            patchRefused_ = true;
+            Alert(InvalidCharacterText, AlertKind::Warning);
+            Edit1->setFocus();
+            Edit1->setCursorPosition(i);
+            return;
+        }
+        bytes[i] = *code;
+    }
+
+    DumpForm.DataFile.seek(WindowAddress);
+    DumpForm.FilePointer = WindowAddress;
+    WindowBytes = bytes;
+    DumpForm.DataFile.blockWrite(WindowBytes.data(), WindowLength);
+    DumpForm.FilePointer = WindowAddress + WindowLength;
+    // The next Patch compares with what this one wrote, so that a character
+    // typed back to its loaded form is written back too.
+    ShownText = text;
+    TextChanged = false;
+    PatchButton->setEnabled(false);
+    UndoButton->setEnabled(true);
+}
+
+void TPatchStringDialog::UndoButtonClick()
+{
+    DumpForm.FilePointer -= WindowLength;
+    DumpForm.DataFile.seek(DumpForm.FilePointer);
+    DumpForm.DataFile.blockWrite(UndoBytes.data(), WindowLength);
+    FormShow();
+}
+
+void TPatchStringDialog::FormClose()
+{
+    DumpForm.FilePointer = WindowAddress + WindowLength;
+    // The main window reads on from the file's position: after a failed read
+    // or write it may not stand after the window.
+    if (DumpForm.DataFile.isOpen() && DumpForm.DataFile.position() != DumpForm.FilePointer)
+        DumpForm.DataFile.seek(DumpForm.FilePointer);
 }

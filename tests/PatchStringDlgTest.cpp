@@ -1,0 +1,600 @@
+#include "Fixture.h"
+#include "PatchStringDlg.h"
+#include "TextConv.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolTip>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+const QString LengthError = QStringLiteral("Inserting or deleting characters is not allowed!");
+const QString Confirm = QStringLiteral("Buffer changed - Do you want to patch?");
+
+std::string hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toUpper().toStdString();
+}
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types one character into the focused field, whatever the keyboard.
+void typeChar(QWidget* widget, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types `chars` over the field's characters from `position` on, as a person
+// does: click into the field, select, type.
+void overtype(TPatchStringDialog& d, int position, const QString& chars)
+{
+    QTest::mouseClick(d.Edit1, Qt::LeftButton);
+    d.Edit1->setSelection(position, int(chars.size()));
+    for (QChar c : chars) typeChar(d.Edit1, c);
+}
+
+} // namespace
+
+class PatchStringTest : public TolvexTest {
+protected:
+    using Script = std::function<void(TPatchStringDialog&)>;
+
+    // File > "Patch strings..." with `script` acting inside the shown dialog.
+    void patchStrings(const Script& script)
+    {
+        platform.modalScripts.push_back([script](ModalDialog& shown) {
+            auto& d = static_cast<TPatchStringDialog&>(shown);
+            QApplication::setActiveWindow(&d);
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            script(d);
+        });
+        form().IDM_PATCHSTRING->trigger();
+    }
+
+    // A file of `size` sentinel bytes, opened.
+    QByteArray openSentinels(int size, char sentinel = char(0xA5))
+    {
+        const QByteArray bytes(size, sentinel);
+        open(writeFile(QStringLiteral("data.bin"), bytes));
+        return bytes;
+    }
+
+    QByteArray data() const { return readFile(QStringLiteral("data.bin")); }
+
+    static QString shown(const QByteArray& bytes)
+    {
+        const TDisplayTable table = MakeDisplayTable();
+        QString text;
+        for (char b : bytes) text += table[std::uint8_t(b)];
+        return text;
+    }
+
+    TPatchStringDialog& dialog() { return *windows->PatchStringDialog; }
+};
+
+TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
+{
+    QByteArray bytes = counting(100);
+    open(writeFile(QStringLiteral("data.bin"), bytes));
+    goTo(QStringLiteral("A"));
+    bool ran = false;
+    patchStrings([&](TPatchStringDialog& d) {
+        ran = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Patch strings"));
+        EXPECT_EQ(d.size(), QSize(361, 194));
+        EXPECT_EQ(d.Memo1->toPlainText(),
+                  QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
+                                 "Doing it is your own responsibility and your own risk."));
+        EXPECT_TRUE(d.Memo1->isReadOnly());
+        EXPECT_EQ(d.Panel1->text(), QStringLiteral("File address"));
+        EXPECT_EQ(d.Edit1->geometry(), QRect(16, 88, 329, 23));
+        EXPECT_EQ(d.PatchButton->text(), QStringLiteral("Patch"));
+        EXPECT_EQ(d.UndoButton->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(d.QuitButton->text(), QStringLiteral("Quit"));
+        EXPECT_TRUE(d.LeftButton->text().isEmpty());
+        EXPECT_TRUE(d.RightButton->text().isEmpty());
+        for (QPushButton* b : {d.LeftButton, d.RightButton, d.PatchButton, d.UndoButton, d.QuitButton}) {
+            EXPECT_FALSE(b->icon().isNull());
+            EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
+            EXPECT_FALSE(b->autoDefault());
+        }
+        EXPECT_EQ(d.LeftButton->toolTip(), QStringLiteral("Move by 20 positions to the left"));
+        EXPECT_EQ(d.RightButton->toolTip(), QStringLiteral("Move by 20 positions to the right"));
+
+        // The window at address 10: 40 bytes as characters, nothing to patch or undo yet.
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("0000000A"));
+        EXPECT_EQ(d.WindowAddress, 10);
+        EXPECT_EQ(d.WindowLength, 40);
+        EXPECT_EQ(d.Edit1->text(), shown(bytes.mid(10, 40)));
+        EXPECT_EQ(d.ShownText, d.Edit1->text());
+        EXPECT_FALSE(d.TextChanged);
+        EXPECT_FALSE(d.PatchButton->isEnabled());
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+        EXPECT_TRUE(d.QuitButton->hasFocus());
+        EXPECT_EQ(form().FilePointer, 30); // where Right goes
+
+        // Hints are switched off: a hover asks for one and none shows.
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), d.RightButton->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(d.RightButton, &help);
+        EXPECT_FALSE(QToolTip::isVisible());
+
+        click(d.QuitButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.ModalResult, ModalDialog::mrCancel);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form().FilePointer, 50);
+    EXPECT_EQ(form().DataFile.position(), 50);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.beeps.empty());
+    EXPECT_EQ(data(), bytes);
+}
+
+TEST_F(PatchStringTest, RightWalksAHundredByteFileToItsEnd)
+{
+    open(writeFile(QStringLiteral("data.bin"), counting(100)));
+    patchStrings([&](TPatchStringDialog& d) {
+        struct Step {
+            std::int32_t address, length, pointer;
+        };
+        for (Step s : {Step{20, 40, 40}, Step{40, 40, 60}, Step{60, 40, 80}, Step{80, 20, 101}}) {
+            click(d.RightButton);
+            EXPECT_EQ(d.WindowAddress, s.address);
+            EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(s.address));
+            EXPECT_EQ(d.WindowLength, s.length);
+            EXPECT_EQ(d.Edit1->text(), shown(counting(100).mid(s.address, s.length)));
+            EXPECT_EQ(form().FilePointer, s.pointer);
+        }
+        EXPECT_TRUE(platform.beeps.empty());
+        click(d.RightButton);
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+        EXPECT_EQ(d.WindowAddress, 80);
+        EXPECT_EQ(d.WindowLength, 20);
+        click(d.QuitButton);
+    });
+    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(form().DataFile.position(), 100);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(data(), counting(100));
+}
+
+TEST_F(PatchStringTest, LeftBelowTwentyBeepsAndShowsTheWindowAtZero)
+{
+    open(writeFile(QStringLiteral("data.bin"), counting(100)));
+    goTo(QStringLiteral("5"));
+    patchStrings([&](TPatchStringDialog& d) {
+        EXPECT_EQ(d.WindowAddress, 5);
+        click(d.LeftButton);
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+        EXPECT_EQ(d.WindowAddress, 0);
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("00000000"));
+        EXPECT_EQ(d.Edit1->text(), shown(counting(40)));
+        EXPECT_EQ(form().FilePointer, 20);
+        // From 40, Left moves 20 back without a beep.
+        click(d.RightButton);
+        click(d.RightButton);
+        click(d.LeftButton);
+        EXPECT_EQ(d.WindowAddress, 20);
+        EXPECT_EQ(platform.beeps.size(), 1u);
+    });
+    EXPECT_EQ(form().FilePointer, 60);
+    EXPECT_EQ(form().DataFile.position(), 60);
+}
+
+TEST_F(PatchStringTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
+{
+    open(writeFile(QStringLiteral("data.bin"), counting(100)));
+    form().IDM_DUMPFILE->trigger(); // a dump to the end leaves the pointer there
+    ASSERT_EQ(form().FilePointer, 100);
+    patchStrings([&](TPatchStringDialog& d) {
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("00000064"));
+        EXPECT_TRUE(d.Edit1->text().isEmpty());
+        EXPECT_EQ(d.WindowLength, 0);
+        click(d.RightButton);
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+        click(d.PatchButton); // disabled: nothing happens
+        click(d.QuitButton);
+    });
+    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(form().DataFile.position(), 100);
+
+    // Anything typed changes the length: leaving the field closes the dialog.
+    platform.clearRecords();
+    patchStrings([&](TPatchStringDialog& d) {
+        QTest::mouseClick(d.Edit1, Qt::LeftButton);
+        QTest::keyClicks(d.Edit1, QStringLiteral("A"));
+        click(d.PatchButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
+    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(data(), counting(100));
+}
+
+TEST_F(PatchStringTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
+{
+    open(writeFile(QStringLiteral("data.bin"), counting(100)));
+    form().FilePointer = 110;
+    form().DataFile.seek(110);
+    patchStrings([&](TPatchStringDialog& d) {
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("0000006E"));
+        EXPECT_EQ(d.WindowLength, 0);
+        EXPECT_TRUE(d.Edit1->text().isEmpty());
+        click(d.RightButton);
+        EXPECT_EQ(platform.beeps.size(), 1u);
+        EXPECT_EQ(d.WindowAddress, 110);
+    });
+    EXPECT_EQ(form().FilePointer, 110);
+    EXPECT_EQ(form().DataFile.position(), 110);
+
+    patchStrings([&](TPatchStringDialog& d) {
+        click(d.LeftButton);
+        EXPECT_EQ(d.WindowAddress, 90);
+        EXPECT_EQ(d.Edit1->text(), shown(counting(100).mid(90)));
+    });
+    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+TEST_F(PatchStringTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
+{
+    // Sentinels all round; the window at 40 holds bytes 0, 6, 12, ... 234.
+    QByteArray original(120, char(0xA5));
+    for (int i = 0; i < 40; ++i) original[40 + i] = char(i * 6);
+    open(writeFile(QStringLiteral("data.bin"), original));
+    goTo(QStringLiteral("28"));
+    QByteArray patched = original;
+    patched[46] = char(0x2E); // "$" typed over with "."
+    patched[47] = 'Z';        // "*" typed over
+    patched[50] = char(0x80); // "<" typed over with the euro sign
+
+    patchStrings([&](TPatchStringDialog& d) {
+        ASSERT_EQ(d.Edit1->text().left(2), QStringLiteral("..")); // bytes 00 and 06
+        overtype(d, 6, QStringLiteral(".Z"));
+        overtype(d, 10, QStringLiteral("\u20AC"));
+        // A "." typed over a "." is no change: byte 06 keeps its value.
+        overtype(d, 1, QStringLiteral("x"));
+        overtype(d, 1, QStringLiteral("."));
+        EXPECT_TRUE(d.TextChanged);
+        EXPECT_TRUE(d.PatchButton->isEnabled());
+        click(d.PatchButton);
+        EXPECT_EQ(hex(data()), hex(patched));
+        EXPECT_EQ(form().FilePointer, 80);
+        EXPECT_FALSE(d.TextChanged);
+        EXPECT_FALSE(d.PatchButton->isEnabled());
+        EXPECT_TRUE(d.UndoButton->isEnabled());
+
+        click(d.UndoButton);
+        EXPECT_EQ(hex(data()), hex(original));
+        EXPECT_EQ(d.WindowAddress, 40);
+        EXPECT_EQ(d.Edit1->text(), shown(original.mid(40, 40)));
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+        EXPECT_FALSE(d.PatchButton->isEnabled());
+        EXPECT_EQ(form().FilePointer, 60);
+    });
+    EXPECT_EQ(form().FilePointer, 80);
+    EXPECT_EQ(form().DataFile.position(), 80);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(PatchStringTest, ASecondPatchWritesACharacterTypedBackToItsLoadedForm)
+{
+    QByteArray original = counting(100);
+    open(writeFile(QStringLiteral("data.bin"), original));
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
+        click(d.PatchButton);
+        EXPECT_EQ(data().at(33), 'Z');
+        overtype(d, 33, QStringLiteral("!"));
+        click(d.PatchButton);
+        EXPECT_EQ(hex(data()), hex(original));
+        // Undo goes back to the bytes as loaded.
+        overtype(d, 34, QStringLiteral("Y"));
+        click(d.PatchButton);
+        click(d.UndoButton);
+    });
+    EXPECT_EQ(hex(data()), hex(original));
+}
+
+TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
+{
+    struct Case {
+        QChar typed;
+        int byte; // -1: refused
+    };
+    for (Case c : {Case{u'.', 0x2E}, Case{u'\u00E9', 0xE9}, Case{u'\u20AC', 0x80}, Case{u'\u0178', 0x9F},
+                   Case{u'\u03A9', -1}, Case{u'\u4E2D', -1}}) {
+        SCOPED_TRACE(QString(c.typed).toStdString());
+        const QByteArray original = openSentinels(60, 'a');
+        platform.clearRecords();
+        QByteArray expected = original;
+        if (c.byte >= 0) expected[3] = char(c.byte);
+        patchStrings([&](TPatchStringDialog& d) {
+            overtype(d, 3, QString(c.typed));
+            click(d.PatchButton);
+            EXPECT_EQ(hex(data()), hex(expected));
+            if (c.byte < 0) {
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(d.Edit1->hasFocus());
+                EXPECT_EQ(d.Edit1->text().at(3), c.typed); // the user's text stays
+                EXPECT_TRUE(d.PatchButton->isEnabled());
+                EXPECT_FALSE(d.UndoButton->isEnabled());
+                EXPECT_EQ(form().FilePointer, 20);
+            }
+        });
+        if (c.byte < 0) {
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages[0].text, QStringLiteral("Invalid data!"));
+            EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
+        } else {
+            EXPECT_TRUE(platform.messages.empty());
+        }
+    }
+}
+
+TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
+{
+    const QByteArray original = openSentinels(100);
+    platform.questionAnswers = {true};
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 3, QStringLiteral("\u03A9"));
+        click(d.RightButton);
+        EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
+        EXPECT_EQ(platform.messageTexts(), QStringList{QStringLiteral("Invalid data!")});
+        EXPECT_EQ(d.WindowAddress, 0);
+        EXPECT_EQ(d.Edit1->text().at(3), QChar(u'\u03A9'));
+    });
+    EXPECT_EQ(data(), original);
+    EXPECT_EQ(form().FilePointer, 40);
+}
+
+TEST_F(PatchStringTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
+{
+    const QByteArray original = openSentinels(60, 'a');
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 0, QString(40, QLatin1Char(' ')));
+        click(d.PatchButton);
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+        EXPECT_TRUE(d.PatchButton->isEnabled());
+    });
+    EXPECT_EQ(data(), original);
+}
+
+TEST_F(PatchStringTest, PatchThenRightMovesPastThePatchedWindow)
+{
+    struct Case {
+        int fileSize;
+        std::int32_t address; // after Right
+        std::int32_t length;
+    };
+    for (Case c : {Case{100, 80, 20}, Case{99, 80, 19}, Case{98, 40, 40}}) {
+        SCOPED_TRACE(c.fileSize);
+        const QByteArray original = openSentinels(c.fileSize);
+        platform.clearRecords();
+        goTo(QStringLiteral("28"));
+        QByteArray expected = original;
+        expected[45] = 'P';
+        patchStrings([&](TPatchStringDialog& d) {
+            overtype(d, 5, QStringLiteral("P"));
+            click(d.PatchButton);
+            EXPECT_EQ(form().FilePointer, 80);
+            click(d.RightButton);
+            EXPECT_TRUE(platform.questions.empty());
+            EXPECT_EQ(d.WindowAddress, c.address);
+            EXPECT_EQ(d.WindowLength, c.length);
+            EXPECT_EQ(platform.beeps.size(), c.address == 40 ? 1u : 0u);
+        });
+        EXPECT_EQ(hex(data()), hex(expected));
+        EXPECT_EQ(form().FilePointer, c.address + c.length);
+    }
+}
+
+TEST_F(PatchStringTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
+{
+    const QByteArray original = openSentinels(100);
+    platform.questionAnswers = {true};
+    QByteArray expected = original;
+    expected[7] = 'Y';
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 7, QStringLiteral("Y"));
+        click(d.RightButton);
+        EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
+        EXPECT_EQ(hex(data()), hex(expected));
+        EXPECT_EQ(d.WindowAddress, 40); // after the patched window
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+    });
+    EXPECT_EQ(form().FilePointer, 80);
+}
+
+TEST_F(PatchStringTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
+{
+    const QByteArray original = openSentinels(100);
+    goTo(QStringLiteral("50"));
+    platform.questionAnswers = {false};
+    patchStrings([&](TPatchStringDialog& d) {
+        ASSERT_EQ(d.WindowLength, 20);
+        overtype(d, 2, QStringLiteral("N"));
+        click(d.RightButton);
+        EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
+        EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+        EXPECT_EQ(d.Edit1->text().at(2), QLatin1Char('N'));
+        EXPECT_TRUE(d.PatchButton->isEnabled());
+        EXPECT_FALSE(d.TextChanged);
+        click(d.RightButton);
+        EXPECT_EQ(platform.questions.size(), 1u); // not asked again
+        EXPECT_EQ(platform.beeps.size(), 2u);
+        click(d.LeftButton);
+        EXPECT_EQ(platform.questions.size(), 1u);
+        EXPECT_EQ(d.WindowAddress, 60);
+    });
+    EXPECT_EQ(data(), original);
+    EXPECT_EQ(form().FilePointer, 100);
+}
+
+TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
+{
+    enum class Edit { Insert, Delete };
+    enum class Leave { Patch, Left, Right, Quit, Tab };
+    for (Edit edit : {Edit::Insert, Edit::Delete}) {
+        for (Leave leave : {Leave::Patch, Leave::Left, Leave::Right, Leave::Quit, Leave::Tab}) {
+            SCOPED_TRACE(int(edit) * 10 + int(leave));
+            const QByteArray original = openSentinels(100, 'a');
+            platform.clearRecords();
+            platform.questionAnswers = {true};
+            goTo(QStringLiteral("14"));
+            patchStrings([&](TPatchStringDialog& d) {
+                overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
+                QTest::keyClick(d.Edit1, Qt::Key_End);
+                if (edit == Edit::Insert)
+                    QTest::keyClicks(d.Edit1, QStringLiteral("c"));
+                else
+                    QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+                EXPECT_TRUE(d.isVisible());
+                switch (leave) {
+                case Leave::Patch: click(d.PatchButton); break;
+                case Leave::Left: click(d.LeftButton); break;
+                case Leave::Right: click(d.RightButton); break;
+                case Leave::Quit: click(d.QuitButton); break;
+                case Leave::Tab: QTest::keyClick(d.Edit1, Qt::Key_Tab); break;
+                }
+                EXPECT_FALSE(d.isVisible());
+                EXPECT_EQ(d.ModalResult, ModalDialog::mrCancel);
+                EXPECT_EQ(d.WindowAddress, 20);
+            });
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages[0].text, LengthError);
+            EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
+            EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
+            EXPECT_TRUE(platform.questions.empty());
+            EXPECT_EQ(data(), original);
+            EXPECT_EQ(form().FilePointer, 60);
+            EXPECT_EQ(form().DataFile.position(), 60);
+        }
+    }
+}
+
+TEST_F(PatchStringTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideTheDialog)
+{
+    const QByteArray original = openSentinels(100, 'a');
+    QWidget other;
+    auto* otherField = new QLineEdit(&other);
+    patchStrings([&](TPatchStringDialog& d) {
+        QTest::mouseClick(d.Edit1, Qt::LeftButton);
+        QTest::keyClicks(d.Edit1, QStringLiteral("xy"));
+        // Another window takes the focus: the field has not been left.
+        other.show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        otherField->setFocus();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(platform.messages.empty());
+        // Back in the dialog, Enter presses no button.
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(d.Edit1->hasFocus());
+        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(platform.messages.empty());
+        click(d.UndoButton); // disabled: takes no focus
+        EXPECT_TRUE(platform.messages.empty());
+        click(d.RightButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
+    EXPECT_EQ(data(), original);
+    EXPECT_EQ(form().FilePointer, 40);
+}
+
+TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
+{
+    const QByteArray original = openSentinels(100, 'a');
+    goTo(QStringLiteral("A"));
+    for (bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape);
+        patchStrings([&](TPatchStringDialog& d) {
+            overtype(d, 0, QStringLiteral("b"));
+            QTest::keyClicks(d.Edit1, QStringLiteral("cd"));
+            if (byEscape)
+                QTest::keyClick(d.Edit1, Qt::Key_Escape);
+            else
+                d.close(); // the close box
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(data(), original);
+        EXPECT_EQ(form().FilePointer, 50);
+        EXPECT_EQ(form().DataFile.position(), 50);
+        goTo(QStringLiteral("A"));
+    }
+}
+
+TEST_F(PatchStringTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten)
+{
+    const QByteArray original = openSentinels(100, 'a');
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 0, QStringLiteral("b"));
+        click(d.PatchButton);
+        // Another program shortens the file under us.
+        QFile(path(QStringLiteral("data.bin"))).resize(30);
+        click(d.RightButton);
+        ASSERT_EQ(platform.exceptions.size(), 1u);
+        EXPECT_EQ(d.WindowLength, 0);
+        EXPECT_TRUE(d.Edit1->text().isEmpty());
+        EXPECT_FALSE(d.PatchButton->isEnabled());
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+        click(d.QuitButton);
+    });
+    QByteArray expected = original.left(30);
+    expected[0] = 'b';
+    EXPECT_EQ(data(), expected);
+    EXPECT_EQ(form().FilePointer, 40);
+    EXPECT_EQ(form().DataFile.position(), 40);
+}
+
+TEST_F(PatchStringTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClosing)
+{
+    openSentinels(100, 'a');
+    goTo(QStringLiteral("A"));
+    patchStrings([&](TPatchStringDialog& d) {
+        QFile(path(QStringLiteral("data.bin"))).resize(30);
+        overtype(d, 0, QStringLiteral("b"));
+        click(d.PatchButton); // would make the file longer: refused
+        ASSERT_EQ(platform.exceptions.size(), 1u);
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+        click(d.QuitButton);
+    });
+    EXPECT_EQ(data(), QByteArray(30, 'a'));
+    EXPECT_EQ(form().FilePointer, 50);
+    EXPECT_EQ(form().DataFile.position(), 50);
+}
+
+TEST_F(PatchStringTest, TheLastWindowOfTheLargestFileStopsRight)
+{
+    const QString name = path(QStringLiteral("big.bin"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(std::numeric_limits<std::int32_t>::max())); // sparse
+    }
+    open(name);
+    goTo(QStringLiteral("7FFFFFF0"));
+    patchStrings([&](TPatchStringDialog& d) {
+        EXPECT_EQ(d.WindowLength, 15);
+        click(d.RightButton);
+        EXPECT_EQ(platform.beeps.size(), 1u);
+        EXPECT_EQ(d.WindowAddress, 0x7FFFFFF0);
+    });
+    EXPECT_EQ(form().FilePointer, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(platform.exceptions.empty());
+}
