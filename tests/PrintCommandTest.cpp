@@ -194,3 +194,16 @@ TEST_F(PrintCommandTest, CancelPrintsNothing)
     EXPECT_EQ(platform.waitCursorShown, cursorsBefore);
     EXPECT_EQ(form().FilePointer, 0);
 }
+
+TEST_F(PrintCommandTest, WithNoFileOpenTheFileErrorComesBeforeAnyJob)
+{
+    open(writeFile("data.bin", counting(0x40)));
+    open(path("missing.bin")); // fails: no file is open, the commands stay enabled
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    platform.clearRecords();
+    print("10", "1F");
+    EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
+    EXPECT_TRUE(platform.printJobs.empty());
+    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_EQ(platform.waitCursorDepth, 0);
+}

@@ -32,9 +32,8 @@ QStringList undent(QStringList lines)
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     qsizetype common = -1;
     for (const QString& line : lines) {
-        if (line.isEmpty()) continue;
         const qsizetype indent = line.indexOf(QRegularExpression("\\S"));
-        if (common < 0 || indent < common) common = indent;
+        if (indent >= 0 && (common < 0 || indent < common)) common = indent;
     }
     for (QString& line : lines) line = line.mid(common);
     return lines;
@@ -167,7 +166,28 @@ TEST_F(PrintPdfTest, AnUnwritablePdfFailsInFrenchAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
 
-TEST_F(PrintPdfTest, AJobRetriedAfterAFailedStartGetsAFreshPrinter)
+TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
+{
+    const QString file = writeFile("data.bin", counting(0x400));
+    open(file);
+    QFile(file).resize(0x25); // shrinks under the open file: the third line cannot be read
+    print("0", "3FF");
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_EQ(platform.waitCursorDepth, 0);
+    EXPECT_EQ(form().StatusText(), "  Printed to " + pdf);
+    // A complete PDF: the header and the two lines read before the failure.
+    const QStringList pages = run("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split('\f');
+    ASSERT_EQ(pages.size(), 2);
+    const QStringList text = undent(pages[0].split('\n'));
+    ASSERT_EQ(text.size(), 6) << joined(text);
+    EXPECT_EQ(text[0], file);
+    EXPECT_EQ(text[2], "File size: 1024 (00000400)");
+    EXPECT_TRUE(text[4].startsWith("00000000:  00 01 02"));
+    EXPECT_TRUE(text[5].startsWith("00000010:  10 11 12"));
+}
+
+TEST_F(PrintPdfTest, APrinterWhoseStartFailedStartsOnceThePathIsWritable)
 {
     const QString later = path("later/listing.pdf");
     auto printer = QtPagePrinter::forPdf(later);
@@ -193,5 +213,8 @@ TEST_F(PrintPdfTest, WithNoPrinterTheListingGoesToANewPdfInTheDocumentsFolder)
     writeFile("home/Documents/dump.bin.pdf", "an earlier listing");
     EXPECT_EQ(QtPagePrinter::forJob("/data/x/dump.bin")->outputFile(), documents + "/dump.bin (2).pdf");
     EXPECT_EQ(readFile("home/Documents/dump.bin.pdf"), "an earlier listing");
-    qputenv("HOME", home);
+    if (home.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
 }

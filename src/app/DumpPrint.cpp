@@ -13,6 +13,9 @@
 void TDumpForm::IDM_PRINTClick()
 {
     if (PrintDialog->ShowModal() != ModalDialog::mrOk) return;
+    // With no file open (after a failed open) the file's own "not open" error
+    // comes now, before a job starts and a header page is printed for nothing.
+    if (!DataFile.isOpen()) DataFile.position();
     Platform& platform = CurrentPlatform();
     platform.beginWaitCursor();
 
