@@ -1,9 +1,63 @@
 // The print command: a range of the dump on the line printer.
 #include "Dump.h"
 
+#include "PagePrinter.h"
+#include "Platform.h"
 #include "PrintDlg.h"
+#include "TextConv.h"
+#include "Toolset.h"
+
+#include <memory>
+#include <utility>
 
 void TDumpForm::IDM_PRINTClick()
 {
     if (PrintDialog->ShowModal() != ModalDialog::mrOk) return;
+    // With no file open (after a failed open) the file's own "not open" error
+    // comes now, before a job starts and a header page is printed for nothing.
+    if (!DataFile.isOpen()) DataFile.position();
+    Platform& platform = CurrentPlatform();
+    platform.beginWaitCursor();
+
+    std::unique_ptr<KestPrinter> printer;
+    QString outputFile;
+    // Whatever fails once the job has begun, the job is ended, the cursor
+    // restored and ActivePrinter cleared before the error is shown.
+    const auto finish = [&] {
+        const bool begun = printer != nullptr;
+        ActivePrinter = nullptr;
+        printer.reset();
+        platform.endWaitCursor();
+        if (begun && !outputFile.isEmpty()) ShowStatus(QStringLiteral("Printed to ") + outputFile);
+    };
+    try {
+        auto job = platform.startPrintJob(FileName);
+        outputFile = job->outputFile();
+        printer = std::make_unique<KestPrinter>(std::move(job));
+        ActivePrinter = printer.get();
+        ActivePrinter->SetFontSize(10);
+
+        ActivePrinter->PrintLine(FileName);
+        ActivePrinter->PrintLine(QStringLiteral(" "));
+        ActivePrinter->PrintLine(QStringLiteral("File size: %1 (%2)").arg(FileSize).arg(rtl::IntToHex8(FileSize)));
+        ActivePrinter->PrintLine(QStringLiteral(" "));
+
+        if (PrintTo < PrintFrom) std::swap(PrintFrom, PrintTo);
+        DataFile.seek(PrintFrom);
+        FilePointer = PrintFrom;
+        DumpData(PrintTo - PrintFrom + 1);
+    } catch (...) {
+        finish();
+        // A line read but not printed leaves the file ahead of FilePointer:
+        // the next dump must read on from the pointer.
+        if (DataFile.isOpen()) {
+            try {
+                DataFile.seek(FilePointer);
+            } catch (...) {
+                // The error already raised is the one to show.
+            }
+        }
+        throw;
+    }
+    finish();
 }

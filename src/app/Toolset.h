@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+class PagePrinter;
 
 // Beeps (the default sound for a warning, the exclamation sound for an
 // error), then shows the text in a modal box with one OK button.
@@ -12,9 +15,39 @@ void Alert(const QString& text, AlertKind kind = AlertKind::Warning);
 // The size in bytes of the named file, opened and closed again on its own.
 std::int32_t FileSizeOf(const QString& name);
 
-// The line printer: dump lines go to PrintLine while a print runs.
+// The line printer: prints lines of text one below the other in a fixed-pitch
+// font between margins, and begins a new page when a page is full.
+// Constructing one begins the job on the given page printer; destroying it
+// ends the job. Lines count from 0 at the top of the printable area, pixels
+// are the printer's device pixels.
 class KestPrinter {
 public:
+    explicit KestPrinter(std::unique_ptr<PagePrinter> printer);
     virtual ~KestPrinter();
-    void PrintLine(const QString& line);
+
+    KestPrinter(const KestPrinter&) = delete;
+    KestPrinter& operator=(const KestPrinter&) = delete;
+
+    std::int32_t CurrentLine = 0;  // the line the next PrintLine prints on
+    std::int32_t FirstLine = 0;    // first line used on every page
+    std::int32_t LineHeight = 0;   // pixels from one line to the next
+    std::int32_t LinesPerPage = 0; // whole lines in the printable height
+    std::int32_t CharWidth = 0;    // pixels per character
+    std::int32_t CharsPerLine = 0; // characters between the left and right margins
+    std::int32_t PageColumns = 0;  // whole characters in the printable width
+    std::int32_t LastLine = 0;     // last line used on every page
+    std::int32_t BottomMargin = 0; // lines
+    std::int32_t RightMargin = 0;  // characters
+    std::int32_t LeftMargin = 0;   // characters
+    std::int32_t TopMargin = 0;    // lines
+
+    void SetMargins(std::int32_t Top, std::int32_t Bottom, std::int32_t Left, std::int32_t Right);
+    void SetFontSize(std::int32_t Size);
+    void PrintLine(const QString& Line);
+    void NewPage();
+    void SetLine(std::int32_t Line);
+    void Recalculate();
+
+private:
+    std::unique_ptr<PagePrinter> Printer;
 };

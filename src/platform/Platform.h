@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ModalDialog;
+class PagePrinter;
 class QWidget;
 
 enum class AlertKind { Warning = 0, Error = 1 };
@@ -33,6 +35,9 @@ public:
     virtual void endWaitCursor() = 0;
     // The application's default exception display: a stop box with the message.
     virtual void showException(const QString& message) = 0;
+    // A print job on the current printer, not yet begun. `fileName` is the
+    // edited file, which names the output when it goes to a file.
+    virtual std::unique_ptr<PagePrinter> startPrintJob(const QString& fileName) = 0;
 };
 
 Platform& CurrentPlatform();

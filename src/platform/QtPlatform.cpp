@@ -1,6 +1,7 @@
 #include "QtPlatform.h"
 
 #include "ModalDialog.h"
+#include "PagePrinterQt.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -95,4 +96,9 @@ void QtPlatform::endWaitCursor()
 void QtPlatform::showException(const QString& message)
 {
     showBox(QMessageBox::Critical, QStringLiteral("Erreur"), message);
+}
+
+std::unique_ptr<PagePrinter> QtPlatform::startPrintJob(const QString& fileName)
+{
+    return QtPagePrinter::forJob(fileName);
 }

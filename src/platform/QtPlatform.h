@@ -16,6 +16,7 @@ public:
     void beginWaitCursor() override;
     void endWaitCursor() override;
     void showException(const QString& message) override;
+    std::unique_ptr<PagePrinter> startPrintJob(const QString& fileName) override;
 
     BeepKind lastBeep() const { return lastBeep_; }
 

@@ -1,6 +1,7 @@
 #include "ScriptedPlatform.h"
 
 #include "ModalDialog.h"
+#include "PagePrinterQt.h"
 
 namespace {
 
@@ -74,6 +75,15 @@ void ScriptedPlatform::showException(const QString& message)
     exceptions.push_back(message);
 }
 
+std::unique_ptr<PagePrinter> ScriptedPlatform::startPrintJob(const QString& fileName)
+{
+    printJobs.push_back(fileName);
+    const QString pdf = qEnvironmentVariable("TOLVEX_PRINT_PDF");
+    if (!pdf.isEmpty()) return QtPagePrinter::forPdf(pdf);
+    printed.push_back(std::make_shared<PrintRecord>());
+    return std::make_unique<RecordingPagePrinter>(printerSetup, printed.back());
+}
+
 QStringList ScriptedPlatform::messageTexts() const
 {
     QStringList texts;
@@ -90,4 +100,6 @@ void ScriptedPlatform::clearRecords()
     fileRequests.clear();
     exceptions.clear();
     modalShown.clear();
+    printJobs.clear();
+    printed.clear();
 }

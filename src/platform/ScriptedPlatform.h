@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PagePrinterRecording.h"
 #include "Platform.h"
 
 #include <QStringList>
@@ -45,6 +46,12 @@ public:
     std::vector<QString> modalShown; // window titles
     int waitCursorDepth = 0;
     int waitCursorShown = 0;
+    // Print jobs go to a recording printer set up as `printerSetup` and
+    // recorded in `printed` (one record per job), or to the PDF named by
+    // TOLVEX_PRINT_PDF when it is set. `printJobs` holds the file names given.
+    RecordingPagePrinter::Setup printerSetup;
+    std::vector<std::shared_ptr<PrintRecord>> printed;
+    std::vector<QString> printJobs;
 
     void beep(BeepKind kind) override;
     void messageBox(const QString& text, AlertKind kind) override;
@@ -57,6 +64,7 @@ public:
     void beginWaitCursor() override;
     void endWaitCursor() override;
     void showException(const QString& message) override;
+    std::unique_ptr<PagePrinter> startPrintJob(const QString& fileName) override;
 
     QStringList messageTexts() const;
     void clearRecords();

@@ -1,0 +1,199 @@
+#include "Fixture.h"
+#include "PrintDlg.h"
+#include "TextConv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+enum class Outcome { Printed, BadFrom, BadTo };
+
+// What one showing of the dialog looked like after OK was pressed.
+struct AfterOk {
+    bool open = false;
+    QWidget* focus = nullptr;
+    QString from;
+    QString to;
+    QLineEdit* edit1 = nullptr;
+    QLineEdit* edit2 = nullptr;
+};
+
+} // namespace
+
+class PrintDialogTest : public TolvexTest {
+protected:
+    PrintDialogTest() { qunsetenv("TOLVEX_PRINT_PDF"); }
+
+    // Shows the dialog through File > Print, types the two addresses, puts
+    // the focus on OK and clicks it; a dialog still open is then cancelled.
+    AfterOk printWith(const QString& from, const QString& to)
+    {
+        AfterOk after;
+        platform.modalScripts.push_back([&](ModalDialog& dialog) {
+            auto& d = static_cast<TPrintDialog&>(dialog);
+            d.Edit1->setText(from);
+            d.Edit2->setText(to);
+            d.OKButton->setFocus();
+            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            after = {d.isVisible(), d.focusWidget(), d.Edit1->text(), d.Edit2->text(), d.Edit1, d.Edit2};
+            if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        });
+        form().IDM_PRINT->trigger();
+        return after;
+    }
+};
+
+TEST_F(PrintDialogTest, ValidatesTheRange)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        Outcome outcome;
+        int printFrom; // after the print, in order
+        int printTo;
+    };
+    // A file of 0x40 bytes.
+    const Case cases[] = {
+        {"10", "1F", Outcome::Printed, 0x10, 0x1F},
+        {"1F", "10", Outcome::Printed, 0x10, 0x1F},
+        {"20", "20", Outcome::Printed, 0x20, 0x20},
+        {"1f", "3f", Outcome::Printed, 0x1F, 0x3F},
+        {"000000010", "0000003F", Outcome::Printed, 0x10, 0x3F},
+        {"10", "eof", Outcome::Printed, 0x10, 0x3F},
+        {"0", "EoF  ", Outcome::Printed, 0x00, 0x3F},
+        {"10  ", "1F\t ", Outcome::Printed, 0x10, 0x1F},
+        {"3F", "0", Outcome::Printed, 0x00, 0x3F},
+        {" 10", "1F", Outcome::BadFrom, 0, 0},
+        {"40", "3F", Outcome::BadFrom, 0, 0},
+        {"FFFFFFFF", "10", Outcome::BadFrom, 0, 0},
+        {"80000000", "10", Outcome::BadFrom, 0, 0},
+        {"", "10", Outcome::BadFrom, 0, 0},
+        {"$10", "1F", Outcome::BadFrom, 0, 0},
+        {"1G", "1F", Outcome::BadFrom, 0, 0},
+        {"eof", "1F", Outcome::BadFrom, 0, 0},
+        {" 10", "nonsense", Outcome::BadFrom, 0, 0}, // the end is not looked at
+        {"10", " 1F", Outcome::BadTo, 0, 0},
+        {"10", " eof", Outcome::BadTo, 0, 0},
+        {"10", "40", Outcome::BadTo, 0, 0},
+        {"10", "FFFFFFFF", Outcome::BadTo, 0, 0},
+        {"10", "", Outcome::BadTo, 0, 0},
+        {"10", "EOF1", Outcome::BadTo, 0, 0},
+        {"10", "E0F", Outcome::BadTo, 0, 0},
+        {"10", "$1F", Outcome::BadTo, 0, 0},
+    };
+    const QString file = writeFile("range.bin", counting(0x40));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " / " + c.to);
+        open(file);
+        platform.clearRecords();
+        platform.waitCursorShown = 0;
+        const QStringList logBefore = log();
+        const AfterOk after = printWith(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+
+        if (c.outcome == Outcome::Printed) {
+            EXPECT_FALSE(after.open);
+            EXPECT_TRUE(platform.messages.empty());
+            ASSERT_EQ(platform.printed.size(), 1u);
+            EXPECT_EQ(form().PrintFrom, c.printFrom);
+            EXPECT_EQ(form().PrintTo, c.printTo);
+            EXPECT_EQ(form().FilePointer, c.printTo + 1);
+            const auto& texts = platform.printed[0]->texts;
+            const int lines = (c.printTo - c.printFrom + 16) / 16;
+            ASSERT_EQ(int(texts.size()), 4 + lines);
+            EXPECT_TRUE(texts[4].text.startsWith(rtl::IntToHex8(c.printFrom) + ":  "));
+            EXPECT_TRUE(texts.back().text.startsWith(rtl::IntToHex8(c.printFrom + 16 * (lines - 1)) + ":  "));
+        } else {
+            // The dialog stays open with the text as typed, the focus on the faulty field.
+            EXPECT_TRUE(after.open);
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages[0].text, "Invalid file address!");
+            EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
+            EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
+            EXPECT_EQ(after.focus, c.outcome == Outcome::BadFrom ? static_cast<QWidget*>(after.edit1)
+                                                                 : static_cast<QWidget*>(after.edit2));
+            EXPECT_EQ(after.from, QString::fromLatin1(c.from));
+            EXPECT_EQ(after.to, QString::fromLatin1(c.to));
+            EXPECT_TRUE(platform.printJobs.empty());
+            EXPECT_EQ(platform.waitCursorShown, 0);
+        }
+        EXPECT_EQ(log(), logBefore);
+        EXPECT_EQ(platform.waitCursorDepth, 0);
+    }
+}
+
+TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
+{
+    open(writeFile("empty.bin", QByteArray()));
+    platform.clearRecords();
+    int result = -1;
+    QStringList shown;
+    bool openAfterEachOk = true;
+    platform.modalScripts.push_back([&](ModalDialog& dialog) {
+        auto& d = static_cast<TPrintDialog&>(dialog);
+        shown << d.Edit1->text() << d.Edit2->text();
+        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        openAfterEachOk = openAfterEachOk && d.isVisible();
+        d.Edit1->setText("0");
+        d.Edit2->setText("eof");
+        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        openAfterEachOk = openAfterEachOk && d.isVisible();
+        QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        result = d.ModalResult;
+    });
+    form().IDM_PRINT->trigger();
+    EXPECT_EQ(shown, QStringList({"00000000", "FFFFFFFF"}));
+    EXPECT_TRUE(openAfterEachOk);
+    EXPECT_EQ(platform.messageTexts(), QStringList({"Invalid file address!", "Invalid file address!"}));
+    EXPECT_EQ(result, ModalDialog::mrCancel);
+    EXPECT_TRUE(platform.printJobs.empty());
+}
+
+TEST_F(PrintDialogTest, EveryShowingStartsFromThePointerAndTheSize)
+{
+    open(writeFile("data.bin", counting(0x40)));
+    QStringList shown;
+    const auto showAndType = [&](const QString& typed) {
+        platform.modalScripts.push_back([&, typed](ModalDialog& dialog) {
+            auto& d = static_cast<TPrintDialog&>(dialog);
+            shown << d.Edit1->text() << d.Edit2->text();
+            d.Edit1->setText(typed);
+        });
+        form().IDM_PRINT->trigger(); // the script leaves it open: closed as by its close box
+    };
+    showAndType("12");
+    goTo("20");
+    showAndType("13");
+    form().IDM_DUMP256->trigger(); // to the end: the default start is now the size
+    platform.clearRecords();
+    const AfterOk after = printWith(rtl::IntToHex8(form().FileSize), "3F");
+    EXPECT_EQ(shown, QStringList({"00000000", "0000003F", "00000020", "0000003F"}));
+    EXPECT_TRUE(after.open);
+    EXPECT_EQ(platform.messageTexts(), QStringList({"Invalid file address!"}));
+    EXPECT_TRUE(platform.printJobs.empty());
+}
+
+TEST_F(PrintDialogTest, EnterPrintsAndEscCancels)
+{
+    open(writeFile("data.bin", counting(0x40)));
+    platform.modalScripts.push_back([](ModalDialog& dialog) {
+        auto& d = static_cast<TPrintDialog&>(dialog);
+        d.Edit2->setFocus();
+        QTest::keyClick(d.Edit2, Qt::Key_Escape);
+    });
+    form().IDM_PRINT->trigger();
+    EXPECT_TRUE(platform.printJobs.empty());
+
+    platform.modalScripts.push_back([](ModalDialog& dialog) {
+        auto& d = static_cast<TPrintDialog&>(dialog);
+        d.Edit2->setFocus();
+        d.Edit2->setText("2F");
+        QTest::keyClick(d.Edit2, Qt::Key_Return);
+    });
+    form().IDM_PRINT->trigger();
+    ASSERT_EQ(platform.printed.size(), 1u);
+    EXPECT_EQ(form().PrintFrom, 0);
+    EXPECT_EQ(form().PrintTo, 0x2F);
+    EXPECT_EQ(platform.printed[0]->texts.size(), 4u + 3u);
+}
