@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "PatchStringDlg.h"
+#include "Toolset.h"
 #include "TextConv.h"
 
 #include <QApplication>
@@ -335,7 +336,7 @@ TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
         });
         if (c.byte < 0) {
             ASSERT_EQ(platform.messages.size(), 1u);
-            EXPECT_EQ(platform.messages[0].text, QStringLiteral("Invalid data!"));
+            EXPECT_EQ(platform.messages[0].text, NoByteForCharacterText(c.typed));
             EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
         } else {
             EXPECT_TRUE(platform.messages.empty());
@@ -351,7 +352,7 @@ TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
         overtype(d, 3, QStringLiteral("\u03A9"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
-        EXPECT_EQ(platform.messageTexts(), QStringList{QStringLiteral("Invalid data!")});
+        EXPECT_EQ(platform.messageTexts(), QStringList{NoByteForCharacterText(QChar(u'\u03A9'))});
         EXPECT_EQ(d.WindowAddress, 0);
         EXPECT_EQ(d.Edit1->text().at(3), QChar(u'\u03A9'));
     });

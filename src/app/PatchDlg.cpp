@@ -517,7 +517,7 @@ bool TPatchDialog::PatchCharacters()
         if (i < ShownText.size() && text[i] == ShownText[i]) continue;
         const auto code = rtl::CharToCp1252(text[i]);
         if (!code)
-            return Refuse(QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(text[i]));
+            return Refuse(NoByteForCharacterText(text[i]));
         bytes[std::size_t(i)] = *code;
     }
     ItemBuffer = bytes;

@@ -24,8 +24,6 @@ namespace {
 
 const QString LengthErrorText = QStringLiteral("Inserting or deleting characters is not allowed!");
 const QString ConfirmText = QStringLiteral("Buffer changed - Do you want to patch?");
-// A typed character that has no byte in the file's code page.
-const QString InvalidCharacterText = QStringLiteral("Invalid data!");
 
 } // namespace
 
@@ -276,7 +274,7 @@ void TPatchStringDialog::PatchButtonClick()
         const auto code = rtl::CharToCp1252(text.at(i));
         if (!code) {
             patchRefused_ = true;
-            Alert(InvalidCharacterText, AlertKind::Warning);
+            Alert(NoByteForCharacterText(text.at(i)), AlertKind::Warning);
             Edit1->setFocus();
             Edit1->setCursorPosition(i);
             return;

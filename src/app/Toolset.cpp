@@ -9,6 +9,11 @@ void Alert(const QString& text, AlertKind kind)
     platform.messageBox(text, kind);
 }
 
+QString NoByteForCharacterText(QChar c)
+{
+    return QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(c);
+}
+
 std::int32_t FileSizeOf(const QString& name)
 {
     rtl::UntypedFile file;

@@ -12,6 +12,9 @@ class PagePrinter;
 // error), then shows the text in a modal box with one OK button.
 void Alert(const QString& text, AlertKind kind = AlertKind::Warning);
 
+// The warning for a typed character that has no byte in the Windows-1252 code page.
+QString NoByteForCharacterText(QChar c);
+
 // The size in bytes of the named file, opened and closed again on its own.
 std::int32_t FileSizeOf(const QString& name);
 
