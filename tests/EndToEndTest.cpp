@@ -18,8 +18,9 @@
 // events (xdotool) the way a person uses it: the file dialog, F12, Go to, the
 // Edit dialog, Quit. Screenshots of the real windows come from xwd.
 //
-// Screenshots go to $TOLVEX_SCREENSHOT_DIR, else to the working directory
-// (build/tests under CTest).
+// It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
+// one, say). Screenshots go to $TOLVEX_SCREENSHOT_DIR, else to the working
+// directory (build/tests under CTest).
 
 namespace {
 
@@ -380,8 +381,9 @@ TEST_F(EndToEnd, OpenDumpGoToEditAndQuitWithRealKeysInARealXServer)
         env.remove(QString::fromLatin1(name));
     program_.setProcessEnvironment(env);
     program_.setWorkingDirectory(files); // the file dialog starts here
-    program_.start(QStringLiteral(TOLVEX_BINARY), {});
-    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000)));
+    const QString binary = qEnvironmentVariable("TOLVEX_E2E_BINARY", QStringLiteral(TOLVEX_BINARY));
+    program_.start(binary, {});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary.toStdString() << ": " << program_.errorString().toStdString();
 
     const QString main = desk.waitWindow(VersionWindow, 15000);
     ASSERT_FALSE(main.isEmpty()) << "no main window named \"TOLVEX version 1.0\"";
