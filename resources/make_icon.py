@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the program icon once, as a 32 x 32 16-colour XPM and as an SVG.
+"""Draws the program icon once, as a 32 x 32 16-colour XPM, as an SVG, and as
+PNGs for the desktop's icon theme at the usual sizes.
 
 The picture: a black screen in a navy frame, with rows of aqua hexadecimal
 pairs; one pair is highlighted in yellow with a maroon cursor under it,
 the byte being edited.
 """
+import struct
+import zlib
 from pathlib import Path
 
 W = H = 32
@@ -56,3 +59,59 @@ for x, y, w, h, c in shapes[1:]:
     svg.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="{COLOURS[c]}"/>')
 svg.append('</svg>')
 (here / 'tolvex.svg').write_text('\n'.join(svg) + '\n')
+
+
+# Theme PNGs: each target pixel takes the average of the 32 x 32 pixels it
+# covers, weighted by the covered area, so multiples of 32 stay crisp and the
+# small sizes are smoothed rather than losing whole rows.
+def rgba(c):
+    if COLOURS[c] is None:
+        return (0, 0, 0, 0)
+    v = COLOURS[c]
+    return (int(v[1:3], 16), int(v[3:5], 16), int(v[5:7], 16), 255)
+
+def overlap(a0, a1, b0, b1):
+    return max(0.0, min(a1, b1) - max(a0, b0))
+
+def resample(size):
+    scale = W / size
+    pixels = []
+    for j in range(size):
+        y0, y1 = j * scale, (j + 1) * scale
+        row = []
+        for i in range(size):
+            x0, x1 = i * scale, (i + 1) * scale
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(int(y0), min(H, int(y1 + 0.999999))):
+                wy = overlap(y0, y1, sy, sy + 1)
+                for sx in range(int(x0), min(W, int(x1 + 0.999999))):
+                    w = wy * overlap(x0, x1, sx, sx + 1)
+                    r, g, b, a = rgba(grid[sy][sx])
+                    # premultiplied, so transparent pixels add no colour
+                    acc[0] += w * r * a
+                    acc[1] += w * g * a
+                    acc[2] += w * b * a
+                    acc[3] += w * a
+            area = scale * scale
+            alpha = acc[3] / area
+            if alpha == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(round(acc[k] / acc[3]) for k in range(3)) + (round(alpha),))
+        pixels.append(row)
+    return pixels
+
+def png(pixels):
+    size = len(pixels)
+    raw = b''.join(b'\0' + bytes(v for px in row for v in px) for row in pixels)
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n'
+            + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0))
+            + chunk(b'IDAT', zlib.compress(raw, 9))
+            + chunk(b'IEND', b''))
+
+THEME_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+(here / 'icons').mkdir(exist_ok=True)
+for size in THEME_SIZES:
+    (here / 'icons' / f'tolvex-{size}.png').write_bytes(png(resample(size)))

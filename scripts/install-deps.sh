@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xdotool xxd
+  x11-apps desktop-file-utils appstream
 )
 
 missing=()

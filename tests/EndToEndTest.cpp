@@ -1,0 +1,466 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <iostream>
+
+// The built program in a real X server of its own (Xvfb), driven by real key
+// events (xdotool) the way a person uses it: the file dialog, F12, Go to, the
+// Edit dialog, Quit. Screenshots of the real windows come from xwd.
+//
+// It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
+// one, say). Screenshots go to $TOLVEX_SCREENSHOT_DIR, else to the working
+// directory (build/tests under CTest).
+
+namespace {
+
+// Parts that other work is still building; switch each on once it is in.
+// The recent-file list writes Tolvex.INI at the end of the run.
+constexpr bool RecentFileListSaves = false;
+
+// Well inside a minute, with room for the clean-up after a failure.
+const int TotalBudgetMs = 45000;
+
+QString findTool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+struct RunResult {
+    bool ok = false; // ended by itself with exit code 0
+    QByteArray out;
+    QString err;
+};
+
+// Runs a helper to its end; one that outlives `timeoutMs` is killed.
+RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    RunResult result;
+    if (!process.waitForStarted(std::max(timeoutMs, 1))) {
+        result.err = process.errorString();
+        return result;
+    }
+    if (!process.waitForFinished(std::max(timeoutMs, 1))) {
+        process.kill();
+        process.waitForFinished(2000);
+        result.err = QStringLiteral("timed out");
+        return result;
+    }
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    result.out = process.readAllStandardOutput();
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+// An xwd dump (ZPixmap, 32 bits a pixel, as Xvfb's 24-bit screen gives) as an image.
+QImage imageFromXwd(const QByteArray& data)
+{
+    if (data.size() < 100) return {};
+    const auto field = [&](int index) { return qFromBigEndian<quint32>(data.constData() + 4 * index); };
+    const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5);
+    const quint32 byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
+    const quint32 redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
+    const qint64 pixels = qint64(headerSize) + qint64(colours) * 12;
+    if (format != 2 || bitsPerPixel != 32 || width == 0 || height == 0 || width > 8192 || height > 8192
+        || bytesPerLine < width * 4 || data.size() < pixels + qint64(bytesPerLine) * height)
+        return {};
+    const auto channel = [](quint32 pixel, quint32 mask) {
+        if (mask == 0) return 0;
+        const int shift = std::countr_zero(mask);
+        return int(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const char* line = data.constData() + pixels + qint64(y) * bytesPerLine;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const char* p = line + 4 * x;
+            const quint32 v = byteOrder == 0 ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+            out[x] = qRgb(channel(v, redMask), channel(v, greenMask), channel(v, blueMask));
+        }
+    }
+    return image;
+}
+
+// An Xvfb of our own, on a display number that the server picks free itself.
+class VirtualScreen {
+public:
+    ~VirtualScreen()
+    {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) {
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QString& xvfb, int timeoutMs)
+    {
+        // -displayfd 1: the server writes the display number it took to its stdout.
+        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        const QDeadlineTimer deadline(timeoutMs);
+        QByteArray out;
+        while (!out.contains('\n') && !deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
+            server_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+            out += server_.readAllStandardOutput();
+        }
+        bool number = false;
+        const int display = out.trimmed().toInt(&number);
+        if (!out.contains('\n') || !number) {
+            error_ = QStringLiteral("Xvfb gave no display number: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+            return false;
+        }
+        display_ = QStringLiteral(":%1").arg(display);
+        return true;
+    }
+
+    QString display() const { return display_; }
+    QString error() const { return error_; }
+
+private:
+    QProcess server_;
+    QString display_;
+    QString error_;
+};
+
+// Real X input and screenshots through xdotool and xwd, every call bounded by
+// the test's overall deadline.
+class Desktop {
+public:
+    Desktop(QString xdotool, QString xwd, const QString& display, const QDeadlineTimer& deadline)
+        : xdotool_(std::move(xdotool)), xwd_(std::move(xwd)), deadline_(deadline)
+    {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), display);
+    }
+
+    bool canCapture() const { return !xwd_.isEmpty(); }
+
+    // The first visible window whose name matches `pattern` (an extended regex,
+    // which xdotool matches without regard to case), or an empty id.
+    QString waitWindow(const QString& pattern, int timeoutMs)
+    {
+        const RunResult r = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), pattern},
+                                    timeoutMs);
+        return r.ok ? QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts).value(0) : QString();
+    }
+
+    bool visible(const QString& pattern)
+    {
+        const RunResult r =
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}, 5000);
+        return r.ok && !r.out.trimmed().isEmpty();
+    }
+
+    bool waitGone(const QString& pattern, int timeoutMs)
+    {
+        const QDeadlineTimer until(budget(timeoutMs));
+        while (visible(pattern)) {
+            if (until.hasExpired()) return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    QString windowName(const QString& window)
+    {
+        const RunResult r = xdotool({QStringLiteral("getwindowname"), window}, 5000);
+        return r.ok ? QString::fromUtf8(r.out).trimmed() : QString();
+    }
+
+    // With no window manager, X gives the keyboard to nobody by itself: every
+    // key goes to the window focused here first.
+    bool focus(const QString& window)
+    {
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000).ok;
+    }
+
+    bool keys(const QStringList& names)
+    {
+        return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + names, 5000).ok;
+    }
+
+    bool type(const QString& text)
+    {
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}, 10000).ok;
+    }
+
+    // A left click at (x, y) of the window's client area.
+    bool click(const QString& window, int x, int y)
+    {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                        QString::number(y), QStringLiteral("click"), QStringLiteral("1")},
+                       5000)
+            .ok;
+    }
+
+    // Focuses `window` and presses `keyNames` until a window matching `pattern`
+    // shows, and returns it. A command pressed while the program is busy (a dump
+    // lets events through and refuses commands with a beep) is pressed again.
+    QString pressUntilWindow(const QString& window, const QStringList& keyNames, const QString& pattern)
+    {
+        for (int attempt = 0; attempt < 4 && !deadline_.hasExpired(); ++attempt) {
+            if (!focus(window) || !keys(keyNames)) continue;
+            const QString shown = waitWindow(pattern, 3000);
+            if (!shown.isEmpty()) return shown;
+        }
+        return {};
+    }
+
+    // Every visible window that has a name.
+    QStringList windows()
+    {
+        const RunResult r =
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")},
+                    5000);
+        return QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The window's contents as the X server holds them. (A capture of the whole
+    // screen would mix the visuals of several windows, which xwd writes in a
+    // form of its own.)
+    QImage capture(const QString& window)
+    {
+        const RunResult r = run(xwd_, {QStringLiteral("-silent"), QStringLiteral("-id"), window}, env_, budget(10000));
+        return r.ok ? imageFromXwd(r.out) : QImage();
+    }
+
+    // A capture taken once painting has settled: two in a row alike.
+    QImage captureSettled(const QString& window)
+    {
+        QImage last = capture(window);
+        for (int attempt = 0; attempt < 20 && !deadline_.hasExpired(); ++attempt) {
+            QThread::msleep(150);
+            QImage next = capture(window);
+            if (!next.isNull() && next == last) return next;
+            last = next;
+        }
+        return last;
+    }
+
+    int budget(int ms) const { return int(std::clamp<qint64>(deadline_.remainingTime(), 0, ms)); }
+
+private:
+    RunResult xdotool(const QStringList& args, int timeoutMs) { return run(xdotool_, args, env_, budget(timeoutMs)); }
+
+    QString xdotool_;
+    QString xwd_;
+    QProcessEnvironment env_;
+    const QDeadlineTimer& deadline_;
+};
+
+QString exactName(const QString& text)
+{
+    QString escaped;
+    for (QChar c : text) {
+        if (QStringLiteral(".[]{}()\\*+?^$|").contains(c)) escaped += u'\\';
+        escaped += c;
+    }
+    return u'^' + escaped + u'$';
+}
+
+const QString VersionWindow = QStringLiteral("^TOLVEX version 1\\.0$");
+const QString OpenDialogWindow = QStringLiteral("^Fichier"); // "Fichier à traiter"
+const QString EditWindow = QStringLiteral("^Edit file$");
+const QString AlertWindow = QStringLiteral("^(Avertissement|Erreur)$");
+
+// A file worth looking at: a line of text, every byte value once, then prose.
+QByteArray sampleBytes()
+{
+    QByteArray bytes("Tolvex sample file: all 256 byte values, then text.\r\n");
+    bytes.append(0x30 - bytes.size(), '\0');
+    for (int value = 0; value < 256; ++value) bytes.append(char(value));
+    const QByteArray prose("Every change goes straight into the file, and a file never changes size. ");
+    while (bytes.size() < 1040) bytes.append(prose);
+    bytes.truncate(1040);
+    return bytes;
+}
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::currentPath() : dir;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (HasFailure() && desktop_) {
+            // What was on the screen, window by window, on a few seconds of its own.
+            const QDeadlineTimer cleanup(5000);
+            Desktop after(xdotool_, xwd_, screen_.display(), cleanup);
+            int number = 0;
+            for (const QString& window : after.windows()) {
+                std::cout << "window " << window.toStdString() << ": " << after.windowName(window).toStdString() << std::endl;
+                if (after.canCapture()) save(after.capture(window), QStringLiteral("tolvex-e2e-failure-%1.png").arg(++number));
+            }
+        }
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+        if (HasFailure())
+            std::cout << "program's messages:\n" << program_.readAllStandardError().toStdString() << std::endl;
+    }
+
+    void save(const QImage& image, const QString& name)
+    {
+        const QString path = QDir(screenshotDir()).filePath(name);
+        if (!image.isNull() && image.save(path)) std::cout << "screenshot: " << path.toStdString() << std::endl;
+        else ADD_FAILURE() << "no screenshot saved to " << path.toStdString();
+    }
+
+    void screenshot(const QString& window, const char* name)
+    {
+        if (desktop_->canCapture()) save(desktop_->captureSettled(window), QString::fromLatin1(name));
+    }
+
+    QDeadlineTimer deadline_{TotalBudgetMs};
+    QString xdotool_;
+    QString xwd_;
+    VirtualScreen screen_;
+    std::unique_ptr<Desktop> desktop_;
+    QProcess program_;
+};
+
+TEST_F(EndToEnd, OpenDumpGoToEditAndQuitWithRealKeysInARealXServer)
+{
+    const QString xvfb = findTool("Xvfb");
+    xdotool_ = findTool("xdotool");
+    xwd_ = findTool("xwd");
+    if (xvfb.isEmpty() || xdotool_.isEmpty())
+        GTEST_SKIP() << "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a real X server "
+                        "(scripts/install-deps.sh installs xvfb and xdotool)";
+    if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
+
+    ASSERT_TRUE(screen_.start(xvfb, 10000)) << screen_.error().toStdString();
+    desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
+    Desktop& desk = *desktop_;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString files = dir.filePath(QStringLiteral("files"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    for (const QString& folder : {files, config, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = QDir(files).filePath(QStringLiteral("sample.bin"));
+    const QByteArray original = sampleBytes();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(original), original.size());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), screen_.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // No desktop session: Qt's own file dialog, whatever desktop runs the tests.
+    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    program_.setProcessEnvironment(env);
+    program_.setWorkingDirectory(files); // the file dialog starts here
+    const QString binary = qEnvironmentVariable("TOLVEX_E2E_BINARY", QStringLiteral(TOLVEX_BINARY));
+    program_.start(binary, {});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary.toStdString() << ": " << program_.errorString().toStdString();
+
+    const QString main = desk.waitWindow(VersionWindow, 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named \"TOLVEX version 1.0\"";
+
+    // Open: the path typed whole into the file name field of the file dialog.
+    const QString open = desk.pressUntilWindow(main, {QStringLiteral("ctrl+o")}, OpenDialogWindow);
+    ASSERT_FALSE(open.isEmpty()) << "Ctrl+O showed no file dialog";
+    EXPECT_EQ(desk.windowName(open), QStringLiteral("Fichier à traiter"));
+    screenshot(open, "tolvex-open.png");
+    ASSERT_TRUE(desk.focus(open));
+    ASSERT_TRUE(desk.type(path));
+    const QString opened = exactName(path.toUpper());
+    // The first Enter may only close the name completer's list.
+    bool titled = false;
+    for (int attempt = 0; attempt < 3 && !titled; ++attempt) {
+        if (desk.visible(OpenDialogWindow) && desk.focus(open)) desk.keys({QStringLiteral("Return")});
+        titled = !desk.waitWindow(opened, 3000).isEmpty();
+    }
+    ASSERT_TRUE(titled) << "the caption never became the upper-cased path";
+    EXPECT_EQ(desk.windowName(main), path.toUpper());
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
+
+    // F12, then Go to 3F0: the input box is titled with the version text.
+    ASSERT_TRUE(desk.focus(main));
+    ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
+    const QString goTo = desk.pressUntilWindow(main, {QStringLiteral("ctrl+g")}, VersionWindow);
+    ASSERT_FALSE(goTo.isEmpty()) << "Ctrl+G showed no input box";
+    ASSERT_TRUE(desk.focus(goTo));
+    ASSERT_TRUE(desk.type(QStringLiteral("3F0")));
+    screenshot(goTo, "tolvex-goto.png");
+    ASSERT_TRUE(desk.keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.waitGone(VersionWindow, 5000)) << "the Go to box stayed open";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to 3F0 raised a message box";
+
+    // What the file must hold at the end: every byte as it was, but for those
+    // written in the Edit dialog.
+    QByteArray expected = original;
+
+    // Ctrl+E shows the "Edit file" dialog at the pointer (3F0); Esc closes it.
+    const QString edit = desk.pressUntilWindow(main, {QStringLiteral("ctrl+e")}, EditWindow);
+    ASSERT_FALSE(edit.isEmpty()) << "Ctrl+E showed no \"Edit file\" dialog";
+    ASSERT_TRUE(desk.focus(edit));
+    ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(desk.waitGone(EditWindow, 5000)) << "Esc did not close the \"Edit file\" dialog";
+
+    // The rest of the file from 3F0, and the end-of-file mark.
+    ASSERT_TRUE(desk.focus(main));
+    ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
+    screenshot(main, "tolvex-main.png");
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the dump raised a message box";
+
+    // Quit with Alt+F4, pressed again if it came while the program was busy.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        if (desk.focus(main)) desk.keys({QStringLiteral("alt+F4")});
+        ended = program_.waitForFinished(desk.budget(5000));
+    }
+    ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+
+    // The recent-file list keeps the opened file as its most recent entry.
+    QFile ini(QDir(config).filePath(QStringLiteral("Tolvex.INI")));
+    if (ini.exists() || RecentFileListSaves) {
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no Tolvex.INI in XDG_CONFIG_HOME";
+        const QString text = QString::fromUtf8(ini.readAll());
+        const auto line = [](const QString& body) {
+            return QRegularExpression(u'^' + body + QStringLiteral("\\r?$"), QRegularExpression::MultilineOption);
+        };
+        EXPECT_TRUE(text.contains(line(QStringLiteral("\\[MRUs\\]")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(line(QStringLiteral("F0=") + QRegularExpression::escape(path)))) << text.toStdString();
+    }
+}
+
+} // namespace
