@@ -155,6 +155,7 @@ TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
     EXPECT_TRUE(platform.exceptions[0].contains("fin du fichier")) << platform.exceptions[0].toStdString();
     EXPECT_EQ(dumped().size(), 1);
     EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(form().DataFile.position(), 16); // the next dump reads from the pointer
     EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
     EXPECT_EQ(QFileInfo(path("a")).size(), 20);
 }
@@ -204,4 +205,23 @@ TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
     form().IDM_DUMP256->trigger();
     EXPECT_EQ(platform.messageTexts().size(), 2);
     EXPECT_EQ(log(), (QStringList{"", "File size: 32 (00000020)", ""}));
+}
+
+TEST_F(DumpCommandTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
+{
+    const QString p = path("largest");
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(0x7FFFFFFF)); // sparse: 2 GiB less one byte
+    }
+    open(p);
+    ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
+    goTo(QStringLiteral("7FFFFFF0"));
+    form().IDM_DUMP16BITS->trigger();
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMPFILE->trigger(); // 15 bytes: the count is raised to 16
+    EXPECT_EQ(log()[1], "7FFFFFF0:  0000 0000 0000 0000 0000 0000 0000 --00 " + QString(10, ' ') + QString(15, '.'));
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFFF);
+    EXPECT_TRUE(platform.exceptions.empty());
 }

@@ -364,3 +364,29 @@ TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
     EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
     EXPECT_EQ(form().FilePointer, ItemAt + 1);
 }
+
+// An Undo whose write fails (here: the file was cut under us, and a write
+// never extends it) stays aimed at the item, never at the bytes before it.
+TEST_F(PatchDlgTest, AFailedUndoKeepsAimingAtTheWrittenItem)
+{
+    openWith(32, ItemAt, item0to7());
+    edit([&](TPatchDialog& d) {
+        select(0);
+        type(QStringLiteral("41 42"));
+        click(d.PatchButton);
+        ASSERT_TRUE(d.UndoButton->isEnabled());
+        QFile::resize(path(QStringLiteral("item.bin")), ItemAt + 4);
+        click(d.UndoButton);
+        click(d.UndoButton);
+        EXPECT_EQ(platform.exceptions.size(), 2u);
+        EXPECT_EQ(form().FilePointer, ItemAt + 8);
+        // The file grows back: the Undo now restores the item itself.
+        QFile f(path(QStringLiteral("item.bin")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(32 - (ItemAt + 4), Sentinel));
+        f.close();
+        click(d.UndoButton);
+        EXPECT_FALSE(d.UndoButton->isEnabled());
+    });
+    EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
+}

@@ -599,3 +599,28 @@ TEST_F(PatchStringTest, TheLastWindowOfTheLargestFileStopsRight)
     EXPECT_EQ(form().FilePointer, std::numeric_limits<std::int32_t>::max());
     EXPECT_TRUE(platform.exceptions.empty());
 }
+
+// An Undo whose write fails stays aimed at the window, never at the bytes
+// before it; a failed Patch leaves the earlier Patch's Undo intact.
+TEST_F(PatchStringTest, FailedWritesNeverMoveTheUndoAddress)
+{
+    const QByteArray original = openSentinels(100);
+    goTo(QStringLiteral("28"));
+    patchStrings([&](TPatchStringDialog& d) {
+        overtype(d, 0, QStringLiteral("AB"));
+        click(d.PatchButton);
+        ASSERT_TRUE(d.UndoButton->isEnabled());
+        overtype(d, 5, QStringLiteral("C"));
+        QFile::resize(path(QStringLiteral("data.bin")), 60);
+        click(d.PatchButton); // fails: the window no longer fits
+        click(d.UndoButton);  // fails too
+        EXPECT_EQ(platform.exceptions.size(), 2u);
+        EXPECT_EQ(form().FilePointer, 40 + 40);
+        QFile f(path(QStringLiteral("data.bin")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(40, char(0xA5)));
+        f.close();
+        click(d.UndoButton);
+    });
+    EXPECT_EQ(hex(data()), hex(original));
+}

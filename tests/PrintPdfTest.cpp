@@ -175,7 +175,8 @@ TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_EQ(form().ActivePrinter, nullptr);
     EXPECT_EQ(platform.waitCursorDepth, 0);
-    EXPECT_EQ(form().StatusText(), "  Printed to " + pdf);
+    // A failed job is never reported as printed: the status keeps the dump's text.
+    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
     // A complete PDF: the header and the two lines read before the failure.
     const QStringList pages = run("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split('\f');
     ASSERT_EQ(pages.size(), 2);

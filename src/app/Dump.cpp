@@ -89,7 +89,14 @@ QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySe
             CurrentPlatform().beep(BeepKind::Default);
             return;
         }
-        RunGuarded([this, handler] { (this->*handler)(); });
+        RunGuarded([this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                ResyncFilePosition();
+                throw;
+            }
+        });
         FlushLog();
     });
     return action;
@@ -199,11 +206,33 @@ QString TDumpForm::StatusText() const
     return statusLabel_->text();
 }
 
-void TDumpForm::IDM_CLEARSCREENClick()
+void TDumpForm::ClearLog()
 {
     log_.clear();
     logDirty_ = true;
+}
+
+void TDumpForm::IDM_CLEARSCREENClick()
+{
+    ClearLog();
     FlushLog();
+}
+
+void TDumpForm::CloseDataFile()
+{
+    // The descriptor is released even when closing reports an error, so no
+    // file counts as open afterwards either way.
+    FileName.clear();
+    DataFile.close();
+}
+
+void TDumpForm::ResyncFilePosition() noexcept
+{
+    try {
+        if (DataFile.isOpen() && DataFile.position() != FilePointer) DataFile.seek(FilePointer);
+    } catch (...) {
+        // The error already being reported is the one that matters.
+    }
 }
 
 void TDumpForm::IDM_ABOUTClick()
@@ -228,7 +257,7 @@ void TDumpForm::IDM_QUITClick()
         closeAfterDump_ = true;
         return;
     }
-    if (!FileName.isEmpty()) DataFile.close();
+    if (!FileName.isEmpty()) CloseDataFile();
     close();
 }
 

@@ -84,6 +84,9 @@ public:
     // Puts the log's lines into the view now rather than at the next refresh.
     void FlushLog();
     bool DumpRunning() const { return dumpDepth_ > 0; }
+    // Seeks the file back to FilePointer after a command failed midway, so
+    // that the next dump reads from where the pointer says.
+    void ResyncFilePosition() noexcept;
 
     // Menu commands (the menu items trigger them through one guard).
     void IDM_OPENClick();
@@ -118,6 +121,8 @@ private:
                         void (TDumpForm::*handler)(), During duringDump);
     void EnableFileCommands();
     void ShowSizeText();
+    void CloseDataFile();
+    void ClearLog();
     void OutputLine(const QString& line);
     void PumpMessages();
     void ScheduleLogRefresh();

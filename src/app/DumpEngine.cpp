@@ -65,13 +65,14 @@ void TDumpForm::RunDump(std::int32_t count)
     pumpClock_.invalidate();
     ShowStatus(QStringLiteral("Hit the 'Esc' key to stop dump."));
     DataFile.discardReadAhead(); // show the file as it is now, not as last read
-    std::int32_t remaining = count;
+    // 64 bits: a count raised by one for whole words may pass the 32-bit range.
+    std::int64_t remaining = count;
     const bool raised = Words && (count & 1);
     if (raised) ++remaining; // every line holds whole words
     do {
-        int chunk = remaining < 16 ? remaining : 16;
+        int chunk = remaining < 16 ? int(remaining) : 16;
         remaining -= chunk;
-        if (raised && remaining == 0 && FilePointer + chunk == FileSize + 1) {
+        if (raised && remaining == 0 && std::int64_t(FilePointer) + chunk == std::int64_t(FileSize) + 1) {
             // The raised count asks for one byte past the end, which the file
             // does not hold: the line ends with the lone last byte instead.
             --chunk;

@@ -18,8 +18,7 @@ const QString OpenDialogFilter = QStringLiteral("Tous fichiers (*)");
 
 void TDumpForm::ShowSizeText()
 {
-    const QString sizeText =
-        QStringLiteral("File size: %1 (%2)").arg(FileSize).arg(rtl::IntToHex8(FileSize));
+    const QString sizeText = SizeText(FileSize);
     AddLine(sizeText);
     ShowStatus(sizeText);
     AddLine(QString());
@@ -28,10 +27,8 @@ void TDumpForm::ShowSizeText()
 void TDumpForm::IDM_OPENClick()
 {
     if (!FileName.isEmpty()) {
-        DataFile.close();
-        log_.clear();
-        logDirty_ = true;
-        FileName.clear();
+        CloseDataFile();
+        ClearLog();
     }
     const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
     if (!chosen) return;
@@ -64,17 +61,8 @@ void TDumpForm::IDM_REWINDClick()
 
 void TDumpForm::IDM_SEEKClick()
 {
-    const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
-    if (!typed) return;
-    const auto address = rtl::StrToInt(QStringLiteral("$") + *typed);
-    if (!address || *address < 0) {
-        Alert(QStringLiteral("Invalid file address!"), AlertKind::Warning);
-        return;
-    }
-    if (*address > FileSize) {
-        Alert(QStringLiteral("Attempting to read beyond EOF..."), AlertKind::Warning);
-        return;
-    }
+    const auto address = AskSeekAddress(FileSize);
+    if (!address) return;
     FilePointer = *address;
     DataFile.seek(FilePointer);
     AddLine(QStringLiteral("** Internal file pointer: ") + rtl::IntToHex8(FilePointer));

@@ -4,7 +4,6 @@
 #include "PagePrinter.h"
 #include "Platform.h"
 #include "PrintDlg.h"
-#include "TextConv.h"
 #include "Toolset.h"
 
 #include <memory>
@@ -28,7 +27,7 @@ void TDumpForm::IDM_PRINTClick()
         ActivePrinter = nullptr;
         printer.reset();
         platform.endWaitCursor();
-        if (begun && !outputFile.isEmpty()) ShowStatus(QStringLiteral("Printed to ") + outputFile);
+        return begun;
     };
     try {
         auto job = platform.startPrintJob(FileName);
@@ -39,7 +38,7 @@ void TDumpForm::IDM_PRINTClick()
 
         ActivePrinter->PrintLine(FileName);
         ActivePrinter->PrintLine(QStringLiteral(" "));
-        ActivePrinter->PrintLine(QStringLiteral("File size: %1 (%2)").arg(FileSize).arg(rtl::IntToHex8(FileSize)));
+        ActivePrinter->PrintLine(SizeText(FileSize));
         ActivePrinter->PrintLine(QStringLiteral(" "));
 
         if (PrintTo < PrintFrom) std::swap(PrintFrom, PrintTo);
@@ -48,16 +47,9 @@ void TDumpForm::IDM_PRINTClick()
         DumpData(PrintTo - PrintFrom + 1);
     } catch (...) {
         finish();
-        // A line read but not printed leaves the file ahead of FilePointer:
-        // the next dump must read on from the pointer.
-        if (DataFile.isOpen()) {
-            try {
-                DataFile.seek(FilePointer);
-            } catch (...) {
-                // The error already raised is the one to show.
-            }
-        }
+        // A line read but not printed leaves the file ahead of FilePointer.
+        ResyncFilePosition();
         throw;
     }
-    finish();
+    if (finish() && !outputFile.isEmpty()) ShowStatus(QStringLiteral("Printed to ") + outputFile);
 }

@@ -31,10 +31,8 @@ void TDumpForm::MRUFileListMRUItemClick(QObject* Sender, const QString& AFilenam
 {
     Q_UNUSED(Sender);
     if (!FileName.isEmpty()) {
-        DataFile.close();
-        log_.clear();
-        logDirty_ = true;
-        FileName.clear();
+        CloseDataFile();
+        ClearLog();
     }
     FileName = AFilename.left(255);
     setWindowTitle(FileName.toUpper());

@@ -1,6 +1,5 @@
 #include "PatchDlg.h"
 
-#include "Cp1252.h"
 #include "Dump.h"
 #include "FloatCodec.h"
 #include "FloatParse.h"
@@ -59,7 +58,6 @@ constexpr DataType DataTypes[TPatchDialog::TypeCount] = {
 const QString InvalidData = QStringLiteral("Invalid data!");
 const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
 const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
-const QString InvalidAddress = QStringLiteral("Invalid file address!");
 
 // The designed texts were measured in a narrower font: shrink the font of a
 // control until its longest line fits, rather than clip or wrap it.
@@ -243,12 +241,7 @@ void TPatchDialog::runHandler(const std::function<void()>& handler)
     try {
         handler();
     } catch (...) {
-        if (DumpForm.DataFile.isOpen()) {
-            try {
-                DumpForm.DataFile.seek(DumpForm.FilePointer);
-            } catch (...) {
-            }
-        }
+        DumpForm.ResyncFilePosition();
         throw;
     }
 }
@@ -512,15 +505,8 @@ bool TPatchDialog::PatchCharacters()
     const QString text = Edit1->text();
     if (text.size() > 8) return Refuse(TooManyBytes);
     // Every changed character needs a byte before any byte changes.
-    std::array<std::uint8_t, 8> bytes = ItemBuffer;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i < ShownText.size() && text[i] == ShownText[i]) continue;
-        const auto code = rtl::CharToCp1252(text[i]);
-        if (!code)
-            return Refuse(NoByteForCharacterText(text[i]));
-        bytes[std::size_t(i)] = *code;
-    }
-    ItemBuffer = bytes;
+    const int refused = ApplyTypedCharacters(text, ShownText, ItemBuffer.data(), 8);
+    if (refused >= 0) return Refuse(NoByteForCharacterText(text[refused]));
     return WriteItem(8);
 }
 
@@ -586,17 +572,8 @@ bool TPatchDialog::PatchDouble()
 
 void TPatchDialog::SeekButtonClick()
 {
-    const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
-    if (!typed) return;
-    const auto address = rtl::StrToInt(u'$' + *typed);
-    if (!address || *address < 0) {
-        Alert(InvalidAddress, AlertKind::Warning);
-        return;
-    }
-    if (*address > DumpForm.FileSize) {
-        Alert(BeyondEof, AlertKind::Warning);
-        return;
-    }
+    const auto address = AskSeekAddress(DumpForm.FileSize);
+    if (!address) return;
     DumpForm.DataFile.seek(*address);
     DumpForm.FilePointer = *address;
     UndoButton->setEnabled(false);
@@ -606,9 +583,13 @@ void TPatchDialog::SeekButtonClick()
 void TPatchDialog::UndoButtonClick()
 {
     const std::int32_t size = TypeSize(LastType);
-    DumpForm.FilePointer -= size;
-    DumpForm.DataFile.seek(DumpForm.FilePointer);
+    // The pointer moves back only once the bytes are back: after a failed
+    // write it still stands after the item, so a second Undo aims at the
+    // same item and never at the bytes before it.
+    const std::int32_t address = DumpForm.FilePointer - size;
+    DumpForm.DataFile.seek(address);
     DumpForm.DataFile.blockWrite(UndoBytes.data(), size);
+    DumpForm.FilePointer = address;
     DumpForm.DataFile.seek(DumpForm.FilePointer);
     UndoButton->setEnabled(false);
     FormShow();

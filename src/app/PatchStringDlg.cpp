@@ -1,6 +1,5 @@
 #include "PatchStringDlg.h"
 
-#include "Cp1252.h"
 #include "Dump.h"
 #include "TextConv.h"
 #include "Toolset.h"
@@ -266,26 +265,22 @@ void TPatchStringDialog::PatchButtonClick()
         return;
     }
 
-    // A character the user left alone keeps its byte's raw value: "." may
-    // stand for any byte the display table cannot show.
     std::array<std::uint8_t, WindowSize> bytes = WindowBytes;
-    for (std::int32_t i = 0; i < WindowLength; ++i) {
-        if (text.at(i) == ShownText.at(i)) continue;
-        const auto code = rtl::CharToCp1252(text.at(i));
-        if (!code) {
-            patchRefused_ = true;
-            Alert(NoByteForCharacterText(text.at(i)), AlertKind::Warning);
-            Edit1->setFocus();
-            Edit1->setCursorPosition(i);
-            return;
-        }
-        bytes[i] = *code;
+    const int refused = ApplyTypedCharacters(text, ShownText, bytes.data(), WindowLength);
+    if (refused >= 0) {
+        patchRefused_ = true;
+        Alert(NoByteForCharacterText(text.at(refused)), AlertKind::Warning);
+        Edit1->setFocus();
+        Edit1->setCursorPosition(refused);
+        return;
     }
 
+    // The pointer and the window's bytes change only once the write is done:
+    // after a failed write, an Undo still enabled from an earlier Patch
+    // finds the pointer after the window and restores the window itself.
     DumpForm.DataFile.seek(WindowAddress);
-    DumpForm.FilePointer = WindowAddress;
+    DumpForm.DataFile.blockWrite(bytes.data(), WindowLength);
     WindowBytes = bytes;
-    DumpForm.DataFile.blockWrite(WindowBytes.data(), WindowLength);
     DumpForm.FilePointer = WindowAddress + WindowLength;
     // The next Patch compares with what this one wrote, so that a character
     // typed back to its loaded form is written back too.
@@ -297,9 +292,11 @@ void TPatchStringDialog::PatchButtonClick()
 
 void TPatchStringDialog::UndoButtonClick()
 {
-    DumpForm.FilePointer -= WindowLength;
-    DumpForm.DataFile.seek(DumpForm.FilePointer);
+    // As in Patch, the pointer moves only once the bytes are back.
+    const std::int32_t address = DumpForm.FilePointer - WindowLength;
+    DumpForm.DataFile.seek(address);
     DumpForm.DataFile.blockWrite(UndoBytes.data(), WindowLength);
+    DumpForm.FilePointer = address;
     FormShow();
 }
 
@@ -308,6 +305,5 @@ void TPatchStringDialog::FormClose()
     DumpForm.FilePointer = WindowAddress + WindowLength;
     // The main window reads on from the file's position: after a failed read
     // or write it may not stand after the window.
-    if (DumpForm.DataFile.isOpen() && DumpForm.DataFile.position() != DumpForm.FilePointer)
-        DumpForm.DataFile.seek(DumpForm.FilePointer);
+    DumpForm.ResyncFilePosition();
 }

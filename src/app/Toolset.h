@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <memory>
 
 class PagePrinter;
@@ -11,6 +12,23 @@ class PagePrinter;
 // Beeps (the default sound for a warning, the exclamation sound for an
 // error), then shows the text in a modal box with one OK button.
 void Alert(const QString& text, AlertKind kind = AlertKind::Warning);
+
+// "File size: 1234 (000004D2)": the size in decimal and as 8 hexadecimal digits.
+QString SizeText(std::int32_t fileSize);
+
+// Asks for a hexadecimal address with the "Go to" input box. Returns it when
+// it lies between 0 and fileSize, both included; otherwise warns
+// ("Invalid file address!" or "Attempting to read beyond EOF...") and
+// returns nothing, as it does when the box is cancelled.
+std::optional<std::int32_t> AskSeekAddress(std::int32_t fileSize);
+
+// Puts the typed characters into `bytes` where they differ from the ones
+// shown: a character the user left alone keeps its byte's raw value, since
+// "." may stand for any byte the display table cannot show. Compares and
+// writes min(typed, shown, count) positions. Returns the position of the
+// first changed character that has no Windows-1252 byte, and then leaves
+// `bytes` untouched; -1 when all went in.
+int ApplyTypedCharacters(const QString& typed, const QString& shown, std::uint8_t* bytes, int count);
 
 // The warning for a typed character that has no byte in the Windows-1252 code page.
 QString NoByteForCharacterText(QChar c);
