@@ -15,18 +15,15 @@
 #include <iostream>
 
 // The built program in a real X server of its own (Xvfb), driven by real key
-// events (xdotool) the way a person uses it: the file dialog, F12, Go to, the
-// Edit dialog, Quit. Screenshots of the real windows come from xwd.
+// and mouse events (xdotool) the way a person uses it: the file dialog, F12,
+// Go to, a byte written in the Edit dialog, the Patch strings dialog through
+// the menu, Quit. Screenshots of the real windows come from xwd.
 //
 // It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
 // one, say). Screenshots go to $TOLVEX_SCREENSHOT_DIR, else to the working
 // directory (build/tests under CTest).
 
 namespace {
-
-// Parts that other work is still building; switch each on once it is in.
-// The recent-file list writes Tolvex.INI at the end of the run.
-constexpr bool RecentFileListSaves = false;
 
 // Well inside a minute, with room for the clean-up after a failure.
 const int TotalBudgetMs = 45000;
@@ -93,6 +90,16 @@ QImage imageFromXwd(const QByteArray& data)
         }
     }
     return image;
+}
+
+bool oneColour(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [&](QRgb pixel) { return pixel != first; })) return false;
+    }
+    return true;
 }
 
 // An Xvfb of our own, on a display number that the server picks free itself.
@@ -202,13 +209,21 @@ public:
         return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}, 10000).ok;
     }
 
-    // A left click at (x, y) of the window's client area.
+    // A left click at (x, y) of the window's client area. X delivers it after
+    // every key and click sent before it, whatever the program's load.
     bool click(const QString& window, int x, int y)
     {
         return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                         QString::number(y), QStringLiteral("click"), QStringLiteral("1")},
                        5000)
             .ok;
+    }
+
+    // The pointer to the screen's far corner, where no window lies, so that no
+    // hover look shows in a screenshot.
+    bool pointerAway()
+    {
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")}, 5000).ok;
     }
 
     // Focuses `window` and presses `keyNames` until a window matching `pattern`
@@ -238,18 +253,21 @@ public:
     // form of its own.)
     QImage capture(const QString& window)
     {
+        if (!canCapture()) return {};
         const RunResult r = run(xwd_, {QStringLiteral("-silent"), QStringLiteral("-id"), window}, env_, budget(10000));
         return r.ok ? imageFromXwd(r.out) : QImage();
     }
 
-    // A capture taken once painting has settled: two in a row alike.
-    QImage captureSettled(const QString& window)
+    // A capture taken once painting has settled: two in a row alike, not of
+    // one colour (a window mapped but not painted yet), and unlike `before`
+    // when one is given (the window before the event whose effect is wanted).
+    QImage captureSettled(const QString& window, const QImage& before = {})
     {
         QImage last = capture(window);
-        for (int attempt = 0; attempt < 20 && !deadline_.hasExpired(); ++attempt) {
+        for (int attempt = 0; attempt < 40 && !deadline_.hasExpired(); ++attempt) {
             QThread::msleep(150);
             QImage next = capture(window);
-            if (!next.isNull() && next == last) return next;
+            if (!next.isNull() && next == last && !oneColour(next) && next != before) return next;
             last = next;
         }
         return last;
@@ -279,6 +297,7 @@ QString exactName(const QString& text)
 const QString VersionWindow = QStringLiteral("^TOLVEX version 1\\.0$");
 const QString OpenDialogWindow = QStringLiteral("^Fichier"); // "Fichier à traiter"
 const QString EditWindow = QStringLiteral("^Edit file$");
+const QString PatchStringsWindow = QStringLiteral("^Patch strings$");
 const QString AlertWindow = QStringLiteral("^(Avertissement|Erreur)$");
 
 // A file worth looking at: a line of text, every byte value once, then prose.
@@ -328,9 +347,25 @@ protected:
         else ADD_FAILURE() << "no screenshot saved to " << path.toStdString();
     }
 
-    void screenshot(const QString& window, const char* name)
+    void screenshot(const QString& window, const char* name, const QImage& before = {})
     {
-        if (desktop_->canCapture()) save(desktop_->captureSettled(window), QString::fromLatin1(name));
+        if (desktop_->canCapture()) save(desktop_->captureSettled(window, before), QString::fromLatin1(name));
+    }
+
+    // Ctrl+G, the address typed into the input box (titled with the version
+    // text), Enter; `shot` names a screenshot of the box with the address in it.
+    void goTo(const QString& main, const QString& address, const char* shot = nullptr)
+    {
+        Desktop& desk = *desktop_;
+        const QString box = desk.pressUntilWindow(main, {QStringLiteral("ctrl+g")}, VersionWindow);
+        ASSERT_FALSE(box.isEmpty()) << "Ctrl+G showed no input box";
+        ASSERT_TRUE(desk.focus(box));
+        const QImage empty = desk.capture(box);
+        ASSERT_TRUE(desk.type(address));
+        if (shot) screenshot(box, shot, empty);
+        ASSERT_TRUE(desk.keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(desk.waitGone(VersionWindow, 5000)) << "the Go to box stayed open";
+        ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to " << address.toStdString() << " raised a message box";
     }
 
     QDeadlineTimer deadline_{TotalBudgetMs};
@@ -341,7 +376,7 @@ protected:
     QProcess program_;
 };
 
-TEST_F(EndToEnd, OpenDumpGoToEditAndQuitWithRealKeysInARealXServer)
+TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
 {
     const QString xvfb = findTool("Xvfb");
     xdotool_ = findTool("xdotool");
@@ -406,34 +441,63 @@ TEST_F(EndToEnd, OpenDumpGoToEditAndQuitWithRealKeysInARealXServer)
     EXPECT_EQ(desk.windowName(main), path.toUpper());
     ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
 
-    // F12, then Go to 3F0: the input box is titled with the version text.
+    // F12, then Go to 3F0.
     ASSERT_TRUE(desk.focus(main));
     ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
-    const QString goTo = desk.pressUntilWindow(main, {QStringLiteral("ctrl+g")}, VersionWindow);
-    ASSERT_FALSE(goTo.isEmpty()) << "Ctrl+G showed no input box";
-    ASSERT_TRUE(desk.focus(goTo));
-    ASSERT_TRUE(desk.type(QStringLiteral("3F0")));
-    screenshot(goTo, "tolvex-goto.png");
-    ASSERT_TRUE(desk.keys({QStringLiteral("Return")}));
-    ASSERT_TRUE(desk.waitGone(VersionWindow, 5000)) << "the Go to box stayed open";
-    ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to 3F0 raised a message box";
+    ASSERT_NO_FATAL_FAILURE(goTo(main, QStringLiteral("3F0"), "tolvex-goto.png"));
 
-    // What the file must hold at the end: every byte as it was, but for those
-    // written in the Edit dialog.
+    // What the file must hold at the end: every byte as it was, but for the
+    // one written in the Edit dialog.
     QByteArray expected = original;
 
-    // Ctrl+E shows the "Edit file" dialog at the pointer (3F0); Esc closes it.
+    // Ctrl+E shows the "Edit file" dialog at the pointer. A click on "Byte
+    // (unsigned)" reads the byte there (the "a" of "and"), the value typed
+    // over it goes into the file with "Patch file", and Esc closes the dialog.
+    // The dialog's controls stand where its fixed layout puts them.
+    const QPoint byteItem(64, 153);    // "Byte (unsigned)", third item of "Data Type" (16, 88) at (8, 56)
+    const QPoint valueField(252, 131); // Edit1 (152, 120, 201, 23)
+    const QPoint patchButton(308, 228); // "Patch file" (264, 216, 89, 25)
+    const qsizetype edited = 0x3F0;
+    const char written = 'A';
+    ASSERT_NE(original[edited], written);
     const QString edit = desk.pressUntilWindow(main, {QStringLiteral("ctrl+e")}, EditWindow);
     ASSERT_FALSE(edit.isEmpty()) << "Ctrl+E showed no \"Edit file\" dialog";
     ASSERT_TRUE(desk.focus(edit));
+    const QImage unread = desk.capture(edit);
+    ASSERT_TRUE(desk.click(edit, byteItem.x(), byteItem.y()));
+    ASSERT_TRUE(desk.pointerAway());
+    screenshot(edit, "tolvex-edit.png", unread);
+    ASSERT_TRUE(desk.click(edit, valueField.x(), valueField.y()));
+    ASSERT_TRUE(desk.keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(desk.type(QString::number(int(written))));
+    ASSERT_TRUE(desk.click(edit, patchButton.x(), patchButton.y()));
+    ASSERT_TRUE(desk.pointerAway());
+    expected[edited] = written;
+    ASSERT_TRUE(desk.focus(edit));
     ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
     ASSERT_TRUE(desk.waitGone(EditWindow, 5000)) << "Esc did not close the \"Edit file\" dialog";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the byte write raised a message box";
 
-    // The rest of the file from 3F0, and the end-of-file mark.
+    // The end of the file from 3C0, the written byte among it, and the
+    // end-of-file mark.
+    ASSERT_NO_FATAL_FAILURE(goTo(main, QStringLiteral("3C0")));
     ASSERT_TRUE(desk.focus(main));
+    const QImage undumped = desk.capture(main);
     ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
-    screenshot(main, "tolvex-main.png");
+    screenshot(main, "tolvex-main.png", undumped);
     ASSERT_FALSE(desk.visible(AlertWindow)) << "the dump raised a message box";
+
+    // "Patch strings..." has no shortcut: Alt+D opens the Dump menu, and its
+    // mnemonic "s" picks it. Esc closes it without writing.
+    ASSERT_NO_FATAL_FAILURE(goTo(main, QStringLiteral("3E0")));
+    const QString strings =
+        desk.pressUntilWindow(main, {QStringLiteral("alt+d"), QStringLiteral("s")}, PatchStringsWindow);
+    ASSERT_FALSE(strings.isEmpty()) << "Alt+D, S showed no \"Patch strings\" dialog";
+    screenshot(strings, "tolvex-patchstrings.png");
+    ASSERT_TRUE(desk.focus(strings));
+    ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(desk.waitGone(PatchStringsWindow, 5000)) << "Esc did not close the \"Patch strings\" dialog";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "closing \"Patch strings\" raised a message box";
 
     // Quit with Alt+F4, pressed again if it came while the program was busy.
     bool ended = false;
@@ -452,15 +516,13 @@ TEST_F(EndToEnd, OpenDumpGoToEditAndQuitWithRealKeysInARealXServer)
 
     // The recent-file list keeps the opened file as its most recent entry.
     QFile ini(QDir(config).filePath(QStringLiteral("Tolvex.INI")));
-    if (ini.exists() || RecentFileListSaves) {
-        ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no Tolvex.INI in XDG_CONFIG_HOME";
-        const QString text = QString::fromUtf8(ini.readAll());
-        const auto line = [](const QString& body) {
-            return QRegularExpression(u'^' + body + QStringLiteral("\\r?$"), QRegularExpression::MultilineOption);
-        };
-        EXPECT_TRUE(text.contains(line(QStringLiteral("\\[MRUs\\]")))) << text.toStdString();
-        EXPECT_TRUE(text.contains(line(QStringLiteral("F0=") + QRegularExpression::escape(path)))) << text.toStdString();
-    }
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no Tolvex.INI in XDG_CONFIG_HOME";
+    const QString text = QString::fromUtf8(ini.readAll());
+    const auto line = [](const QString& body) {
+        return QRegularExpression(u'^' + body + QStringLiteral("\\r?$"), QRegularExpression::MultilineOption);
+    };
+    EXPECT_TRUE(text.contains(line(QStringLiteral("\\[MRUs\\]")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(line(QStringLiteral("F0=") + QRegularExpression::escape(path)))) << text.toStdString();
 }
 
 } // namespace

@@ -72,7 +72,7 @@ std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& 
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom de &fichier :"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("&Type de fichiers :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichiers :"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }
