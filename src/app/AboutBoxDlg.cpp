@@ -1,13 +1,12 @@
 #include "AboutBoxDlg.h"
 
 #include "Dump.h"
+#include "FormLook.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 const QStringList TAboutBoxDialog::WarningLines = {
     QStringLiteral("** WARNING **"),
@@ -80,8 +79,7 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent)
     Memo1->setPalette(face);
     Memo1->setPlainText(WarningLines.join(QLatin1Char('\n')));
 
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     FormCreate();
 }
 

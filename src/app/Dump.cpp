@@ -1,6 +1,7 @@
 #include "Dump.h"
 
 #include "AboutBoxDlg.h"
+#include "FormLook.h"
 #include "MRUList.h"
 #include "PatchDlg.h"
 #include "PatchStringDlg.h"
@@ -8,15 +9,12 @@
 #include "Toolset.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,8 +25,7 @@ TDumpForm::TDumpForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Hexadecimal File Editor"));
     setWindowIcon(QIcon(QStringLiteral(":/tolvex/tolvex32.xpm")));
     resize(669, 479);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     createLog();
     createStatusBar();
     createMenus();
@@ -49,13 +46,7 @@ void TDumpForm::createLog()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setUndoRedoEnabled(false);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
-    Memo1->setFont(font);
-    QPalette palette = Memo1->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, QColor(0, 255, 255));
-    Memo1->setPalette(palette);
+    StyleAsLog(Memo1, 11);
     Memo1->installEventFilter(this);
     setCentralWidget(Memo1);
     log_.add(QString()); // the log holds one empty line at start

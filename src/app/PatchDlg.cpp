@@ -1,5 +1,7 @@
 #include "PatchDlg.h"
 
+#include "FormLook.h"
+
 #include "Dump.h"
 #include "FloatCodec.h"
 #include "FloatParse.h"
@@ -8,21 +10,16 @@
 #include "TextConv.h"
 #include "Toolset.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <bit>
@@ -59,44 +56,6 @@ const QString InvalidData = QStringLiteral("Invalid data!");
 const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
 const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 
-// The designed texts were measured in a narrower font: shrink the font of a
-// control until its longest line fits, rather than clip or wrap it.
-void fitFont(QWidget* widget, const QStringList& lines, int width)
-{
-    QFont font = widget->font();
-    auto widest = [&] {
-        const QFontMetrics metrics(font);
-        int w = 0;
-        for (const QString& line : lines) w = std::max(w, metrics.horizontalAdvance(line));
-        return w;
-    };
-    while (font.pixelSize() > 8 && widest() > width) font.setPixelSize(font.pixelSize() - 1);
-    widget->setFont(font);
-}
-
-QLabel* makePanel(const QString& caption, const QRect& place, QWidget* parent)
-{
-    auto* panel = new QLabel(caption, parent);
-    panel->setGeometry(place);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setAlignment(Qt::AlignCenter);
-    fitFont(panel, {caption}, place.width() - 6);
-    return panel;
-}
-
-QLabel* makeValueLabel(const QString& text, const QRect& place, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    QPalette navy = label->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    label->setPalette(navy);
-    return label;
-}
 
 QPushButton* makeButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, QWidget* parent)
 {
@@ -125,44 +84,18 @@ TPatchDialog::TPatchDialog(TDumpForm& dumpForm, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Edit file"));
     setFixedSize(370, 318);
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    setFont(font);
+    SetFormFont(this);
     createControls();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     FormCreate();
 }
 
 void TPatchDialog::createControls()
 {
-    Memo1 = new QTextEdit(this);
-    Memo1->setGeometry(29, 8, 312, 41);
-    Memo1->setReadOnly(true);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->document()->setDocumentMargin(0);
-    QPalette face = Memo1->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    face.setColor(QPalette::Text, QColor(128, 0, 0));
-    Memo1->setPalette(face);
-    QFont bold = font();
-    bold.setBold(true);
-    Memo1->setFont(bold);
-    const QString warning = QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
-                                           "Doing it is your own responsibility and your own risk.");
-    fitFont(Memo1, warning.split(u'\n'), Memo1->width() - 8);
-    Memo1->setPlainText(warning);
-    QTextCursor all(Memo1->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    all.mergeBlockFormat(centred);
+    Memo1 = MakePatchWarning(QRect(29, 8, 312, 41), this);
 
-    Panel1 = makePanel(QStringLiteral("File address"), QRect(104, 56, 73, 21), this);
-    Label1 = makeValueLabel(QStringLiteral("FFFFFFFF"), QRect(184, 59, 80, 17), this);
+    Panel1 = MakePanel(QStringLiteral("File address"), QRect(104, 56, 73, 21), this);
+    Label1 = MakeValueLabel(QStringLiteral("FFFFFFFF"), QRect(184, 59, 80, 17), this);
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Data Type"), this);
     RadioGroup1->setGeometry(16, 88, 121, 217);
@@ -178,18 +111,12 @@ void TPatchDialog::createControls()
         connectClick(item, [this, i] { runHandler([this, i] { RadioGroup1Click(i); }); });
     }
 
-    Panel2 = makePanel(QStringLiteral("Data size (bits)"), QRect(184, 88, 81, 21), this);
-    Label2 = makeValueLabel(QString(), QRect(272, 91, 41, 17), this);
+    Panel2 = MakePanel(QStringLiteral("Data size (bits)"), QRect(184, 88, 81, 21), this);
+    Label2 = MakeValueLabel(QString(), QRect(272, 91, 41, 17), this);
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(152, 120, 201, 23);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    Edit1->setFont(fixed);
-    QPalette aqua = Edit1->palette();
-    aqua.setColor(QPalette::Base, Qt::black);
-    aqua.setColor(QPalette::Text, QColor(0, 255, 255));
-    Edit1->setPalette(aqua);
+    StyleAsLog(Edit1, 13);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(264, 152, 89, 21);

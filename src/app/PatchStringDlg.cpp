@@ -1,19 +1,17 @@
 #include "PatchStringDlg.h"
 
+#include "FormLook.h"
+
 #include "Dump.h"
 #include "TextConv.h"
 #include "Toolset.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -31,56 +29,16 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Patch strings"));
     setFixedSize(361, 194);
-    QFont formFont = QApplication::font();
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    SetFormFont(this);
 
-    Memo1 = new QTextEdit(this);
-    Memo1->setGeometry(25, 8, 312, 41);
-    Memo1->setReadOnly(true);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont bold = formFont;
-    bold.setBold(true);
-    Memo1->setFont(bold);
-    QPalette face = Memo1->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    face.setColor(QPalette::Text, QColor(128, 0, 0));
-    Memo1->setPalette(face);
-    Memo1->document()->setDocumentMargin(0);
-    Memo1->setPlainText(QStringLiteral("WARNING!\n"
-                                       "File patching is at best a dangerous undertaking.\n"
-                                       "Doing it is your own responsibility and your own risk."));
-    QTextCursor all(Memo1->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    all.mergeBlockFormat(centred);
+    Memo1 = MakePatchWarning(QRect(25, 8, 312, 41), this);
 
-    Panel1 = new QLabel(QStringLiteral("File address"), this);
-    Panel1->setGeometry(101, 56, 73, 21);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setAlignment(Qt::AlignCenter);
-
-    Label1 = new QLabel(this);
-    Label1->setGeometry(181, 59, 80, 17);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(bold);
-    QPalette navy = Label1->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    Label1->setPalette(navy);
+    Panel1 = MakePanel(QStringLiteral("File address"), QRect(101, 56, 73, 21), this);
+    Label1 = MakeValueLabel(QString(), QRect(181, 59, 80, 17), this);
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(16, 88, 329, 23);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(11);
-    Edit1->setFont(fixed);
-    QPalette aqua = Edit1->palette();
-    aqua.setColor(QPalette::Base, Qt::black);
-    aqua.setColor(QPalette::Text, QColor(0, 255, 255));
-    Edit1->setPalette(aqua);
+    StyleAsLog(Edit1, 11);
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
 
@@ -113,8 +71,7 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
     connectAction(UndoButton, &TPatchStringDialog::UndoButtonClick);
     connectModalButton(QuitButton, mrCancel);
 
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TPatchStringDialog::connectAction(QPushButton* button, void (TPatchStringDialog::*handler)())

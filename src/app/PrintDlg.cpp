@@ -1,14 +1,13 @@
 #include "PrintDlg.h"
 
 #include "Dump.h"
+#include "FormLook.h"
 #include "TextConv.h"
 #include "Toolset.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 TPrintDialog::TPrintDialog(TDumpForm& dumpForm, QWidget* parent)
@@ -16,18 +15,10 @@ TPrintDialog::TPrintDialog(TDumpForm& dumpForm, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Dump to printer"));
     setFixedSize(177, 127);
-    QFont dialogFont = QApplication::font();
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    SetFormFont(this);
 
-    Panel1 = new QLabel(QStringLiteral("From"), this);
-    Panel1->setGeometry(16, 16, 65, 21);
-    Panel2 = new QLabel(QStringLiteral("To"), this);
-    Panel2->setGeometry(16, 48, 65, 21);
-    for (QLabel* panel : {Panel1, Panel2}) {
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setAlignment(Qt::AlignCenter);
-    }
+    Panel1 = MakePanel(QStringLiteral("From"), QRect(16, 16, 65, 21), this);
+    Panel2 = MakePanel(QStringLiteral("To"), QRect(16, 48, 65, 21), this);
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(88, 16, 73, 21);
@@ -49,8 +40,7 @@ TPrintDialog::TPrintDialog(TDumpForm& dumpForm, QWidget* parent)
     setTabOrder(Edit2, OKButton);
     setTabOrder(OKButton, CancelButton);
 
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 void TPrintDialog::FormShow()

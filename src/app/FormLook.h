@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QRect;
+class QTextEdit;
+class QWidget;
+
+// The designed look that several forms share.
+
+// The forms' font ("MS Sans Serif", 11 pixels): the desktop's UI font at that height.
+void SetFormFont(QWidget* form);
+
+// Shows a top-level window centred on the screen.
+void CentreOnScreen(QWidget* window);
+
+// Black background, aqua text, fixed-pitch font: the log and the edit fields
+// that show bytes.
+void StyleAsLog(QWidget* widget, int pixelSize);
+
+// The designed texts were measured in a narrower font: shrinks the widget's
+// font until its longest line fits the width, rather than clip or wrap it.
+void FitFont(QWidget* widget, const QStringList& lines, int width);
+
+// A raised panel with a centred caption.
+QLabel* MakePanel(const QString& caption, const QRect& place, QWidget* parent);
+
+// A centred navy bold label for a value.
+QLabel* MakeValueLabel(const QString& text, const QRect& place, QWidget* parent);
+
+// The maroon bold three-line warning of the editing dialogs.
+QTextEdit* MakePatchWarning(const QRect& place, QWidget* parent);
