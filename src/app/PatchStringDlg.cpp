@@ -282,10 +282,12 @@ void TPatchStringDialog::PatchButtonClick()
         bytes[i] = *code;
     }
 
+    // Nothing changes before the write has succeeded: after a failed one,
+    // the next Patch compares with the same bytes, and Undo still finds the
+    // window from the pointer.
     DumpForm.DataFile.seek(WindowAddress);
-    DumpForm.FilePointer = WindowAddress;
+    DumpForm.DataFile.blockWrite(bytes.data(), WindowLength);
     WindowBytes = bytes;
-    DumpForm.DataFile.blockWrite(WindowBytes.data(), WindowLength);
     DumpForm.FilePointer = WindowAddress + WindowLength;
     // The next Patch compares with what this one wrote, so that a character
     // typed back to its loaded form is written back too.
@@ -297,9 +299,12 @@ void TPatchStringDialog::PatchButtonClick()
 
 void TPatchStringDialog::UndoButtonClick()
 {
-    DumpForm.FilePointer -= WindowLength;
-    DumpForm.DataFile.seek(DumpForm.FilePointer);
+    // The pointer moves back only once the window is written: an Undo that
+    // fails can be repeated.
+    const std::int32_t address = DumpForm.FilePointer - WindowLength;
+    DumpForm.DataFile.seek(address);
     DumpForm.DataFile.blockWrite(UndoBytes.data(), WindowLength);
+    DumpForm.FilePointer = address;
     FormShow();
 }
 
