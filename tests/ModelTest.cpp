@@ -74,11 +74,12 @@ QString shownText(const Byte* bytes, int count)
     return text;
 }
 
-// The Windows-1252 byte of every character the test can type or see.
+// The Windows-1252 byte of every character the test can type or see: ASCII
+// (control characters and blanks too), Latin-1 from A0, and a few of 80-9F.
 std::optional<Byte> cp1252(QChar c)
 {
     const char16_t u = c.unicode();
-    if ((u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0xFF)) return Byte(u);
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return Byte(u);
     switch (u) {
     case 0x20AC: return Byte(0x80);
     case 0x0152: return Byte(0x8C);
