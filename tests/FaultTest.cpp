@@ -173,8 +173,6 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
             EXPECT_EQ(readFile("link.bin"), before);
             break;
         }
-        form().DataFile.close();
-        form().FileName.clear();
         QFile::remove(link);
         platform.clearRecords();
     }

@@ -35,9 +35,10 @@ FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls);
 // read or written as an orphan nobody will see again. Each write is followed
 // by fdatasync, and a failed sync is a failed write.
 //
-// Sequential reads are served from a small read-ahead buffer so
-// that a dump of 16 bytes a line costs no system call per line; any seek,
-// write or discardReadAhead() drops it, so a read after a seek is fresh.
+// Sequential reads are served from a small read-ahead buffer so that a dump
+// of 16 bytes a line costs no system call per line; any seek, write or
+// discardReadAhead() drops it, so a read after a seek is fresh. A read that
+// fails leaves the position where it was.
 class UntypedFile {
 public:
     UntypedFile() = default;
