@@ -28,3 +28,11 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The model-based random test at length: SOAK_STEPS steps (or TOLVEX_MODEL_STEPS)
+# from TOLVEX_MODEL_SEED, a new seed each run unless given. Prints both.
+SOAK_STEPS ?= 100000
+.PHONY: soak
+soak: build
+	TOLVEX_MODEL_STEPS=$${TOLVEX_MODEL_STEPS:-$(SOAK_STEPS)} QT_QPA_PLATFORM=offscreen \
+		$(BUILD)/tests/tolvex_tests --gtest_filter='ModelTest.*'

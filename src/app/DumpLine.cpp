@@ -29,8 +29,7 @@ inline char16_t* putPairAndBlank(char16_t* out, std::uint8_t byte)
 
 inline char16_t* putPair(char16_t* out, std::uint8_t byte)
 {
-    out[0] = Hex.digits[byte][0];
-    out[1] = Hex.digits[byte][1];
+    std::memcpy(out, Hex.digits[byte], 2 * sizeof(char16_t));
     return out + 2;
 }
 

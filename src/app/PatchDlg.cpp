@@ -364,19 +364,28 @@ void TPatchDialog::PatchButtonClick()
     DumpForm.DataFile.seek(ItemAddress);
     DumpForm.FilePointer = ItemAddress;
 
+    // A write that fails leaves ItemBuffer as the selection read it, so that
+    // a second try writes back, after the typed bytes, what the file held
+    // rather than what the failed try put there.
+    const auto asRead = ItemBuffer;
     bool wrote = false;
-    switch (ItemIndex()) {
-    case 0: wrote = PatchHex(); break;
-    case 1: wrote = PatchCharacters(); break;
-    case 2: wrote = PatchByte(); break;
-    case 3: wrote = PatchShortint(); break;
-    case 4: wrote = PatchSmallint(); break;
-    case 5: wrote = PatchWord(); break;
-    case 6: wrote = PatchInteger(); break;
-    case 7: wrote = PatchSingle(); break;
-    case 8: wrote = PatchReal(); break;
-    case 9: wrote = PatchDouble(); break;
-    default: break;
+    try {
+        switch (ItemIndex()) {
+        case 0: wrote = PatchHex(); break;
+        case 1: wrote = PatchCharacters(); break;
+        case 2: wrote = PatchByte(); break;
+        case 3: wrote = PatchShortint(); break;
+        case 4: wrote = PatchSmallint(); break;
+        case 5: wrote = PatchWord(); break;
+        case 6: wrote = PatchInteger(); break;
+        case 7: wrote = PatchSingle(); break;
+        case 8: wrote = PatchReal(); break;
+        case 9: wrote = PatchDouble(); break;
+        default: break;
+        }
+    } catch (...) {
+        ItemBuffer = asRead;
+        throw;
     }
     if (wrote) UndoButton->setEnabled(true);
 }

@@ -232,9 +232,9 @@ void TPatchStringDialog::PatchButtonClick()
         return;
     }
 
-    // The pointer and the window's bytes change only once the write is done:
-    // after a failed write, an Undo still enabled from an earlier Patch
-    // finds the pointer after the window and restores the window itself.
+    // Nothing changes before the write has succeeded: after a failed one,
+    // the next Patch compares with the same bytes, and Undo still finds the
+    // window from the pointer.
     DumpForm.DataFile.seek(WindowAddress);
     DumpForm.DataFile.blockWrite(bytes.data(), WindowLength);
     WindowBytes = bytes;
@@ -249,7 +249,8 @@ void TPatchStringDialog::PatchButtonClick()
 
 void TPatchStringDialog::UndoButtonClick()
 {
-    // As in Patch, the pointer moves only once the bytes are back.
+    // The pointer moves back only once the window is written: an Undo that
+    // fails can be repeated.
     const std::int32_t address = DumpForm.FilePointer - WindowLength;
     DumpForm.DataFile.seek(address);
     DumpForm.DataFile.blockWrite(UndoBytes.data(), WindowLength);

@@ -48,7 +48,47 @@ QString errorText(int error, const QString& name)
     }
 }
 
+// Why a write or a sync failed, to end a sentence.
+QString writeReason(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("disque plein");
+    case EDQUOT: return QStringLiteral("quota d'espace disque dépassé");
+    case EFBIG: return QStringLiteral("fichier trop grand pour le système");
+    case EROFS: return QStringLiteral("système de fichiers en lecture seule");
+    case EACCES:
+    case EPERM: return QStringLiteral("accès refusé");
+    case EIO: return QStringLiteral("erreur d'entrée/sortie");
+    default: return QStringLiteral("erreur d'entrée/sortie %1").arg(error);
+    }
+}
+
+FileSystemCalls systemCalls;
+FileSystemCalls* installedCalls = &systemCalls;
+
 } // namespace
+
+ssize_t FileSystemCalls::pread(int fd, void* buffer, std::size_t count, off_t offset)
+{
+    return ::pread(fd, buffer, count, offset);
+}
+
+ssize_t FileSystemCalls::pwrite(int fd, const void* buffer, std::size_t count, off_t offset)
+{
+    return ::pwrite(fd, buffer, count, offset);
+}
+
+int FileSystemCalls::fdatasync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls)
+{
+    FileSystemCalls* previous = installedCalls;
+    installedCalls = calls ? calls : &systemCalls;
+    return previous;
+}
 
 UntypedFile::~UntypedFile()
 {
@@ -65,11 +105,21 @@ void UntypedFile::requireOpen() const
     if (fd_ < 0) throw EInOutError(QStringLiteral("Fichier non ouvert."));
 }
 
+void UntypedFile::requireSameFile(const QString& refused) const
+{
+    struct stat st {};
+    if (::stat(nativeName_.constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return;
+    throw EInOutError(QStringLiteral("%1 : %2 a été supprimé, renommé ou remplacé par un autre programme "
+                                     "depuis son ouverture. Ouvrez-le de nouveau.")
+                          .arg(refused, quoted(name_)));
+}
+
 void UntypedFile::open(const QString& path)
 {
     if (fd_ >= 0) close();
     name_ = path;
     const QByteArray native = path.toLocal8Bit();
+    nativeName_ = native;
     if (native.isEmpty()) fail(ENOENT);
 
     // Look before opening, so that a FIFO or a device is never opened at all.
@@ -93,6 +143,8 @@ void UntypedFile::open(const QString& path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
     position_ = 0;
     discardReadAhead();
 }
@@ -142,34 +194,38 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
     if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t wanted = static_cast<std::size_t>(count);
-
-    while (wanted > 0) {
-        const bool inAhead = position_ >= aheadStart_
-            && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
-        if (inAhead) {
-            const std::size_t offset = static_cast<std::size_t>(position_ - aheadStart_);
-            const std::size_t n = std::min(wanted, aheadLength_ - offset);
-            std::memcpy(out, ahead_.data() + offset, n);
-            out += n;
-            wanted -= n;
-            position_ += static_cast<std::int64_t>(n);
-            continue;
-        }
-        if (ahead_.size() < ReadAheadSize) ahead_.resize(ReadAheadSize);
-        ssize_t got;
-        do {
-            got = ::pread(fd_, ahead_.data(), ahead_.size(), position_);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
+    // A failed read leaves the position where it was: the dump labels its
+    // lines with the pointer and reads on from the position.
+    const std::int64_t start = position_;
+    try {
+        while (wanted > 0) {
+            const bool inAhead = position_ >= aheadStart_
+                && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
+            if (inAhead) {
+                const std::size_t offset = static_cast<std::size_t>(position_ - aheadStart_);
+                const std::size_t n = std::min(wanted, aheadLength_ - offset);
+                std::memcpy(out, ahead_.data() + offset, n);
+                out += n;
+                wanted -= n;
+                position_ += static_cast<std::int64_t>(n);
+                continue;
+            }
+            if (ahead_.size() < ReadAheadSize) ahead_.resize(ReadAheadSize);
             discardReadAhead();
-            fail(errno);
+            requireSameFile(QStringLiteral("Lecture refusée"));
+            ssize_t got;
+            do {
+                got = installedCalls->pread(fd_, ahead_.data(), ahead_.size(), position_);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) fail(errno);
+            if (got == 0)
+                throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+            aheadStart_ = position_;
+            aheadLength_ = static_cast<std::size_t>(got);
         }
-        if (got == 0) {
-            discardReadAhead();
-            throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
-        }
-        aheadStart_ = position_;
-        aheadLength_ = static_cast<std::size_t>(got);
+    } catch (...) {
+        position_ = start;
+        throw;
     }
 }
 
@@ -178,6 +234,7 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
     requireOpen();
     discardReadAhead();
     if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(quoted(name_)));
+    requireSameFile(QStringLiteral("Écriture refusée"));
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno);
     if (position_ + count > st.st_size)
@@ -186,15 +243,30 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
-        const ssize_t put = ::pwrite(fd_, in, left, position_);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
+        const ssize_t put = installedCalls->pwrite(fd_, in, left, position_);
+        if (put <= 0) {
+            const int error = put < 0 ? errno : EIO;
+            if (put < 0 && error == EINTR) continue;
+            const std::size_t done = static_cast<std::size_t>(count) - left;
+            if (done == 0)
+                throw EInOutError(QStringLiteral("Échec de l'écriture dans %1 : %2. Rien n'a été écrit.")
+                                      .arg(quoted(name_), writeReason(error)));
+            const QString written = done == 1 ? QStringLiteral("Seul 1 octet sur %1 a été écrit.").arg(count)
+                                              : QStringLiteral("Seuls %1 octets sur %2 ont été écrits.").arg(done).arg(count);
+            throw EInOutError(QStringLiteral("Écriture interrompue dans %1 : %2. %3")
+                                  .arg(quoted(name_), writeReason(error), written));
         }
-        if (put == 0) fail(EIO);
         in += put;
         left -= static_cast<std::size_t>(put);
         position_ += put;
+    }
+    // Once: a sync that failed has dropped its error, and a second one would
+    // succeed over bytes that never reached the disk.
+    if (count > 0 && installedCalls->fdatasync(fd_) != 0) {
+        const int error = errno;
+        throw EInOutError(QStringLiteral("Écriture non confirmée dans %1 : %2. "
+                                         "Les octets écrits n'ont peut-être pas atteint le disque.")
+                              .arg(quoted(name_), writeReason(error)));
     }
 }
 

@@ -1,17 +1,44 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <sys/types.h>
 #include <vector>
 
 namespace rtl {
 
+// The system calls through which every UntypedFile reads, writes and syncs.
+// Each behaves as its POSIX namesake, errno included. Tests install their own
+// to make a call fail part-way; the program never replaces them.
+class FileSystemCalls {
+public:
+    virtual ~FileSystemCalls() = default;
+    virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
+    virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
+    virtual int fdatasync(int fd);
+};
+
+// Installs the calls that every UntypedFile makes from now on; nullptr puts
+// the system's own back. Returns the calls that were installed.
+FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls);
+
 // A file of bytes addressed by signed 32-bit positions, over POSIX calls.
 // It opens only an existing regular file, for reading and writing, and never
 // creates, extends or truncates it. Every failure throws EInOutError with a
-// French text. Sequential reads are served from a small read-ahead buffer so
-// that a dump of 16 bytes a line costs no system call per line; any seek,
-// write or discardReadAhead() drops it, so a read after a seek is fresh.
+// French text.
+//
+// The file is the one that was opened, not whatever its name comes to mean:
+// before each read from the disk and before each write, the name must still
+// lead to the same file (device and inode). A file deleted, renamed or
+// replaced by another program (saving by rename) is refused, rather than
+// read or written as an orphan nobody will see again. Each write is followed
+// by fdatasync, and a failed sync is a failed write.
+//
+// Sequential reads are served from a small read-ahead buffer so that a dump
+// of 16 bytes a line costs no system call per line; any seek, write or
+// discardReadAhead() drops it, so a read after a seek is fresh. A read that
+// fails leaves the position where it was.
 class UntypedFile {
 public:
     UntypedFile() = default;
@@ -33,7 +60,10 @@ public:
 
     // Reads exactly count bytes; fewer is an error.
     void blockRead(void* buffer, std::int32_t count);
-    // Writes count bytes inside the file; a write that would make it longer is refused.
+    // Writes count bytes inside the file and syncs them to the disk. A write
+    // that would make the file longer is refused. A write that fails after
+    // some of its bytes went out says how many did; the position then stands
+    // after them.
     void blockWrite(const void* buffer, std::int32_t count);
 
     void discardReadAhead();
@@ -41,9 +71,14 @@ public:
 private:
     void requireOpen() const;
     [[noreturn]] void fail(int error) const;
+    // Throws unless the name still leads to the file that was opened.
+    void requireSameFile(const QString& refused) const;
 
     int fd_ = -1;
     QString name_;
+    QByteArray nativeName_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::int64_t position_ = 0;
     std::vector<unsigned char> ahead_;
     std::int64_t aheadStart_ = 0;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "UntypedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+
+// The file layer's system calls, failing on request. Installed for its
+// lifetime; each fault is armed once and hits the next call of its kind.
+class InjectedFaults : public rtl::FileSystemCalls {
+public:
+    InjectedFaults() : previous_(rtl::InstallFileSystemCalls(this)) {}
+    ~InjectedFaults() override { rtl::InstallFileSystemCalls(previous_); }
+    InjectedFaults(const InjectedFaults&) = delete;
+    InjectedFaults& operator=(const InjectedFaults&) = delete;
+
+    // Writing fails with `error` once `bytes` more bytes have gone out.
+    void failWriteAfter(int bytes, int error = EIO)
+    {
+        writeBudget_ = bytes;
+        writeError_ = error;
+    }
+    // The next sync fails with `error`; what was written stays written.
+    void failSync(int error = EIO) { syncError_ = error; }
+    // The next read from the disk fails with `error`.
+    void failRead(int error = EIO) { readError_ = error; }
+
+    void disarm()
+    {
+        writeBudget_ = -1;
+        syncError_ = 0;
+        readError_ = 0;
+    }
+    bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0; }
+
+    // Calls seen, faulty or not.
+    int reads = 0;
+    int writes = 0;
+    int syncs = 0;
+
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override
+    {
+        ++reads;
+        if (readError_ != 0) {
+            errno = std::exchange(readError_, 0);
+            return -1;
+        }
+        return FileSystemCalls::pread(fd, buffer, count, offset);
+    }
+
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
+    {
+        ++writes;
+        if (writeBudget_ < 0) return FileSystemCalls::pwrite(fd, buffer, count, offset);
+        if (writeBudget_ == 0) {
+            writeBudget_ = -1;
+            errno = writeError_;
+            return -1;
+        }
+        const std::size_t n = std::min(count, static_cast<std::size_t>(writeBudget_));
+        const ssize_t put = FileSystemCalls::pwrite(fd, buffer, n, offset);
+        if (put > 0) writeBudget_ -= static_cast<int>(put);
+        return put;
+    }
+
+    int fdatasync(int fd) override
+    {
+        ++syncs;
+        if (syncError_ != 0) {
+            errno = std::exchange(syncError_, 0);
+            return -1;
+        }
+        return FileSystemCalls::fdatasync(fd);
+    }
+
+private:
+    rtl::FileSystemCalls* previous_;
+    int writeBudget_ = -1;
+    int writeError_ = EIO;
+    int syncError_ = 0;
+    int readError_ = 0;
+};

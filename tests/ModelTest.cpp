@@ -1,0 +1,1389 @@
+// Model-based random test. Random sessions of the real commands and dialog
+// actions run on the real main window over real files, and after every step
+// the file must hold exactly the bytes of a reference model, keep its size,
+// and (between commands) stand at FilePointer. The model computes what each
+// write puts in the file on its own; it borrows the program's float texts
+// only, as the dialog shows them.
+//
+// TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
+// suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
+// every step. A failure names the seed, the step and the last actions.
+#include "Errors.h"
+#include "FaultInjection.h"
+#include "Fixture.h"
+#include "FloatText.h"
+#include "PatchDlg.h"
+#include "PatchStringDlg.h"
+#include "Toolset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <locale.h>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Byte = std::uint8_t;
+
+const QString InvalidData = QStringLiteral("Invalid data!");
+const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
+const QString OddHex = QStringLiteral("Hexadecimal data must be of even length.");
+const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
+const QString InvalidAddress = QStringLiteral("Invalid file address!");
+const QString LengthError = QStringLiteral("Inserting or deleting characters is not allowed!");
+const QString ConfirmText = QStringLiteral("Buffer changed - Do you want to patch?");
+
+constexpr int TypeSizes[10] = {8, 8, 1, 1, 2, 2, 4, 4, 6, 8};
+const char* const TypeNames[10] = {"hex", "char", "byte", "shortint", "smallint",
+                                   "word", "integer", "single", "real", "double"};
+
+// ---------------------------------------------------------------------------
+// The model's own codecs, written from the rules rather than from the program.
+
+QChar shownChar(Byte b)
+{
+    static constexpr Byte accented[] = {0xE0, 0xE2, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xF4, 0xF9, 0xFB, 0xFC};
+    if (b >= 32 && b <= 126) return QChar(char16_t(b));
+    for (Byte a : accented)
+        if (a == b) return QChar(char16_t(b));
+    return QChar(u'.');
+}
+
+QString shownText(const Byte* bytes, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) text += shownChar(bytes[i]);
+    return text;
+}
+
+// The Windows-1252 byte of every character the test can type or see: ASCII
+// (control characters and blanks too), Latin-1 from A0, and a few of 80-9F.
+std::optional<Byte> cp1252(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return Byte(u);
+    switch (u) {
+    case 0x20AC: return Byte(0x80);
+    case 0x0152: return Byte(0x8C);
+    case 0x2019: return Byte(0x92);
+    case 0x0178: return Byte(0x9F);
+    default: return std::nullopt; // U+0100 and U+4E2D, the two typed without a code
+    }
+}
+
+QString hex8(std::int32_t value)
+{
+    return QString::asprintf("%08X", unsigned(value));
+}
+
+QString dumpLine(std::int32_t address, const Byte* bytes, int count, bool words)
+{
+    QString line = hex8(address) + QStringLiteral(":  ");
+    if (words) {
+        int i = 0;
+        for (; i + 1 < count; i += 2) line += QString::asprintf("%02X%02X ", bytes[i + 1], bytes[i]);
+        if (i < count) line += QString::asprintf("--%02X ", bytes[i]);
+    } else {
+        for (int i = 0; i < count; ++i) line += QString::asprintf("%02X ", bytes[i]);
+    }
+    while (line.size() < 61) line += u' ';
+    return line + shownText(bytes, count);
+}
+
+QString trimmed(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20) ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20) --last;
+    return text.mid(first, last - first);
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+// "$" and 1 to 8 significant hexadecimal digits, 80000000 and up negative.
+std::optional<std::int32_t> hexValue(const QString& digits)
+{
+    if (digits.isEmpty()) return std::nullopt;
+    for (QChar c : digits)
+        if (!isHexDigit(c)) return std::nullopt;
+    qsizetype start = 0;
+    while (start < digits.size() - 1 && digits.at(start) == u'0') ++start;
+    if (digits.size() - start > 8) return std::nullopt;
+    return std::int32_t(std::uint32_t(digits.mid(start).toUInt(nullptr, 16)));
+}
+
+std::optional<std::int32_t> intValue(const QString& text)
+{
+    if (text.startsWith(u'$')) return hexValue(text.mid(1));
+    QString digits = text;
+    bool negative = false;
+    if (!digits.isEmpty() && (digits.front() == u'+' || digits.front() == u'-')) {
+        negative = digits.front() == u'-';
+        digits.remove(0, 1);
+    }
+    if (digits.isEmpty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (QChar c : digits) {
+        if (c.unicode() < '0' || c.unicode() > '9') return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 2147483648LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) return std::nullopt;
+    return std::int32_t(value);
+}
+
+std::optional<double> floatValue(const QString& text)
+{
+    static const QRegularExpression grammar(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!grammar.match(text).hasMatch()) return std::nullopt;
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const double value = strtod_l(text.toLatin1().constData(), nullptr, c);
+    if (std::isinf(value)) return std::nullopt; // beyond the double range
+    return value;
+}
+
+// IEEE single, or nothing when the value rounds beyond the largest single.
+std::optional<float> toSingle(double value)
+{
+    if (std::fabs(value) >= 0x1.ffffffp127) return std::nullopt; // 2^128 - 2^103 and up round to infinity
+    return static_cast<float>(value);
+}
+
+// The 6-byte real, worked out on the double's bits; nothing on overflow.
+std::optional<std::array<Byte, 6>> toReal48(double value)
+{
+    std::array<Byte, 6> out{};
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = bits >> 63;
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased == 0) return out; // zero or a denormal: far below the least 6-byte real
+    int exponent = biased - 1023;
+    const std::uint64_t significand = (std::uint64_t(1) << 52) | (bits & ((std::uint64_t(1) << 52) - 1));
+    std::uint64_t kept = significand >> 13; // the integer bit and 39 fraction bits
+    if ((significand >> 12) & 1) ++kept;     // halves and above away from zero
+    if (kept >> 40) {
+        kept >>= 1;
+        ++exponent;
+    }
+    const int stored = exponent + 129;
+    if (stored <= 0) return out;
+    if (stored > 255) return std::nullopt;
+    const std::uint64_t fraction = kept & ((std::uint64_t(1) << 39) - 1);
+    out[0] = Byte(stored);
+    for (int i = 0; i < 5; ++i) out[1 + i] = Byte(fraction >> (8 * i));
+    if (negative) out[5] |= 0x80;
+    return out;
+}
+
+double fromReal48(const Byte* b)
+{
+    if (b[0] == 0) return 0.0;
+    std::uint64_t fraction = b[5] & 0x7F;
+    for (int i = 4; i >= 1; --i) fraction = fraction << 8 | b[i];
+    const double magnitude = std::ldexp(1.0 + std::ldexp(double(fraction), -39), b[0] - 129);
+    return (b[5] & 0x80) ? -magnitude : magnitude;
+}
+
+std::uint64_t envNumber(const char* name, std::uint64_t otherwise)
+{
+    bool ok = false;
+    const std::uint64_t value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? value : otherwise;
+}
+
+} // namespace
+
+class ModelTest : public TolvexTest {
+protected:
+    ModelTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
+    ~ModelTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
+
+    void run(std::uint64_t seed, long steps);
+
+    // Figures of a run.
+    long step_ = 0;
+    long writes_ = 0;
+    long refusals_ = 0;
+    long injected_ = 0;
+
+private:
+    // --- randomness ---------------------------------------------------------
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    int weighted(std::initializer_list<int> weights)
+    {
+        int total = 0;
+        for (int w : weights) total += w;
+        int r = uniform(0, total - 1);
+        int i = 0;
+        for (int w : weights) {
+            if (r < w) return i;
+            r -= w;
+            ++i;
+        }
+        return i - 1;
+    }
+    template <typename T> const T& pick(const std::vector<T>& items) { return items[std::size_t(uniform(0, int(items.size()) - 1))]; }
+
+    QChar typedChar();
+    QString pad(QString text);
+    QString addressText();
+    QString hexText();
+    QString charText();
+    QString intText(int type);
+    QString floatText();
+    QString editText(int type);
+
+    // --- steps --------------------------------------------------------------
+    bool done() const { return failed_ || step_ >= steps_; }
+    void begin(const std::string& action);
+    void fail(const std::string& what);
+    bool expectEq(const QString& actual, const QString& expected, const char* what);
+    bool expectEq(long actual, long expected, const char* what);
+
+    // What the step must show, besides the bytes.
+    void alert(const QString& text, AlertKind kind)
+    {
+        beeps_.push_back(kind == AlertKind::Error ? BeepKind::Exclamation : BeepKind::Default);
+        messages_.push_back({text, kind});
+    }
+    void beep(BeepKind kind) { beeps_.push_back(kind); }
+    // An exception whose message starts with `start`; an I/O error also names the file.
+    void exception(const QString& start, bool namesFile = false) { exceptions_.push_back({start, namesFile}); }
+    void question() { questions_.push_back(ConfirmText); }
+    bool checkCommon();
+    bool checkMain();
+    void expectLog(const QStringList& lines) { logTail_ = lines; }
+
+    // Faults: armed for the next step, taken by the write it hits.
+    void maybeArm();
+    bool write(std::int32_t address, const Byte* bytes, int count);
+
+    // --- main window --------------------------------------------------------
+    void openNew();
+    void reopen();
+    void goTo();
+    void rewind();
+    void dump(bool toEof);
+    void toggleFormat();
+    void clearScreen();
+    QStringList dumpLines(std::int32_t from, std::int32_t count) const;
+
+    // --- Edit file ----------------------------------------------------------
+    void editSession();
+    void editAction(TPatchDialog& d);
+    void editFormShow();
+    void editSelect(int type);
+    bool editShowFloat();
+    void editPatch();
+    bool checkEdit(TPatchDialog& d);
+
+    // --- Patch strings ------------------------------------------------------
+    void stringsSession();
+    void stringsAction(TPatchStringDialog& d);
+    void stringsFormShow();
+    bool stringsLeaveField(bool enabled);
+    bool stringsPatch();
+    void stringsMove(bool right, bool yes);
+    void stringsClose();
+    bool checkStrings(TPatchStringDialog& d);
+
+    std::mt19937_64 rng_;
+    long steps_ = 0;
+    std::uint64_t seed_ = 0;
+    bool failed_ = false;
+    bool trace_ = !qEnvironmentVariableIsEmpty("TOLVEX_MODEL_TRACE"); // prints every step
+    std::deque<std::string> history_;
+    InjectedFaults faults_;
+    enum class Fault { None, Write, Sync };
+    Fault armed_ = Fault::None;
+    int armedAfter_ = 0;
+
+    std::vector<BeepKind> beeps_;
+    std::vector<ScriptedPlatform::Message> messages_;
+    std::vector<std::pair<QString, bool>> exceptions_;
+    std::vector<QString> questions_;
+    std::optional<QStringList> logTail_;
+
+    // The file and the main window.
+    QString file_;
+    int fileCounter_ = 0;
+    std::vector<Byte> bytes_;
+    std::int32_t pointer_ = 0;
+    bool words_ = false;
+    std::int32_t size() const { return std::int32_t(bytes_.size()); }
+
+    // "Edit file": the part that outlives each showing, then the rest.
+    struct Edit {
+        bool open = false;
+        std::int32_t itemAddress = 0;
+        int selected = -1;
+        std::uint8_t lastType = 0;
+        std::array<Byte, 8> itemBuffer{};
+        std::array<Byte, 8> undoBytes{};
+        QString shownText;
+        QString text;
+        std::uint8_t formatIndex = 0;
+        double floatValue = 0.0;
+        bool comboShown = false;
+        bool continueOn = false, patchOn = false, formatOn = false, undoOn = false;
+    } edit_;
+
+    // "Patch strings".
+    struct Strings {
+        bool open = false;
+        std::int32_t address = 0;
+        std::int32_t length = 0;
+        std::array<Byte, 40> windowBytes{};
+        std::array<Byte, 40> undoBytes{};
+        QString shownText;
+        QString text;
+        bool textChanged = false;
+        bool patchOn = false, undoOn = false;
+        bool focusInField = false;
+        bool refused = false; // the last Patch refused a character
+        bool threw = false;   // the last write failed
+    } strings_;
+
+    QChar savedSeparator_;
+};
+
+// ---------------------------------------------------------------------------
+// Random input.
+
+QChar ModelTest::typedChar()
+{
+    switch (weighted({60, 15, 10, 5, 10})) {
+    case 0: return QChar(char16_t(uniform(0x20, 0x7E)));
+    case 1: {
+        int c = uniform(0xA1, 0xFF);
+        if (c == 0xAD) c = 0xE9; // the soft hyphen is not typed as a character
+        return QChar(char16_t(c));
+    }
+    case 2: return QChar(pick<char16_t>({0x20AC, 0x0152, 0x2019, 0x0178}));
+    case 3: return QChar(pick<char16_t>({0x0100, 0x4E2D}));
+    default: return QChar(u'.');
+    }
+}
+
+QString ModelTest::pad(QString text)
+{
+    if (chance(0.15)) text.prepend(pick<QString>({" ", "  ", "\t", " \t"}));
+    if (chance(0.15)) text.append(pick<QString>({" ", "   ", "\t"}));
+    return text;
+}
+
+QString ModelTest::addressText()
+{
+    switch (weighted({3, 3, 3, 4, 4, 3, 30})) {
+    case 0: return QString();
+    case 1: return pick<QString>({"G", "-1", "$10", " 10", "10 ", "0x10", "1.5", "+5", "1 0"});
+    case 2: return QString::asprintf("%X", unsigned(uniform(0, 0x7FFFFFFF)) | 0x80000000u);
+    case 3: return QString::asprintf("%X", unsigned(size() + uniform(1, 300)));
+    case 4: return QString::asprintf("%X", unsigned(size()));
+    case 5: return QStringLiteral("0");
+    default: {
+        QString text = QString::asprintf(chance(0.5) ? "%x" : "%X", unsigned(uniform(0, size())));
+        return QString(uniform(0, 3), u'0') + text;
+    }
+    }
+}
+
+QString ModelTest::hexText()
+{
+    QString digits;
+    switch (weighted({8, 1, 1, 1, 2, 1})) {
+    case 0:
+        for (int k = uniform(1, 8); k > 0; --k) digits += QString::asprintf("%02X", uniform(0, 255));
+        break;
+    case 1:
+        for (int k = uniform(1, 17) | 1; k > 0; --k) digits += QString::asprintf("%X", uniform(0, 15));
+        break;
+    case 2:
+        for (int k = uniform(17, 18); k > 0; --k) digits += QString::asprintf("%X", uniform(0, 15));
+        break;
+    case 3:
+        for (int k = uniform(1, 8); k > 0; --k) digits += QString::asprintf("%02X", uniform(0, 255));
+        digits.insert(uniform(0, int(digits.size())), pick<QString>({"G", "x", "\t", "-"}));
+        break;
+    case 4: return edit_.text;
+    default: return pick<QString>({" ", "   ", "\t"});
+    }
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (i % 2 == 0 ? chance(0.7) : chance(0.05))) text += u' ';
+        text += chance(0.3) ? digits.at(i).toLower() : digits.at(i);
+    }
+    return pad(text);
+}
+
+QString ModelTest::charText()
+{
+    QString base = edit_.selected == 1 ? edit_.shownText : QString();
+    while (base.size() < 8) base += typedChar();
+    switch (weighted({6, 2, 1, 1, 2, 2})) {
+    case 0:
+        for (int k = uniform(1, 3); k > 0; --k) base[uniform(0, 7)] = typedChar();
+        return base;
+    case 1: {
+        base.truncate(uniform(1, 7));
+        base[uniform(0, int(base.size()) - 1)] = typedChar();
+        return base;
+    }
+    case 2:
+        for (int k = uniform(1, 2); k > 0; --k) base += typedChar();
+        return base;
+    case 3: return pick<QString>({" ", "   "});
+    case 4: {
+        QString text;
+        for (int k = uniform(1, 8); k > 0; --k) text += typedChar();
+        return text;
+    }
+    default: return base;
+    }
+}
+
+QString ModelTest::intText(int type)
+{
+    static constexpr std::int64_t lows[10] = {0, 0, 0, -128, -32768, 0, INT32_MIN, 0, 0, 0};
+    static constexpr std::int64_t highs[10] = {0, 0, 255, 127, 32767, 65535, INT32_MAX, 0, 0, 0};
+    const std::int64_t lo = lows[type];
+    const std::int64_t hi = highs[type];
+    const auto inRange = [&] {
+        std::uniform_int_distribution<std::int64_t> d(lo, hi);
+        return d(rng_);
+    };
+    switch (weighted({6, 3, 3, 2, 2})) {
+    case 0: {
+        const std::int64_t v = inRange();
+        return pad((v >= 0 && chance(0.2) ? QStringLiteral("+") : QString()) + QString::number(v));
+    }
+    case 1: {
+        const auto v = std::uint32_t(std::int32_t(inRange()));
+        QString text = QString::asprintf(chance(0.5) ? "%x" : "%X", v);
+        return pad(QStringLiteral("$") + QString(uniform(0, 2), u'0') + text);
+    }
+    case 2: {
+        const std::int64_t v = chance(0.5) ? lo - uniform(1, 1000) : hi + uniform(1, 1000);
+        return QString::number(v);
+    }
+    case 3:
+        return pick<QString>({"", "1.5", "$", "$G1", "-$1", "$123456789", "99999999999", "2147483648",
+                              "-2147483649", "12a", "0x1F", "- 1", "+", "1E2", "$-1"});
+    default: return edit_.text;
+    }
+}
+
+QString ModelTest::floatText()
+{
+    switch (weighted({4, 4, 4, 3, 3, 2})) {
+    case 0: {
+        QString text = chance(0.3) ? QStringLiteral("-") : QString();
+        text += QString::number(uniform(0, 999999));
+        if (chance(0.7)) text += u'.' + QString::number(uniform(0, 999999));
+        return pad(text);
+    }
+    case 1: {
+        QString text = QString::number(uniform(-9999, 9999));
+        if (chance(0.5)) text += u'.' + QString::number(uniform(0, 9999));
+        text += chance(0.5) ? u'E' : u'e';
+        text += QString::number(uniform(-320, 320));
+        return pad(text);
+    }
+    case 2: {
+        std::uint64_t bits = rng_();
+        double v = std::bit_cast<double>(bits);
+        if (!std::isfinite(v)) v = 1.0;
+        return QString::asprintf("%.*g", uniform(1, 17), v);
+    }
+    case 3:
+        return pick<QString>({"3.4028234E38", "3.40282356E38", "3.4028236E38", "3.5E38", "1E39", "-1E39",
+                              "1.7976931348623157E308", "-1E308", "1E400", "-1E400", "1E-40", "1E-45", "1E-46",
+                              "1E-310", "0", "-0", "1.70141183460469E38", "1.7014118346047E38",
+                              "2.9387358770557E-39", "1.5", "2.5", "-2.5", "2147483647.5", "-2147483648.5", "5.",
+                              ".5"});
+    case 4:
+        return pick<QString>({"", " ", "1.2.3", ".", "-", "+", "e5", "1e", "1e+", "NAN", "INF", "0x10", "1,5",
+                              "$10", "1 2", "--1", "1e5.5", "-.e1"});
+    default: return edit_.text;
+    }
+}
+
+QString ModelTest::editText(int type)
+{
+    if (type < 0 || chance(0.1)) type = uniform(0, 9);
+    switch (type) {
+    case 0: return hexText();
+    case 1: return charText();
+    case 7:
+    case 8:
+    case 9: return floatText();
+    default: return intText(type);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Steps and checks.
+
+void ModelTest::begin(const std::string& action)
+{
+    if (trace_ && !history_.empty()) std::printf("  %s\n", history_.back().c_str());
+    ++step_;
+    history_.push_back(std::to_string(step_) + ": " + action);
+    if (history_.size() > 40) history_.pop_front();
+    beeps_.clear();
+    messages_.clear();
+    exceptions_.clear();
+    questions_.clear();
+    logTail_.reset();
+    platform.clearRecords();
+    faults_.disarm();
+    armed_ = Fault::None;
+}
+
+void ModelTest::fail(const std::string& what)
+{
+    if (failed_) return;
+    failed_ = true;
+    std::string trail;
+    for (const auto& h : history_) trail += "    " + h + "\n";
+    ADD_FAILURE() << "model run failed: seed " << seed_ << ", step " << step_ << ": " << what
+                  << "\n  repeat with TOLVEX_MODEL_SEED=" << seed_ << " TOLVEX_MODEL_STEPS=" << step_
+                  << "\n  last actions:\n"
+                  << trail;
+}
+
+bool ModelTest::expectEq(const QString& actual, const QString& expected, const char* what)
+{
+    if (actual == expected) return true;
+    fail(std::string(what) + ": \"" + actual.toStdString() + "\", the model says \"" + expected.toStdString() + "\"");
+    return false;
+}
+
+bool ModelTest::expectEq(long actual, long expected, const char* what)
+{
+    if (actual == expected) return true;
+    fail(std::string(what) + ": " + std::to_string(actual) + ", the model says " + std::to_string(expected));
+    return false;
+}
+
+bool ModelTest::checkCommon()
+{
+    if (failed_) return false;
+    // The file: its size and every byte.
+    QFile f(file_);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail("the file cannot be read back");
+        return false;
+    }
+    const QByteArray disk = f.readAll();
+    if (!expectEq(long(disk.size()), long(bytes_.size()), "file size")) return false;
+    for (qsizetype i = 0; i < disk.size(); ++i) {
+        if (Byte(disk[i]) != bytes_[std::size_t(i)]) {
+            fail("byte " + hex8(std::int32_t(i)).toStdString() + " is " + QString::asprintf("%02X", Byte(disk[i])).toStdString()
+                 + ", the model says " + QString::asprintf("%02X", bytes_[std::size_t(i)]).toStdString());
+            return false;
+        }
+    }
+
+    // What was shown: messages, beeps, questions and exceptions.
+    std::ostringstream shown;
+    bool same = platform.messages.size() == messages_.size() && platform.beeps == beeps_
+        && platform.questions == questions_ && platform.exceptions.size() == exceptions_.size();
+    for (std::size_t i = 0; same && i < messages_.size(); ++i)
+        same = platform.messages[i].text == messages_[i].text && platform.messages[i].kind == messages_[i].kind;
+    for (std::size_t i = 0; same && i < exceptions_.size(); ++i)
+        same = platform.exceptions[i].startsWith(exceptions_[i].first)
+            && (!exceptions_[i].second || platform.exceptions[i].contains(file_));
+    if (!same) {
+        shown << "what was shown differs from the model.\n  shown: ";
+        for (const auto& m : platform.messages) shown << "[message " << m.text.toStdString() << "] ";
+        for (const auto& e : platform.exceptions) shown << "[exception " << e.toStdString() << "] ";
+        shown << platform.beeps.size() << " beeps, " << platform.questions.size() << " questions\n  model: ";
+        for (const auto& m : messages_) shown << "[message " << m.text.toStdString() << "] ";
+        for (const auto& e : exceptions_) shown << "[exception " << e.first.toStdString() << "...] ";
+        shown << beeps_.size() << " beeps, " << questions_.size() << " questions";
+        fail(shown.str());
+        return false;
+    }
+    if (logTail_) {
+        const auto& lines = form().Log().lines();
+        const qsizetype n = std::min<qsizetype>(logTail_->size(), qsizetype(lines.size()));
+        for (qsizetype i = 1; i <= n; ++i) {
+            if (!expectEq(lines[lines.size() - std::size_t(i)], logTail_->at(logTail_->size() - i), "log line"))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ModelTest::checkMain()
+{
+    if (!checkCommon()) return false;
+    TDumpForm& f = form();
+    return expectEq(f.FilePointer, pointer_, "FilePointer") && expectEq(f.DataFile.position(), f.FilePointer, "file position")
+        && expectEq(f.FileSize, size(), "FileSize") && expectEq(f.IDM_DUMP16BITS->isChecked(), words_, "16-bit format");
+}
+
+void ModelTest::maybeArm()
+{
+    if (!chance(0.04)) return;
+    ++injected_;
+    history_.back() += " (fault armed)";
+    if (chance(0.7)) {
+        armed_ = Fault::Write;
+        armedAfter_ = uniform(0, 12);
+        faults_.failWriteAfter(armedAfter_, chance(0.5) ? EIO : ENOSPC);
+    } else {
+        armed_ = Fault::Sync;
+        faults_.failSync(EIO);
+    }
+}
+
+bool ModelTest::write(std::int32_t address, const Byte* bytes, int count)
+{
+    int landed = count;
+    bool ok = true;
+    if (armed_ == Fault::Write && armedAfter_ < count) {
+        landed = armedAfter_;
+        ok = false;
+        exception(landed == 0 ? QStringLiteral("Échec de l'écriture dans ") : QStringLiteral("Écriture interrompue dans "),
+                  true);
+    } else if (armed_ == Fault::Sync) {
+        ok = false;
+        exception(QStringLiteral("Écriture non confirmée dans "), true);
+    }
+    armed_ = Fault::None;
+    std::memcpy(bytes_.data() + address, bytes, std::size_t(landed));
+    ++writes_;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The main window.
+
+void ModelTest::openNew()
+{
+    const int r = uniform(0, 99);
+    const int n = r < 8 ? uniform(0, 8) : r < 35 ? uniform(9, 100) : r < 70 ? uniform(101, 600) : uniform(601, 4096);
+    std::vector<Byte> content(std::size_t(n), 0);
+    const int kind = uniform(0, 3);
+    for (int i = 0; i < n; ++i) {
+        switch (kind) {
+        case 0: content[std::size_t(i)] = Byte(uniform(0, 255)); break;
+        case 1: content[std::size_t(i)] = Byte(chance(0.9) ? uniform(0x20, 0x7E) : uniform(0, 255)); break;
+        case 2: content[std::size_t(i)] = Byte(chance(0.8) ? 0 : uniform(0, 255)); break;
+        default: content[std::size_t(i)] = Byte(i); break;
+        }
+    }
+    const QString name = QStringLiteral("model%1.bin").arg(fileCounter_++ % 3);
+    begin("open a new file of " + std::to_string(n) + " bytes");
+    writeFile(name, QByteArray(reinterpret_cast<const char*>(content.data()), n));
+    file_ = path(name);
+    bytes_ = content;
+    pointer_ = 0;
+    expectLog({QStringLiteral("File size: %1 (%2)").arg(n).arg(hex8(n)), QString()});
+    platform.fileAnswers.push_back(file_);
+    form().IDM_OPEN->trigger();
+    checkMain();
+}
+
+void ModelTest::reopen()
+{
+    begin("reopen the file");
+    pointer_ = 0;
+    expectLog({QStringLiteral("File size: %1 (%2)").arg(size()).arg(hex8(size())), QString()});
+    platform.fileAnswers.push_back(file_);
+    form().IDM_OPEN->trigger();
+    checkMain();
+}
+
+void ModelTest::goTo()
+{
+    const bool cancel = chance(0.1);
+    const QString typed = addressText();
+    begin(cancel ? std::string("Go to, cancelled") : "Go to \"" + typed.toStdString() + "\"");
+    if (cancel) {
+        platform.inputAnswers.push_back(std::nullopt);
+    } else {
+        platform.inputAnswers.push_back(typed);
+        const auto address = hexValue(typed);
+        if (!address || *address < 0) {
+            alert(InvalidAddress, AlertKind::Warning);
+        } else if (*address > size()) {
+            alert(BeyondEof, AlertKind::Warning);
+        } else {
+            pointer_ = *address;
+            expectLog({QStringLiteral("** Internal file pointer: ") + hex8(pointer_), QString()});
+        }
+    }
+    form().IDM_SEEK->trigger();
+    checkMain();
+}
+
+void ModelTest::rewind()
+{
+    begin("Rewind");
+    pointer_ = 0;
+    expectLog({QStringLiteral("** Internal file pointer: 00000000"), QStringLiteral(" ")});
+    form().IDM_REWIND->trigger();
+    checkMain();
+}
+
+QStringList ModelTest::dumpLines(std::int32_t from, std::int32_t count) const
+{
+    // The lines of DumpData: 16 bytes a line, one empty line for nothing.
+    QStringList lines;
+    std::int32_t at = from;
+    std::int32_t left = count;
+    do {
+        const int chunk = std::min<std::int32_t>(left, 16);
+        lines << dumpLine(at, bytes_.data() + at, chunk, words_);
+        at += chunk;
+        left -= chunk;
+    } while (left > 0);
+    return lines;
+}
+
+void ModelTest::dump(bool toEof)
+{
+    begin(toEof ? "Dump to EOF" : "Next 256 bytes");
+    QStringList lines;
+    if (toEof) {
+        const std::int32_t count = size() - pointer_;
+        lines << QStringLiteral(" ") << dumpLines(pointer_, count) << QStringLiteral(" ")
+              << QStringLiteral("** END-OF-FILE **") << QString();
+        pointer_ = size();
+    } else {
+        const std::int32_t count = std::min(256, size() - pointer_);
+        lines << dumpLines(pointer_, count) << QStringLiteral(" ");
+        pointer_ += count;
+        if (pointer_ >= size()) {
+            beep(BeepKind::Default);
+            lines << QStringLiteral(" ") << QStringLiteral("** END-OF-FILE **") << QStringLiteral(" ");
+        }
+    }
+    expectLog(lines);
+    (toEof ? form().IDM_DUMPFILE : form().IDM_DUMP256)->trigger();
+    checkMain();
+}
+
+void ModelTest::toggleFormat()
+{
+    const bool eight = chance(0.5);
+    begin(eight ? "Dump format: 8 bits" : "Dump format: 16 bits");
+    words_ = !words_; // each item flips the format
+    (eight ? form().IDM_DUMP8BITS : form().IDM_DUMP16BITS)->trigger();
+    checkMain();
+}
+
+void ModelTest::clearScreen()
+{
+    begin("Clear screen");
+    form().IDM_CLEARSCREEN->trigger();
+    checkMain();
+}
+
+// ---------------------------------------------------------------------------
+// "Edit file".
+
+void ModelTest::editFormShow()
+{
+    edit_.itemAddress = pointer_;
+    edit_.selected = -1;
+    edit_.text.clear();
+    edit_.continueOn = edit_.patchOn = edit_.formatOn = false;
+}
+
+bool ModelTest::editShowFloat()
+{
+    if (edit_.formatIndex == rtl::ffNoDecimals) {
+        const double r = std::nearbyint(edit_.floatValue); // ties to even
+        if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
+            exception(rtl::EInvalidOp().message());
+            return false;
+        }
+        edit_.text = QString::number(std::int32_t(r));
+        return true;
+    }
+    edit_.text = trimmed(rtl::FormatFloat(edit_.floatValue, edit_.formatIndex));
+    return true;
+}
+
+void ModelTest::editSelect(int type)
+{
+    edit_.continueOn = edit_.patchOn = true;
+    edit_.undoOn = false;
+    pointer_ = edit_.itemAddress;
+    edit_.lastType = std::uint8_t(type);
+    edit_.selected = type;
+    const int n = TypeSizes[type];
+    if (n > size() - edit_.itemAddress) {
+        alert(BeyondEof, AlertKind::Error);
+        edit_.open = false;
+        return;
+    }
+    for (int i = 0; i < n; ++i) edit_.itemBuffer[std::size_t(i)] = bytes_[std::size_t(edit_.itemAddress + i)];
+    pointer_ += n;
+    edit_.undoBytes = edit_.itemBuffer;
+    const Byte* b = edit_.itemBuffer.data();
+    switch (type) {
+    case 0:
+        edit_.text.clear();
+        for (Byte x : edit_.itemBuffer) edit_.text += QString::asprintf("%02X ", x);
+        return;
+    case 1:
+        edit_.shownText = shownText(b, 8);
+        edit_.text = edit_.shownText;
+        return;
+    case 2: edit_.text = QString::number(b[0]); return;
+    case 3: edit_.text = QString::number(std::int8_t(b[0])); return;
+    case 4: edit_.text = QString::number(std::int16_t(b[0] | b[1] << 8)); return;
+    case 5: edit_.text = QString::number(b[0] | b[1] << 8); return;
+    case 6: edit_.text = QString::number(std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
+                                                      | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24));
+        return;
+    default: break;
+    }
+    if (type == 7) {
+        std::uint32_t bits = 0;
+        for (int i = 3; i >= 0; --i) bits = bits << 8 | b[i];
+        edit_.floatValue = std::bit_cast<float>(bits);
+    } else if (type == 8) {
+        edit_.floatValue = fromReal48(b);
+    } else {
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+        edit_.floatValue = std::bit_cast<double>(bits);
+    }
+    if (editShowFloat()) edit_.formatOn = true;
+}
+
+void ModelTest::editPatch()
+{
+    if (!edit_.patchOn) return;
+    const QString text = edit_.text;
+    if (trimmed(text).isEmpty()) {
+        beep(BeepKind::Exclamation);
+        return;
+    }
+    pointer_ = edit_.itemAddress;
+    std::array<Byte, 8> out = edit_.itemBuffer;
+    int n = 0;
+    const auto refuse = [&](const QString& message) {
+        alert(message, AlertKind::Warning);
+        ++refusals_;
+    };
+    const int type = edit_.selected;
+    if (type == 0) {
+        QString digits;
+        for (QChar c : text) {
+            if (c == u' ') continue;
+            digits += (c.unicode() >= 'a' && c.unicode() <= 'z') ? QChar(char16_t(c.unicode() - 32)) : c;
+        }
+        if (digits.size() % 2) return refuse(OddHex);
+        if (digits.size() > 16) return refuse(TooManyBytes);
+        for (QChar c : digits)
+            if (!isHexDigit(c) || c.isLower()) return refuse(InvalidData);
+        for (qsizetype k = 0; k < digits.size() / 2; ++k) out[std::size_t(k)] = Byte(digits.mid(2 * k, 2).toUInt(nullptr, 16));
+        n = 8;
+    } else if (type == 1) {
+        if (text.size() > 8) return refuse(TooManyBytes);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (i < edit_.shownText.size() && text[i] == edit_.shownText[i]) continue;
+            const auto code = cp1252(text[i]);
+            if (!code) return refuse(NoByteForCharacterText(text[i]));
+            out[std::size_t(i)] = *code;
+        }
+        n = 8;
+    } else if (type <= 6) {
+        static constexpr std::int64_t lows[7] = {0, 0, 0, -128, -32768, 0, INT32_MIN};
+        static constexpr std::int64_t highs[7] = {0, 0, 255, 127, 32767, 65535, INT32_MAX};
+        const auto v = intValue(trimmed(text));
+        if (!v || *v < lows[type] || *v > highs[type]) return refuse(InvalidData);
+        n = TypeSizes[type];
+        for (int i = 0; i < n; ++i) out[std::size_t(i)] = Byte(std::uint32_t(*v) >> (8 * i));
+    } else {
+        const auto v = floatValue(trimmed(text));
+        if (!v) return refuse(InvalidData);
+        edit_.floatValue = *v;
+        n = TypeSizes[type];
+        if (type == 7) {
+            const auto single = toSingle(*v);
+            if (!single) return exception(rtl::EOverflow().message());
+            const auto bits = std::bit_cast<std::uint32_t>(*single);
+            for (int i = 0; i < 4; ++i) out[std::size_t(i)] = Byte(bits >> (8 * i));
+        } else if (type == 8) {
+            const auto real = toReal48(*v);
+            if (!real) return exception(rtl::EOverflow().message());
+            std::copy(real->begin(), real->end(), out.begin());
+        } else {
+            const auto bits = std::bit_cast<std::uint64_t>(*v);
+            for (int i = 0; i < 8; ++i) out[std::size_t(i)] = Byte(bits >> (8 * i));
+        }
+    }
+    if (!write(edit_.itemAddress, out.data(), n)) return;
+    edit_.itemBuffer = out;
+    pointer_ = edit_.itemAddress + n;
+    editFormShow();
+    edit_.undoOn = true;
+}
+
+bool ModelTest::checkEdit(TPatchDialog& d)
+{
+    if (!checkCommon()) return false;
+    if (!expectEq(d.isVisible(), edit_.open, "Edit file open")) return false;
+    TDumpForm& f = form();
+    if (!expectEq(f.FilePointer, pointer_, "FilePointer") || !expectEq(f.DataFile.position(), f.FilePointer, "file position"))
+        return false;
+    if (!edit_.open) return true;
+    const auto states = [](bool c, bool p, bool fmt, bool u, bool combo) {
+        return QString::fromLatin1(c ? "C" : "-") + (p ? "P" : "-") + (fmt ? "F" : "-") + (u ? "U" : "-")
+            + (combo ? " combo" : " button");
+    };
+    return expectEq(d.Label1->text(), hex8(edit_.itemAddress), "address shown")
+        && expectEq(d.ItemIndex(), edit_.selected, "type selected") && expectEq(d.Edit1->text(), edit_.text, "value shown")
+        && expectEq(states(d.ContinueButton->isEnabled(), d.PatchButton->isEnabled(), d.FormatButton->isEnabled(),
+                           d.UndoButton->isEnabled(), d.ComboBox1->isVisible()),
+                    states(edit_.continueOn, edit_.patchOn, edit_.formatOn, edit_.undoOn, edit_.comboShown),
+                    "Continue, Patch, Format, Undo");
+}
+
+void ModelTest::editSession()
+{
+    const int actions = uniform(1, 30);
+    platform.modalScripts.push_back([this, actions](ModalDialog& shown) {
+        auto& d = static_cast<TPatchDialog&>(shown);
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d)) return fail("Edit file is not active");
+        if (!checkEdit(d)) return;
+        for (int i = 0; i < actions && edit_.open && !done(); ++i) editAction(d);
+        if (edit_.open) {
+            begin("Edit file closed by its close box");
+            edit_.open = false;
+        }
+    });
+    begin("Edit...");
+    edit_.open = true;
+    editFormShow();
+    edit_.undoOn = false;
+    form().IDM_PATCH->trigger();
+    edit_.open = false;
+    checkMain();
+}
+
+void ModelTest::editAction(TPatchDialog& d)
+{
+    const auto click = [&](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    // Select, type, Patch, Continue, Undo, Go to, Floating Point, a format, close.
+    const bool selected = edit_.selected >= 0;
+    const int undo = edit_.undoOn ? 8 : 2;
+    const int choice = selected ? weighted({5, 14, 14, 3, undo, 2, 3, 3, 1}) : weighted({30, 3, 2, 2, undo, 3, 2, 3, 2});
+    switch (choice) {
+    case 0: {
+        const int type = uniform(0, 9);
+        begin(std::string("select ") + TypeNames[type]);
+        editSelect(type);
+        QRadioButton* item = d.RadioGroup1Items[std::size_t(type)];
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
+        break;
+    }
+    case 1: {
+        const QString text = editText(edit_.selected);
+        begin("type \"" + text.toStdString() + "\"");
+        edit_.text = text;
+        d.Edit1->setText(text);
+        break;
+    }
+    case 2:
+        begin("Patch file");
+        maybeArm();
+        editPatch();
+        click(d.PatchButton);
+        break;
+    case 3:
+        begin("Continue");
+        if (edit_.continueOn) editFormShow();
+        click(d.ContinueButton);
+        break;
+    case 4:
+        begin("Undo");
+        maybeArm();
+        if (edit_.undoOn) {
+            const int n = TypeSizes[edit_.lastType];
+            const std::int32_t address = pointer_ - n;
+            if (write(address, edit_.undoBytes.data(), n)) {
+                pointer_ = address;
+                edit_.undoOn = false;
+                editFormShow();
+            }
+        }
+        click(d.UndoButton);
+        break;
+    case 5: {
+        const bool cancel = chance(0.1);
+        const QString typed = addressText();
+        begin(cancel ? std::string("Go to..., cancelled") : "Go to... \"" + typed.toStdString() + "\"");
+        if (cancel) {
+            platform.inputAnswers.push_back(std::nullopt);
+        } else {
+            platform.inputAnswers.push_back(typed);
+            const auto address = hexValue(typed);
+            if (!address || *address < 0) {
+                alert(InvalidAddress, AlertKind::Warning);
+            } else if (*address > size()) {
+                alert(BeyondEof, AlertKind::Warning);
+            } else {
+                pointer_ = *address;
+                edit_.undoOn = false;
+                editFormShow();
+            }
+        }
+        click(d.SeekButton);
+        break;
+    }
+    case 6:
+        if (edit_.comboShown) return;
+        begin("Floating Point");
+        if (edit_.formatOn) {
+            edit_.formatOn = false;
+            edit_.comboShown = true;
+        }
+        click(d.FormatButton);
+        break;
+    case 7: {
+        if (!edit_.comboShown) return;
+        const int index = uniform(0, 6);
+        begin("format " + std::to_string(index));
+        edit_.formatIndex = std::uint8_t(index);
+        if (editShowFloat()) {
+            edit_.comboShown = false;
+            edit_.formatOn = true;
+        }
+        d.ComboBox1->setCurrentIndex(index);
+        emit d.ComboBox1->activated(index);
+        break;
+    }
+    default: {
+        const int how = uniform(0, 2);
+        begin(how == 0 ? "Exit" : how == 1 ? "Esc" : "close box");
+        edit_.open = false;
+        if (how == 0) {
+            click(d.QuitButton);
+        } else if (how == 1) {
+            d.Edit1->setFocus();
+            QTest::keyClick(d.Edit1, Qt::Key_Escape);
+        } else {
+            d.close();
+        }
+        break;
+    }
+    }
+    checkEdit(d);
+}
+
+// ---------------------------------------------------------------------------
+// "Patch strings".
+
+void ModelTest::stringsFormShow()
+{
+    auto& s = strings_;
+    s.address = pointer_;
+    const std::int32_t count = std::clamp<std::int32_t>(size() - s.address, 0, 40);
+    for (int i = 0; i < count; ++i) s.windowBytes[std::size_t(i)] = bytes_[std::size_t(s.address + i)];
+    pointer_ = count == 40 ? s.address + 20 : size() + 1;
+    s.undoBytes = s.windowBytes;
+    s.length = count;
+    s.text = shownText(s.windowBytes.data(), count);
+    s.shownText = s.text;
+    s.textChanged = false;
+    s.patchOn = s.undoOn = false;
+    s.focusInField = false; // on Quit
+}
+
+void ModelTest::stringsClose()
+{
+    strings_.open = false;
+    pointer_ = strings_.address + strings_.length;
+}
+
+// A click on an enabled button takes the focus from the field first, which
+// judges the text's length; false when the button does not get to act.
+bool ModelTest::stringsLeaveField(bool enabled)
+{
+    if (!enabled) return false;
+    if (strings_.focusInField) {
+        strings_.focusInField = false;
+        if (strings_.text.size() != strings_.length) {
+            alert(LengthError, AlertKind::Error);
+            stringsClose();
+            return false;
+        }
+    }
+    return true;
+}
+
+// PatchButtonClick; false when it ended in an exception.
+bool ModelTest::stringsPatch()
+{
+    auto& s = strings_;
+    s.refused = false;
+    if (trimmed(s.text).isEmpty()) {
+        beep(BeepKind::Default);
+        return true;
+    }
+    std::array<Byte, 40> out = s.windowBytes;
+    for (int i = 0; i < s.length; ++i) {
+        if (s.text[i] == s.shownText[i]) continue;
+        const auto code = cp1252(s.text[i]);
+        if (!code) {
+            s.refused = true;
+            ++refusals_;
+            alert(NoByteForCharacterText(s.text[i]), AlertKind::Warning);
+            s.focusInField = true;
+            return true;
+        }
+        out[std::size_t(i)] = *code;
+    }
+    if (!write(s.address, out.data(), s.length)) return false;
+    s.windowBytes = out;
+    pointer_ = s.address + s.length;
+    s.shownText = s.text;
+    s.textChanged = false;
+    s.patchOn = false;
+    s.undoOn = true;
+    return true;
+}
+
+void ModelTest::stringsMove(bool right, bool yes)
+{
+    auto& s = strings_;
+    if (!stringsLeaveField(true)) return;
+    if (s.textChanged) {
+        question();
+        if (yes && !stringsPatch()) return;
+        s.textChanged = false;
+        if (yes && s.refused) return;
+    }
+    if (right) {
+        if (std::int64_t(size()) - pointer_ + 1 >= 20)
+            stringsFormShow();
+        else
+            beep(BeepKind::Default);
+    } else {
+        pointer_ = s.address - 20;
+        if (pointer_ < 0) {
+            beep(BeepKind::Default);
+            pointer_ = 0;
+        }
+        stringsFormShow();
+    }
+}
+
+bool ModelTest::checkStrings(TPatchStringDialog& d)
+{
+    if (!checkCommon()) return false;
+    if (!expectEq(d.isVisible(), strings_.open, "Patch strings open")) return false;
+    if (!expectEq(form().FilePointer, pointer_, "FilePointer")) return false;
+    if (!strings_.open) return expectEq(form().DataFile.position(), form().FilePointer, "file position");
+    const auto states = [](bool changed, bool p, bool u) {
+        return QString::fromLatin1(changed ? "changed " : "unchanged ") + (p ? "P" : "-") + (u ? "U" : "-");
+    };
+    return expectEq(d.Label1->text(), hex8(strings_.address), "window address shown")
+        && expectEq(d.WindowAddress, strings_.address, "WindowAddress") && expectEq(d.WindowLength, strings_.length, "WindowLength")
+        && expectEq(d.Edit1->text(), strings_.text, "window text")
+        && expectEq(states(d.TextChanged, d.PatchButton->isEnabled(), d.UndoButton->isEnabled()),
+                    states(strings_.textChanged, strings_.patchOn, strings_.undoOn), "TextChanged, Patch, Undo");
+}
+
+void ModelTest::stringsSession()
+{
+    const int actions = uniform(1, 30);
+    platform.modalScripts.push_back([this, actions](ModalDialog& shown) {
+        auto& d = static_cast<TPatchStringDialog&>(shown);
+        QApplication::setActiveWindow(&d);
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d)) return fail("Patch strings is not active");
+        if (!checkStrings(d)) return;
+        for (int i = 0; i < actions && strings_.open && !done(); ++i) stringsAction(d);
+        if (strings_.open) {
+            begin("Patch strings closed by its close box");
+            stringsClose();
+        }
+    });
+    begin("Patch strings...");
+    strings_.open = true;
+    stringsFormShow();
+    form().IDM_PATCHSTRING->trigger();
+    strings_.open = false;
+    checkMain();
+}
+
+void ModelTest::stringsAction(TPatchStringDialog& d)
+{
+    auto& s = strings_;
+    const auto press = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    const auto typeChar = [&](QChar c) {
+        QTest::sendKeyEvent(QTest::Click, d.Edit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    switch (weighted({12, 1, 1, 7, 3, 4, 5, 2})) {
+    case 0:
+    case 1: {
+        const qsizetype length = s.text.size();
+        if (length == 0 || s.text.size() != s.length || uniform(0, 12) == 0) {
+            // Insert a character: the text's length changes.
+            const int at = uniform(0, int(length));
+            const QChar c = typedChar();
+            begin("insert \"" + QString(c).toStdString() + "\" at " + std::to_string(at));
+            s.text.insert(at, c);
+            s.textChanged = s.patchOn = true;
+            s.focusInField = true;
+            QTest::mouseClick(d.Edit1, Qt::LeftButton);
+            d.Edit1->setCursorPosition(at);
+            typeChar(c);
+            break;
+        }
+        const int at = uniform(0, int(length) - 1);
+        const int n = uniform(1, std::min(4, int(length) - at));
+        QString chars;
+        for (int i = 0; i < n; ++i) chars += chance(0.2) ? s.text.at(at + i) : typedChar();
+        begin("type \"" + chars.toStdString() + "\" over " + std::to_string(at));
+        s.text.replace(at, n, chars);
+        s.textChanged = s.patchOn = true;
+        s.focusInField = true;
+        QTest::mouseClick(d.Edit1, Qt::LeftButton);
+        d.Edit1->setSelection(at, n);
+        for (QChar c : chars) typeChar(c);
+        break;
+    }
+    case 2: {
+        if (s.text.isEmpty()) return;
+        const int at = uniform(1, int(s.text.size()));
+        begin("delete the character before " + std::to_string(at));
+        s.text.remove(at - 1, 1);
+        s.textChanged = s.patchOn = true;
+        s.focusInField = true;
+        QTest::mouseClick(d.Edit1, Qt::LeftButton);
+        d.Edit1->setCursorPosition(at);
+        QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+        break;
+    }
+    case 3:
+        begin("Patch");
+        maybeArm();
+        if (stringsLeaveField(s.patchOn)) stringsPatch();
+        press(d.PatchButton);
+        break;
+    case 4:
+        begin("Undo");
+        maybeArm();
+        if (stringsLeaveField(s.undoOn)) {
+            const std::int32_t address = pointer_ - s.length;
+            if (write(address, s.undoBytes.data(), s.length)) {
+                pointer_ = address;
+                stringsFormShow();
+            }
+        }
+        press(d.UndoButton);
+        break;
+    case 5:
+    case 6: {
+        const bool right = uniform(0, 1) == 1;
+        const bool yes = chance(0.6);
+        begin(std::string(right ? "Right" : "Left") + (s.textChanged ? (yes ? ", Yes" : ", No") : ""));
+        if (s.textChanged) {
+            platform.questionAnswers.push_back(yes);
+            if (yes) maybeArm();
+        }
+        stringsMove(right, yes);
+        press(right ? d.RightButton : d.LeftButton);
+        platform.questionAnswers.clear();
+        break;
+    }
+    default: {
+        const int how = uniform(0, 2);
+        begin(how == 0 ? "Quit" : how == 1 ? "Esc" : "close box");
+        if (how == 0) {
+            if (stringsLeaveField(true)) stringsClose();
+            press(d.QuitButton);
+        } else {
+            stringsClose();
+            if (how == 1) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_Escape);
+            } else {
+                d.close();
+            }
+        }
+        break;
+    }
+    }
+    checkStrings(d);
+}
+
+// ---------------------------------------------------------------------------
+
+void ModelTest::run(std::uint64_t seed, long steps)
+{
+    seed_ = seed;
+    steps_ = steps;
+    rng_.seed(seed);
+    openNew();
+    while (!done()) {
+        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10})) {
+        case 0: openNew(); break;
+        case 1: reopen(); break;
+        case 2: goTo(); break;
+        case 3: rewind(); break;
+        case 4: dump(false); break;
+        case 5: dump(true); break;
+        case 6: toggleFormat(); break;
+        case 7: clearScreen(); break;
+        case 8: editSession(); break;
+        default: stringsSession(); break;
+        }
+    }
+}
+
+TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
+{
+    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t seed = envNumber("TOLVEX_MODEL_SEED", std::random_device{}() ^ now);
+    const long steps = long(envNumber("TOLVEX_MODEL_STEPS", 4000));
+    std::printf("[ model    ] seed %llu, %ld steps (TOLVEX_MODEL_SEED=%llu TOLVEX_MODEL_STEPS=%ld repeats it)\n",
+                static_cast<unsigned long long>(seed), steps, static_cast<unsigned long long>(seed), steps);
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(seed));
+    RecordProperty("steps", std::to_string(steps));
+    const auto start = std::chrono::steady_clock::now();
+    run(seed, steps);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld writes, %ld refused texts, %ld faults injected%s\n",
+                static_cast<unsigned long long>(seed), step_, seconds, writes_, refusals_, injected_,
+                HasFailure() ? ", FAILED" : ", all as the model says");
+    std::fflush(stdout);
+}
