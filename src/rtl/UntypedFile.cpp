@@ -12,7 +12,10 @@ namespace rtl {
 
 namespace {
 
-constexpr std::size_t ReadAheadSize = 64 * 1024;
+// The read-ahead starts small, so that one dump line of a big file reads
+// little, and doubles while the reads go on in sequence.
+constexpr std::size_t MinReadAhead = 4 * 1024;
+constexpr std::size_t MaxReadAhead = 64 * 1024;
 constexpr std::int64_t MaxFileSize = 0x7FFFFFFF;
 
 QString quoted(const QString& name)
@@ -210,12 +213,15 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
                 position_ += static_cast<std::int64_t>(n);
                 continue;
             }
-            if (ahead_.size() < ReadAheadSize) ahead_.resize(ReadAheadSize);
+            const bool sequential = aheadLength_ > 0
+                && position_ == aheadStart_ + static_cast<std::int64_t>(aheadLength_);
+            const std::size_t size = sequential ? std::min(2 * aheadLength_, MaxReadAhead) : MinReadAhead;
+            if (ahead_.size() < size) ahead_.resize(size);
             discardReadAhead();
             requireSameFile(QStringLiteral("Lecture refusée"));
             ssize_t got;
             do {
-                got = installedCalls->pread(fd_, ahead_.data(), ahead_.size(), position_);
+                got = installedCalls->pread(fd_, ahead_.data(), size, position_);
             } while (got < 0 && errno == EINTR);
             if (got < 0) fail(errno);
             if (got == 0)
