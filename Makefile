@@ -34,5 +34,6 @@ clean:
 SOAK_STEPS ?= 100000
 .PHONY: soak
 soak: build
+	TOLVEX_MODEL_SEED=$${TOLVEX_MODEL_SEED:-$$(date +%s%N)} \
 	TOLVEX_MODEL_STEPS=$${TOLVEX_MODEL_STEPS:-$(SOAK_STEPS)} QT_QPA_PLATFORM=offscreen \
 		$(BUILD)/tests/tolvex_tests --gtest_filter='ModelTest.*'

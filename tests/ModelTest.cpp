@@ -1371,8 +1371,9 @@ void ModelTest::run(std::uint64_t seed, long steps)
 
 TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
 {
-    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t seed = envNumber("TOLVEX_MODEL_SEED", std::random_device{}() ^ now);
+    // A fixed seed in the suite, so that every run checks the same sessions;
+    // `make soak` gives each long run a new one.
+    const std::uint64_t seed = envNumber("TOLVEX_MODEL_SEED", 20261215);
     const long steps = long(envNumber("TOLVEX_MODEL_STEPS", 4000));
     std::printf("[ model    ] seed %llu, %ld steps (TOLVEX_MODEL_SEED=%llu TOLVEX_MODEL_STEPS=%ld repeats it)\n",
                 static_cast<unsigned long long>(seed), steps, static_cast<unsigned long long>(seed), steps);
