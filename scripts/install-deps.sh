@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tolvex needs to build, run, test and benchmark,
-# skipping those already present. Uses sudo when not run as root.
+# Installs the Debian packages Tolvex needs to build, run, test, benchmark and
+# fuzz (clang and its libFuzzer runtime), skipping those already present.
+# Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xdotool xxd
+  clang libclang-rt-14-dev
 )
 
 missing=()
