@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t word = input.word32();
     // Mostly small files, where the end of the file is within a few digits' reach.
     const std::int32_t fileSize = (word & 0x80000000u) ? std::int32_t(word & 0x7FFFFFFF) : std::int32_t(word & 0xFFF);
-    const std::int32_t pointer = fileSize == 0 ? 0 : std::int32_t(input.word32() % (std::uint32_t(fileSize) + 1));
+    const std::int32_t pointer = std::int32_t(input.word32() % (std::uint32_t(fileSize) + 1));
     const QString from = input.textField();
     const QString to = input.textField();
 
