@@ -163,9 +163,11 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 QString temporaryTemplate()
 {
-    // A memory file system keeps the many small writes off the disk.
-    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) return QStringLiteral("/dev/shm/tolvex-fuzz-XXXXXX");
-    return QDir::tempPath() + QStringLiteral("/tolvex-fuzz-XXXXXX");
+    // The runner's scratch folder, which it removes even after a crash; else
+    // a memory file system, which keeps the many small writes off the disk.
+    QString parent = qEnvironmentVariable("TOLVEX_FUZZ_TMP");
+    if (parent.isEmpty()) parent = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return parent + QStringLiteral("/tolvex-fuzz-XXXXXX");
 }
 
 } // namespace

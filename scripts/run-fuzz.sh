@@ -15,6 +15,12 @@ export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_orde
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 
+# The targets' files live here (in memory when possible), gone at the end
+# even when a target crashed and could not clean up.
+scratch=$(mktemp -d /dev/shm/tolvex-fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export TOLVEX_FUZZ_TMP=$scratch
+
 failed=0
 rows=()
 for target in "${targets[@]}"; do
