@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tolvex needs to build, run, test and benchmark,
-# skipping those already present. Uses sudo when not run as root.
+# Installs the Debian packages Tolvex needs to build, run, test, benchmark and
+# fuzz (clang and its libFuzzer runtime), skipping those already present.
+# Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   fonts-liberation poppler-utils
   xvfb xdotool xxd
   x11-apps desktop-file-utils appstream
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -55,10 +55,15 @@ void TPrintDialog::FormShow()
 namespace {
 
 // The typed text as an address: upper case, "$" in front, trimmed. A blank
-// before the first digit stays and makes the text invalid.
+// before the first digit stays and makes the text invalid. Only a to z change
+// case: Unicode's upper case makes digits of what is none (U+FB00, the "ff"
+// ligature, gives "FF").
 QString AddressText(const QLineEdit* field)
 {
-    return rtl::TrimText(QStringLiteral("$") + field->text().toUpper());
+    QString text = field->text();
+    for (QChar& c : text)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - u'a' + u'A'));
+    return rtl::TrimText(QStringLiteral("$") + text);
 }
 
 } // namespace

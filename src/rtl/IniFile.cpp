@@ -19,6 +19,13 @@ bool hasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+// The line end to give a last line that has none. Its text may end in a bare
+// CR: an LF after it would make a CRLF and cut the CR off the line's value.
+QByteArray closingEnd(const QByteArray& text, const QByteArray& lineEnd)
+{
+    return text.endsWith('\r') ? QByteArrayLiteral("\r\n") : lineEnd;
+}
+
 QString configFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -168,7 +175,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     dirty_ = true;
     const auto ranges = sectionRanges(section);
     if (ranges.empty()) {
-        if (!lines_.empty() && lines_.back().end.isEmpty()) lines_.back().end = lineEnd_;
+        if (!lines_.empty() && lines_.back().end.isEmpty()) lines_.back().end = closingEnd(lines_.back().text, lineEnd_);
         lines_.push_back({(QLatin1Char('[') + section + QLatin1Char(']')).toUtf8(), lineEnd_});
         lines_.push_back({text, lineEnd_});
         return;
@@ -181,7 +188,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             return;
         }
     }
-    if (lines_[last].end.isEmpty()) lines_[last].end = lineEnd_;
+    if (lines_[last].end.isEmpty()) lines_[last].end = closingEnd(lines_[last].text, lineEnd_);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last) + 1, Line{text, lineEnd_});
 }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Dump.h"
+#include "ScriptedPlatform.h"
+#include "Windows.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// What every fuzz target shares: turning bytes into typed text, the
+// oracles the targets compare the program against, and the real windows.
+
+// Stops the run with a message libFuzzer keeps next to the crashing input.
+[[noreturn]] void FuzzFailure(const char* file, int line, const char* condition, const QString& detail);
+
+#define FUZZ_CHECK(condition, detail)                                                  \
+    do {                                                                               \
+        if (!(condition)) FuzzFailure(__FILE__, __LINE__, #condition, (detail));       \
+    } while (false)
+
+// Reads fuzz input from the front.
+class FuzzInput {
+public:
+    FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t left() const { return size_; }
+    std::uint8_t byte();       // 0 when none is left
+    std::uint32_t word32();    // little-endian, zeros past the end
+    QByteArray bytes(std::size_t count);
+    QByteArray rest();
+    // The rest as typed text: UTF-8 (invalid sequences become U+FFFD), or,
+    // behind a leading FF byte (never valid UTF-8), raw UTF-16LE so that
+    // every code unit, lone surrogates included, can be reached.
+    QString text();
+    // Text up to the next 00 byte (which is consumed), decoded as text() does.
+    QString textField();
+
+    static QString decode(const QByteArray& bytes);
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+// Oracles written from the documented rules, independently of the code
+// under test.
+
+// "$" followed by 1 to 8 significant hexadecimal digits of either case
+// (any leading zeros), else none. `digits` is the text after the "$".
+std::optional<std::int32_t> ExpectedHex(const QString& digits);
+// An optional sign and decimal digits within the signed 32-bit range.
+std::optional<std::int32_t> ExpectedDecimal(const QString& text);
+// The conversion every typed integer goes through: "$"-hex or decimal.
+std::optional<std::int32_t> ExpectedInt(const QString& text);
+// Without leading and trailing blanks and control characters (<= U+0020).
+QString ExpectedTrim(const QString& text);
+// A-Z for a-z, every other character as it is.
+QString AsciiUpper(const QString& text);
+
+QString Hex8(std::int32_t value); // for messages
+
+// The real main window and its dialogs on a scripted, offscreen platform,
+// created once per process. Config files go to a temporary folder.
+struct FuzzApp {
+    static FuzzApp& instance();
+
+    TDumpForm& form() { return *windows->DumpForm; }
+    // Writes `bytes` to a file in the temporary folder and opens it through
+    // File > Open; returns its path.
+    QString openFile(const QString& name, const QByteArray& bytes);
+    // The file's bytes as another program sees them.
+    QByteArray fileBytes() const;
+    // Overwrites part of the file behind the editor's back (same file).
+    void writeAt(std::int64_t at, const QByteArray& bytes);
+
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    std::unique_ptr<TolvexWindows> windows;
+    QString openPath;
+
+private:
+    FuzzApp();
+};
+
+// Creates the QApplication (offscreen) once; every target calls it first.
+void FuzzInitQt();

@@ -1,0 +1,189 @@
+// The "Edit file" dialog's hexadecimal and character texts, driven through
+// the real dialog on an open file: select the type, type the text, "Patch
+// file", then "Undo". Only the item's eight bytes may ever change.
+
+#include "FuzzSupport.h"
+#include "PatchDlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int FileSize = 64;
+constexpr int ItemAt = 16;
+constexpr char Sentinel = char(0xA5);
+constexpr int HexType = 0;
+constexpr int CharType = 1;
+
+// Windows-1252, 80 to 9F; the five unassigned bytes stand for the C1
+// control of the same number.
+constexpr char16_t High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::optional<std::uint8_t> byteOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 0x7F || (u >= 0xA0 && u <= 0xFF)) return std::uint8_t(u);
+    for (int i = 0; i < 32; ++i)
+        if (High[i] == u) return std::uint8_t(0x80 + i);
+    return std::nullopt;
+}
+
+struct Expected {
+    QString message; // empty: written
+    QByteArray item; // the item after "Patch file"
+};
+
+Expected expectHex(const QString& text, const QByteArray& item)
+{
+    const QString digits = AsciiUpper(text).remove(u' ');
+    if (digits.size() % 2 != 0) return {QStringLiteral("Hexadecimal data must be of even length."), item};
+    if (digits.size() > 16) return {QStringLiteral("Cannot patch more than 8 bytes at a time!"), item};
+    QByteArray out = item;
+    for (qsizetype k = 0; k < digits.size() / 2; ++k) {
+        const auto pair = ExpectedHex(digits.mid(2 * k, 2));
+        if (!pair) return {QStringLiteral("Invalid data!"), item};
+        out[k] = char(*pair);
+    }
+    return {QString(), out};
+}
+
+Expected expectCharacters(const QString& text, const QString& shown, const QByteArray& item)
+{
+    if (text.size() > 8) return {QStringLiteral("Cannot patch more than 8 bytes at a time!"), item};
+    QByteArray out = item;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i < shown.size() && text[i] == shown[i]) continue;
+        const auto code = byteOf(text[i]);
+        if (!code) return {QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(text[i]), item};
+        out[i] = char(*code);
+    }
+    return {QString(), out};
+}
+
+QString showBytes(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+class PatchRun {
+public:
+    PatchRun() : app_(FuzzApp::instance()), form_(app_.form()), dialog_(*app_.windows->PatchDialog) {}
+
+    // The file: sentinels around `item`; the dialog shown at the item, type selected.
+    QString select(int type, const QByteArray& item)
+    {
+        app_.writeAt(ItemAt, item);
+        form_.FilePointer = ItemAt;
+        form_.DataFile.seek(ItemAt);
+        dialog_.FormShow();
+        dialog_.RadioGroup1Items[std::size_t(type)]->click();
+        checkFile(item, ItemAt + 8, "after the selection");
+        QString shown;
+        for (char b : item) {
+            if (type == HexType) shown += QStringLiteral("%1 ").arg(std::uint8_t(b), 2, 16, QLatin1Char('0')).toUpper();
+            else shown += form_.DisplayTable[std::uint8_t(b)];
+        }
+        FUZZ_CHECK(dialog_.Edit1->text() == shown, QStringLiteral("shows \"%1\", expected \"%2\"").arg(dialog_.Edit1->text(), shown));
+        return shown;
+    }
+
+    // Types `typed` and presses "Patch file"; returns what the field held.
+    QString patch(const QString& typed)
+    {
+        dialog_.Edit1->setText(typed);
+        const QString text = dialog_.Edit1->text();
+        app_.platform.clearRecords();
+        dialog_.PatchButton->click();
+        return text;
+    }
+
+    void checkOutcome(const QString& text, const Expected& expected, const QByteArray& before, const char* when)
+    {
+        const auto& platform = app_.platform;
+        const QStringList messages = platform.messageTexts();
+        if (ExpectedTrim(text).isEmpty()) {
+            // An empty text: the exclamation beep, nothing else.
+            FUZZ_CHECK(messages.isEmpty() && platform.beeps == std::vector<BeepKind>{BeepKind::Exclamation},
+                       QStringLiteral("%1: empty \"%2\" gave %3").arg(when, text, messages.join(u'|')));
+            checkFile(before, ItemAt + 8, when);
+            FUZZ_CHECK(!dialog_.UndoButton->isEnabled(), QStringLiteral("Undo after an empty text"));
+        } else if (!expected.message.isEmpty()) {
+            FUZZ_CHECK(messages == QStringList{expected.message} && platform.messages.front().kind == AlertKind::Warning,
+                       QStringLiteral("%1: \"%2\" gave [%3], expected [%4]").arg(when, text, messages.join(u'|'), expected.message));
+            checkFile(before, ItemAt, when);
+            FUZZ_CHECK(!dialog_.UndoButton->isEnabled(), QStringLiteral("Undo after a refusal"));
+        } else {
+            FUZZ_CHECK(messages.isEmpty(), QStringLiteral("%1: \"%2\" gave %3").arg(when, text, messages.join(u'|')));
+            checkFile(expected.item, ItemAt + 8, when);
+            FUZZ_CHECK(dialog_.UndoButton->isEnabled(), QStringLiteral("no Undo after a write"));
+        }
+    }
+
+    void undo(const QByteArray& original)
+    {
+        if (!dialog_.UndoButton->isEnabled()) return;
+        dialog_.UndoButton->click();
+        checkFile(original, ItemAt, "after Undo");
+    }
+
+    // Sentinels outside the item, `item` in it, the size kept, the file
+    // position on the pointer and the pointer at `pointer`.
+    void checkFile(const QByteArray& item, int pointer, const char* when)
+    {
+        FUZZ_CHECK(app_.platform.exceptions.empty(), QString::fromLatin1(when) + u' ' + app_.platform.exceptions.front());
+        const QByteArray bytes = app_.fileBytes();
+        FUZZ_CHECK(bytes.size() == FileSize, QStringLiteral("%1: size %2").arg(when).arg(bytes.size()));
+        for (int i = 0; i < FileSize; ++i) {
+            if (i >= ItemAt && i < ItemAt + 8) continue;
+            FUZZ_CHECK(bytes[i] == Sentinel, QStringLiteral("%1: byte %2 changed").arg(when).arg(i));
+        }
+        FUZZ_CHECK(bytes.mid(ItemAt, 8) == item,
+                   QStringLiteral("%1: item %2, expected %3").arg(when, showBytes(bytes.mid(ItemAt, 8)), showBytes(item)));
+        FUZZ_CHECK(form_.FilePointer == pointer, QStringLiteral("%1: pointer %2, expected %3").arg(when).arg(form_.FilePointer).arg(pointer));
+        FUZZ_CHECK(form_.DataFile.position() == form_.FilePointer,
+                   QStringLiteral("%1: position %2, pointer %3").arg(when).arg(form_.DataFile.position()).arg(form_.FilePointer));
+    }
+
+private:
+    FuzzApp& app_;
+    TDumpForm& form_;
+    TPatchDialog& dialog_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzApp::instance().openFile(QStringLiteral("patch.bin"), QByteArray(FileSize, Sentinel));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const int type = (input.byte() & 1) ? CharType : HexType;
+    QByteArray item = input.bytes(8);
+    item.append(QByteArray(8 - item.size(), '\0'));
+    const QString typed = input.text();
+
+    PatchRun run;
+    const QString shown = run.select(type, item);
+    const QString text = run.patch(typed);
+    const Expected expected = type == HexType ? expectHex(text, item) : expectCharacters(text, shown, item);
+    run.checkOutcome(text, expected, item, "patch");
+    run.undo(item);
+
+    // What the dialog shows, patched unchanged, writes the same bytes.
+    const QString again = run.select(type, expected.message.isEmpty() ? expected.item : item);
+    const QByteArray current = expected.message.isEmpty() ? expected.item : item;
+    const QString same = run.patch(again);
+    run.checkOutcome(same, {QString(), current}, current, "shown text patched back");
+    run.undo(current);
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The print dialog's address texts: upper-cased, "$" in front, trimmed and
+// converted; "EOF" for the end. Driven through the real dialog's OK button.
+
+#include "FuzzSupport.h"
+#include "PrintDlg.h"
+#include "TextConv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+enum class Outcome { Accepted, BadFrom, BadTo };
+
+// An address as the user types it: hexadecimal digits of either case, any
+// trailing blanks or control characters, nothing before the first digit.
+std::optional<std::int32_t> typedAddress(const QString& text)
+{
+    return ExpectedHex(ExpectedTrim(u'$' + text).mid(1));
+}
+
+bool typedEof(const QString& text)
+{
+    return AsciiUpper(ExpectedTrim(u'$' + text)) == QStringLiteral("$EOF");
+}
+
+struct Expected {
+    Outcome outcome;
+    std::optional<std::int32_t> from;
+    std::int32_t to = 0;
+};
+
+Expected expect(const QString& fromText, const QString& toText, std::int32_t fileSize)
+{
+    const auto from = typedAddress(fromText);
+    if (!from || *from < 0 || *from >= fileSize) return {Outcome::BadFrom, from};
+    std::int32_t to = 0;
+    if (const auto typed = typedAddress(toText)) to = *typed;
+    else if (typedEof(toText)) to = fileSize - 1;
+    else return {Outcome::BadTo, from};
+    if (to < 0 || to >= fileSize) return {Outcome::BadTo, from, to};
+    return {Outcome::Accepted, from, to};
+}
+
+const char* name(Outcome o)
+{
+    return o == Outcome::Accepted ? "accepted" : o == Outcome::BadFrom ? "bad start" : "bad end";
+}
+
+class PrintRun {
+public:
+    PrintRun() : app_(FuzzApp::instance()), form_(app_.form()), dialog_(*app_.windows->PrintDialog) {}
+
+    void check(const QString& fromText, const QString& toText, std::int32_t fileSize)
+    {
+        form_.FileSize = fileSize;
+        form_.PrintFrom = form_.PrintTo = 0x11223344;
+        show();
+        dialog_.Edit1->setText(fromText);
+        dialog_.Edit2->setText(toText);
+        const QString from = dialog_.Edit1->text();
+        const QString to = dialog_.Edit2->text();
+        const Expected expected = expect(from, to, fileSize);
+        const Outcome outcome = ok();
+        FUZZ_CHECK(outcome == expected.outcome, QStringLiteral("\"%1\" to \"%2\" in %3 bytes: %4, expected %5")
+                                                    .arg(from, to).arg(fileSize).arg(name(outcome), name(expected.outcome)));
+        if (expected.from) FUZZ_CHECK(form_.PrintFrom == *expected.from, Hex8(form_.PrintFrom));
+        if (outcome == Outcome::BadFrom) FUZZ_CHECK(form_.PrintTo == 0x11223344, Hex8(form_.PrintTo));
+        if (outcome != Outcome::Accepted) return;
+        FUZZ_CHECK(form_.PrintTo == expected.to, Hex8(form_.PrintTo));
+        // The accepted addresses, shown as the dialog shows addresses and
+        // typed again, give the same range.
+        const std::int32_t printFrom = form_.PrintFrom;
+        const std::int32_t printTo = form_.PrintTo;
+        show();
+        dialog_.Edit1->setText(rtl::IntToHex8(printFrom).toLower());
+        dialog_.Edit2->setText(rtl::IntToHex8(printTo));
+        FUZZ_CHECK(ok() == Outcome::Accepted && form_.PrintFrom == printFrom && form_.PrintTo == printTo,
+                   QStringLiteral("%1 to %2 typed again").arg(Hex8(printFrom), Hex8(printTo)));
+    }
+
+    // The defaults of a showing: the pointer to the last byte.
+    void checkDefaults(std::int32_t fileSize, std::int32_t pointer)
+    {
+        form_.FileSize = fileSize;
+        form_.FilePointer = pointer;
+        show();
+        FUZZ_CHECK(dialog_.Edit1->text() == rtl::IntToHex8(pointer) && dialog_.Edit2->text() == rtl::IntToHex8(fileSize - 1),
+                   dialog_.Edit1->text() + u' ' + dialog_.Edit2->text());
+        const Outcome outcome = ok();
+        FUZZ_CHECK(outcome == (pointer < fileSize ? Outcome::Accepted : Outcome::BadFrom),
+                   QStringLiteral("defaults at %1 of %2: %3").arg(pointer).arg(fileSize).arg(name(outcome)));
+        if (outcome == Outcome::Accepted)
+            FUZZ_CHECK(form_.PrintFrom == pointer && form_.PrintTo == fileSize - 1, QStringLiteral("defaults"));
+    }
+
+private:
+    void show()
+    {
+        if (dialog_.isVisible()) dialog_.done(ModalDialog::mrCancel);
+        dialog_.ModalResult = ModalDialog::mrNone;
+        dialog_.show();
+        FUZZ_CHECK(dialog_.isVisible(), QStringLiteral("not shown"));
+    }
+
+    // Presses OK as the user does, the focus on it, and tells what came of
+    // it: a closed dialog, or the alert with the focus on the faulty field.
+    Outcome ok()
+    {
+        app_.platform.clearRecords();
+        dialog_.OKButton->setFocus();
+        dialog_.OKButton->click();
+        FUZZ_CHECK(app_.platform.exceptions.empty(), app_.platform.exceptions.front());
+        const QStringList messages = app_.platform.messageTexts();
+        if (dialog_.ModalResult == ModalDialog::mrOk) {
+            FUZZ_CHECK(messages.isEmpty() && !dialog_.isVisible(), messages.join(u'|'));
+            return Outcome::Accepted;
+        }
+        FUZZ_CHECK(dialog_.ModalResult == ModalDialog::mrNone && dialog_.isVisible(), QString::number(dialog_.ModalResult));
+        FUZZ_CHECK(messages == QStringList{QStringLiteral("Invalid file address!")}, messages.join(u'|'));
+        const QWidget* focus = dialog_.focusWidget();
+        FUZZ_CHECK(focus == dialog_.Edit1 || focus == dialog_.Edit2, QStringLiteral("focus"));
+        return focus == dialog_.Edit1 ? Outcome::BadFrom : Outcome::BadTo;
+    }
+
+    FuzzApp& app_;
+    TDumpForm& form_;
+    TPrintDialog& dialog_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzApp::instance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const std::uint32_t word = input.word32();
+    // Mostly small files, where the end of the file is within a few digits' reach.
+    const std::int32_t fileSize = (word & 0x80000000u) ? std::int32_t(word & 0x7FFFFFFF) : std::int32_t(word & 0xFFF);
+    const std::int32_t pointer = std::int32_t(input.word32() % (std::uint32_t(fileSize) + 1));
+    const QString from = input.textField();
+    const QString to = input.textField();
+
+    PrintRun run;
+    run.checkDefaults(fileSize, pointer);
+    run.check(from, to, fileSize);
+    return 0;
+}
