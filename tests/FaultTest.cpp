@@ -3,6 +3,7 @@
 // folder that cannot be written, a printer that stops mid-job. Each must end
 // in a clear message with the file's other bytes and its size intact.
 #include "FaultInjection.h"
+#include "DialogInput.h"
 #include "PatchDlgTest.h"
 #include "PatchStringDlg.h"
 #include "PrintDlg.h"
@@ -16,19 +17,6 @@
 namespace {
 
 const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
-
-void typeChar(QWidget* widget, QChar c)
-{
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Types `chars` over the field's characters from `position` on.
-void overtype(TPatchStringDialog& d, int position, const QString& chars)
-{
-    QTest::mouseClick(d.Edit1, Qt::LeftButton);
-    d.Edit1->setSelection(position, int(chars.size()));
-    for (QChar c : chars) typeChar(d.Edit1, c);
-}
 
 } // namespace
 
@@ -151,7 +139,7 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
             EXPECT_EQ(takeException(), readError);
             EXPECT_EQ(d.WindowLength, 0);
             EXPECT_FALSE(d.PatchButton->isEnabled());
-            overtype(d, 0, QStringLiteral("Z"));
+            Overtype(d, 0, QStringLiteral("Z"));
             press(d.PatchButton); // a change of length: the dialog closes, nothing written
             EXPECT_FALSE(d.isVisible());
         });
@@ -271,7 +259,7 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
     // In Patch strings too: the window stays changed and patchable, Undo off.
     goTo("0");
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 0, QStringLiteral("Q"));
+        Overtype(d, 0, QStringLiteral("Q"));
         faults.failSync(EIO);
         press(d.PatchButton);
         EXPECT_TRUE(takeException().startsWith("Écriture non confirmée"));
@@ -311,10 +299,10 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
     open(file());
     goTo("28");
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 0, QStringLiteral("A"));
+        Overtype(d, 0, QStringLiteral("A"));
         press(d.PatchButton);
         ASSERT_TRUE(d.UndoButton->isEnabled());
-        overtype(d, 1, QStringLiteral("BC"));
+        Overtype(d, 1, QStringLiteral("BC"));
         faults.failWriteAfter(0);
         press(d.PatchButton);
         EXPECT_TRUE(takeException().startsWith("Échec de l'écriture"));
@@ -323,7 +311,7 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
         EXPECT_TRUE(d.UndoButton->isEnabled());
 
         // "B" typed back to what was shown: only "C" is new.
-        overtype(d, 1, d.ShownText.mid(1, 1));
+        Overtype(d, 1, d.ShownText.mid(1, 1));
         press(d.PatchButton);
         QByteArray expected = original;
         expected[40] = 'A';
@@ -348,7 +336,7 @@ TEST_F(FaultTest, AFailedPatchAskedForByAMoveStopsTheMove)
     writeFile(QStringLiteral("item.bin"), QByteArray(100, 'a'));
     open(file());
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 3, QStringLiteral("x"));
+        Overtype(d, 3, QStringLiteral("x"));
         platform.questionAnswers = {true};
         faults.failWriteAfter(0);
         press(d.RightButton);

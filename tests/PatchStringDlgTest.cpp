@@ -1,3 +1,4 @@
+#include "DialogInput.h"
 #include "Fixture.h"
 #include "PatchStringDlg.h"
 #include "Toolset.h"
@@ -27,21 +28,6 @@ std::string hex(const QByteArray& bytes)
 void click(QPushButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Types one character into the focused field, whatever the keyboard.
-void typeChar(QWidget* widget, QChar c)
-{
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Types `chars` over the field's characters from `position` on, as a person
-// does: click into the field, select, type.
-void overtype(TPatchStringDialog& d, int position, const QString& chars)
-{
-    QTest::mouseClick(d.Edit1, Qt::LeftButton);
-    d.Edit1->setSelection(position, int(chars.size()));
-    for (QChar c : chars) typeChar(d.Edit1, c);
 }
 
 } // namespace
@@ -262,11 +248,11 @@ TEST_F(PatchStringTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
 
     patchStrings([&](TPatchStringDialog& d) {
         ASSERT_EQ(d.Edit1->text().left(2), QStringLiteral("..")); // bytes 00 and 06
-        overtype(d, 6, QStringLiteral(".Z"));
-        overtype(d, 10, QStringLiteral("\u20AC"));
+        Overtype(d, 6, QStringLiteral(".Z"));
+        Overtype(d, 10, QStringLiteral("\u20AC"));
         // A "." typed over a "." is no change: byte 06 keeps its value.
-        overtype(d, 1, QStringLiteral("x"));
-        overtype(d, 1, QStringLiteral("."));
+        Overtype(d, 1, QStringLiteral("x"));
+        Overtype(d, 1, QStringLiteral("."));
         EXPECT_TRUE(d.TextChanged);
         EXPECT_TRUE(d.PatchButton->isEnabled());
         click(d.PatchButton);
@@ -294,14 +280,14 @@ TEST_F(PatchStringTest, ASecondPatchWritesACharacterTypedBackToItsLoadedForm)
     QByteArray original = counting(100);
     open(writeFile(QStringLiteral("data.bin"), original));
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
+        Overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
         click(d.PatchButton);
         EXPECT_EQ(data().at(33), 'Z');
-        overtype(d, 33, QStringLiteral("!"));
+        Overtype(d, 33, QStringLiteral("!"));
         click(d.PatchButton);
         EXPECT_EQ(hex(data()), hex(original));
         // Undo goes back to the bytes as loaded.
-        overtype(d, 34, QStringLiteral("Y"));
+        Overtype(d, 34, QStringLiteral("Y"));
         click(d.PatchButton);
         click(d.UndoButton);
     });
@@ -322,7 +308,7 @@ TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
         QByteArray expected = original;
         if (c.byte >= 0) expected[3] = char(c.byte);
         patchStrings([&](TPatchStringDialog& d) {
-            overtype(d, 3, QString(c.typed));
+            Overtype(d, 3, QString(c.typed));
             click(d.PatchButton);
             EXPECT_EQ(hex(data()), hex(expected));
             if (c.byte < 0) {
@@ -349,7 +335,7 @@ TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
     const QByteArray original = openSentinels(100);
     platform.questionAnswers = {true};
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 3, QStringLiteral("\u03A9"));
+        Overtype(d, 3, QStringLiteral("\u03A9"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.messageTexts(), QStringList{NoByteForCharacterText(QChar(u'\u03A9'))});
@@ -364,7 +350,7 @@ TEST_F(PatchStringTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
 {
     const QByteArray original = openSentinels(60, 'a');
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 0, QString(40, QLatin1Char(' ')));
+        Overtype(d, 0, QString(40, QLatin1Char(' ')));
         click(d.PatchButton);
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
         EXPECT_TRUE(d.PatchButton->isEnabled());
@@ -387,7 +373,7 @@ TEST_F(PatchStringTest, PatchThenRightMovesPastThePatchedWindow)
         QByteArray expected = original;
         expected[45] = 'P';
         patchStrings([&](TPatchStringDialog& d) {
-            overtype(d, 5, QStringLiteral("P"));
+            Overtype(d, 5, QStringLiteral("P"));
             click(d.PatchButton);
             EXPECT_EQ(form().FilePointer, 80);
             click(d.RightButton);
@@ -408,7 +394,7 @@ TEST_F(PatchStringTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
     QByteArray expected = original;
     expected[7] = 'Y';
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 7, QStringLiteral("Y"));
+        Overtype(d, 7, QStringLiteral("Y"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(hex(data()), hex(expected));
@@ -425,7 +411,7 @@ TEST_F(PatchStringTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
     platform.questionAnswers = {false};
     patchStrings([&](TPatchStringDialog& d) {
         ASSERT_EQ(d.WindowLength, 20);
-        overtype(d, 2, QStringLiteral("N"));
+        Overtype(d, 2, QStringLiteral("N"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
@@ -455,7 +441,7 @@ TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
             platform.questionAnswers = {true};
             goTo(QStringLiteral("14"));
             patchStrings([&](TPatchStringDialog& d) {
-                overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
+                Overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
                 QTest::keyClick(d.Edit1, Qt::Key_End);
                 if (edit == Edit::Insert)
                     QTest::keyClicks(d.Edit1, QStringLiteral("c"));
@@ -524,7 +510,7 @@ TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
     for (bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape);
         patchStrings([&](TPatchStringDialog& d) {
-            overtype(d, 0, QStringLiteral("b"));
+            Overtype(d, 0, QStringLiteral("b"));
             QTest::keyClicks(d.Edit1, QStringLiteral("cd"));
             if (byEscape)
                 QTest::keyClick(d.Edit1, Qt::Key_Escape);
@@ -544,7 +530,7 @@ TEST_F(PatchStringTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten)
 {
     const QByteArray original = openSentinels(100, 'a');
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 0, QStringLiteral("b"));
+        Overtype(d, 0, QStringLiteral("b"));
         click(d.PatchButton);
         // Another program shortens the file under us.
         QFile(path(QStringLiteral("data.bin"))).resize(30);
@@ -569,7 +555,7 @@ TEST_F(PatchStringTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClosing)
     goTo(QStringLiteral("A"));
     patchStrings([&](TPatchStringDialog& d) {
         QFile(path(QStringLiteral("data.bin"))).resize(30);
-        overtype(d, 0, QStringLiteral("b"));
+        Overtype(d, 0, QStringLiteral("b"));
         click(d.PatchButton); // would make the file longer: refused
         ASSERT_EQ(platform.exceptions.size(), 1u);
         EXPECT_FALSE(d.UndoButton->isEnabled());
@@ -607,10 +593,10 @@ TEST_F(PatchStringTest, FailedWritesNeverMoveTheUndoAddress)
     const QByteArray original = openSentinels(100);
     goTo(QStringLiteral("28"));
     patchStrings([&](TPatchStringDialog& d) {
-        overtype(d, 0, QStringLiteral("AB"));
+        Overtype(d, 0, QStringLiteral("AB"));
         click(d.PatchButton);
         ASSERT_TRUE(d.UndoButton->isEnabled());
-        overtype(d, 5, QStringLiteral("C"));
+        Overtype(d, 5, QStringLiteral("C"));
         QFile::resize(path(QStringLiteral("data.bin")), 60);
         click(d.PatchButton); // fails: the window no longer fits
         click(d.UndoButton);  // fails too

@@ -1,3 +1,4 @@
+#include "DialogInput.h"
 #include "Fixture.h"
 #include "PrintDlg.h"
 #include "TextConv.h"
@@ -21,16 +22,7 @@ protected:
     }
 
     // File > Print with the range typed and OK clicked.
-    void print(const QString& from, const QString& to)
-    {
-        platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
-            d.Edit1->setText(from);
-            d.Edit2->setText(to);
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-        form().IDM_PRINT->trigger();
-    }
+    void print(const QString& from, const QString& to) { PrintRange(platform, form(), from, to); }
 
     QStringList printedTexts() const
     {

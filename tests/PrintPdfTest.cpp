@@ -1,4 +1,5 @@
 #include "DumpLine.h"
+#include "DialogInput.h"
 #include "Fixture.h"
 #include "PagePrinterQt.h"
 #include "PrintDlg.h"
@@ -68,16 +69,7 @@ protected:
     PrintPdfTest() { qputenv("TOLVEX_PRINT_PDF", pdf.toLocal8Bit()); }
     ~PrintPdfTest() override { qunsetenv("TOLVEX_PRINT_PDF"); }
 
-    void print(const QString& from, const QString& to)
-    {
-        platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
-            d.Edit1->setText(from);
-            d.Edit2->setText(to);
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-        form().IDM_PRINT->trigger();
-    }
+    void print(const QString& from, const QString& to) { PrintRange(platform, form(), from, to); }
 
     const QString pdf = path("listing.pdf");
 };

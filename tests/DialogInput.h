@@ -1,0 +1,39 @@
+#pragma once
+// Typing into the dialogs and printing a range as a person does, for the tests.
+
+#include "Dump.h"
+#include "PatchStringDlg.h"
+#include "PrintDlg.h"
+#include "ScriptedPlatform.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// Types one character into the focused field, whatever the keyboard.
+inline void TypeChar(QWidget* widget, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types `chars` over the field's characters from `position` on, as a person
+// does: click into the field, select, type.
+inline void Overtype(TPatchStringDialog& d, int position, const QString& chars)
+{
+    QTest::mouseClick(d.Edit1, Qt::LeftButton);
+    d.Edit1->setSelection(position, int(chars.size()));
+    for (QChar c : chars) TypeChar(d.Edit1, c);
+}
+
+// File > Print with the range typed and OK clicked.
+inline void PrintRange(ScriptedPlatform& platform, TDumpForm& form, const QString& from, const QString& to)
+{
+    platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
+        auto& d = static_cast<TPrintDialog&>(dialog);
+        d.Edit1->setText(from);
+        d.Edit2->setText(to);
+        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+    });
+    form.IDM_PRINT->trigger();
+}
