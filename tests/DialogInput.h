@@ -7,9 +7,13 @@
 #include "ScriptedPlatform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 // Types one character into the focused field, whatever the keyboard.
 inline void TypeChar(QWidget* widget, QChar c)
@@ -24,6 +28,20 @@ inline void Overtype(TPatchStringDialog& d, int position, const QString& chars)
     QTest::mouseClick(d.Edit1, Qt::LeftButton);
     d.Edit1->setSelection(position, int(chars.size()));
     for (QChar c : chars) TypeChar(d.Edit1, c);
+}
+
+// Dump > "Patch strings..." with `script` acting inside the shown, active dialog.
+inline void ShowPatchStrings(ScriptedPlatform& platform, TDumpForm& form,
+                             const std::function<void(TPatchStringDialog&)>& script)
+{
+    platform.modalScripts.push_back([script](ModalDialog& shown) {
+        auto& d = static_cast<TPatchStringDialog&>(shown);
+        QApplication::setActiveWindow(&d);
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        script(d);
+    });
+    form.IDM_PATCHSTRING->trigger();
 }
 
 // File > Print with the range typed and OK clicked.

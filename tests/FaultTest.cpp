@@ -26,14 +26,7 @@ protected:
 
     void patchStrings(const std::function<void(TPatchStringDialog&)>& script)
     {
-        platform.modalScripts.push_back([script](ModalDialog& shown) {
-            auto& d = static_cast<TPatchStringDialog&>(shown);
-            QApplication::setActiveWindow(&d);
-            d.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-            script(d);
-        });
-        form().IDM_PATCHSTRING->trigger();
+        ShowPatchStrings(platform, form(), script);
         expectPointerRule("after Patch strings");
     }
 

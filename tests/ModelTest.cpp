@@ -287,6 +287,10 @@ private:
     void openNew();
     void reopen();
     void goTo();
+    // The "Go to" input box, answered with a random address text or cancelled;
+    // returns the address the program must accept, after queuing the answer
+    // and expecting the alerts of a refused one.
+    std::optional<std::int32_t> goToAnswer(const char* command);
     void rewind();
     void dump(bool toEof);
     void toggleFormat();
@@ -722,24 +726,33 @@ void ModelTest::reopen()
     checkMain();
 }
 
-void ModelTest::goTo()
+std::optional<std::int32_t> ModelTest::goToAnswer(const char* command)
 {
     const bool cancel = chance(0.1);
     const QString typed = addressText();
-    begin(cancel ? std::string("Go to, cancelled") : "Go to \"" + typed.toStdString() + "\"");
+    begin(cancel ? std::string(command) + ", cancelled" : std::string(command) + " \"" + typed.toStdString() + "\"");
     if (cancel) {
         platform.inputAnswers.push_back(std::nullopt);
-    } else {
-        platform.inputAnswers.push_back(typed);
-        const auto address = hexValue(typed);
-        if (!address || *address < 0) {
-            alert(InvalidAddress, AlertKind::Warning);
-        } else if (*address > size()) {
-            alert(BeyondEof, AlertKind::Warning);
-        } else {
-            pointer_ = *address;
-            expectLog({QStringLiteral("** Internal file pointer: ") + hex8(pointer_), QString()});
-        }
+        return std::nullopt;
+    }
+    platform.inputAnswers.push_back(typed);
+    const auto address = hexValue(typed);
+    if (!address || *address < 0) {
+        alert(InvalidAddress, AlertKind::Warning);
+        return std::nullopt;
+    }
+    if (*address > size()) {
+        alert(BeyondEof, AlertKind::Warning);
+        return std::nullopt;
+    }
+    return address;
+}
+
+void ModelTest::goTo()
+{
+    if (const auto address = goToAnswer("Go to")) {
+        pointer_ = *address;
+        expectLog({QStringLiteral("** Internal file pointer: ") + hex8(pointer_), QString()});
     }
     form().IDM_SEEK->trigger();
     checkMain();
@@ -1045,23 +1058,10 @@ void ModelTest::editAction(TPatchDialog& d)
         click(d.UndoButton);
         break;
     case 5: {
-        const bool cancel = chance(0.1);
-        const QString typed = addressText();
-        begin(cancel ? std::string("Go to..., cancelled") : "Go to... \"" + typed.toStdString() + "\"");
-        if (cancel) {
-            platform.inputAnswers.push_back(std::nullopt);
-        } else {
-            platform.inputAnswers.push_back(typed);
-            const auto address = hexValue(typed);
-            if (!address || *address < 0) {
-                alert(InvalidAddress, AlertKind::Warning);
-            } else if (*address > size()) {
-                alert(BeyondEof, AlertKind::Warning);
-            } else {
-                pointer_ = *address;
-                edit_.undoOn = false;
-                editFormShow();
-            }
+        if (const auto address = goToAnswer("Go to...")) {
+            pointer_ = *address;
+            edit_.undoOn = false;
+            editFormShow();
         }
         click(d.SeekButton);
         break;

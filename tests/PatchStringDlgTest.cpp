@@ -39,14 +39,7 @@ protected:
     // File > "Patch strings..." with `script` acting inside the shown dialog.
     void patchStrings(const Script& script)
     {
-        platform.modalScripts.push_back([script](ModalDialog& shown) {
-            auto& d = static_cast<TPatchStringDialog&>(shown);
-            QApplication::setActiveWindow(&d);
-            d.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-            script(d);
-        });
-        form().IDM_PATCHSTRING->trigger();
+        ShowPatchStrings(platform, form(), script);
     }
 
     // A file of `size` sentinel bytes, opened.
