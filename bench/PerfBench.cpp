@@ -1,10 +1,9 @@
 // Whole-program figures for long dumps, each measured side by side with
 // `xxd -g1 -u` on the same file. Every measure runs in a child process of
 // its own, so that memory figures are not mixed up between measures.
-#include "DumpLine.h"
-#include "ScriptedPlatform.h"
-#include "UntypedFile.h"
-#include "Windows.h"
+#include "app/DumpLine.h"
+#include "support/TolvexSession.h"
+#include "rtl/UntypedFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,21 +54,12 @@ void writeRandomFile(const QString& path, qint64 size)
     }
 }
 
-struct Session {
-    ScriptedPlatform platform;
-    std::unique_ptr<TolvexWindows> windows;
+// The real main window, shown, with its configuration in a temporary folder.
+struct Session : TolvexSession {
     Session()
     {
-        InstallPlatform(&platform);
-        windows = CreateWindows();
-        windows->DumpForm->show();
+        form().show();
         QCoreApplication::processEvents();
-    }
-    TDumpForm& form() { return *windows->DumpForm; }
-    void open(const QString& path)
-    {
-        platform.fileAnswers.push_back(path);
-        form().IDM_OPEN->trigger();
     }
 };
 
@@ -221,6 +211,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Every session points the configuration at a temporary folder; this
+    // checks that no measure wrote into the user's home all the same.
+    const HomeSnapshot homeBefore = HomeSnapshot::take();
     QTemporaryDir dir;
     const QString big64 = dir.filePath(QStringLiteral("dump64.bin"));
     const QString sparse = dir.filePath(QStringLiteral("sparse.bin"));
@@ -253,5 +246,12 @@ int main(int argc, char** argv)
     std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
     std::printf("open_big_vs_small: %.2f\n",
                 open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
+
+    const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
+    if (!homeChanges.isEmpty()) {
+        std::fprintf(stderr, "the benchmark changed the home folder:\n  %s\n", qPrintable(homeChanges.join("\n  ")));
+        return 1;
+    }
+    std::printf("home folder: untouched\n");
     return 0;
 }

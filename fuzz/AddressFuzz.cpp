@@ -2,8 +2,8 @@
 // signed 32-bit integer, through the real command on an open file.
 
 #include "FuzzSupport.h"
-#include "ScreenLog.h"
-#include "TextConv.h"
+#include "app/ScreenLog.h"
+#include "rtl/TextConv.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,13 +182,9 @@ void FuzzInitQt()
     static QApplication app(argc, argv);
 }
 
-FuzzApp::FuzzApp() : dir(temporaryTemplate())
+FuzzApp::FuzzApp() : TolvexSession((FuzzInitQt(), temporaryTemplate()))
 {
-    FuzzInitQt();
     FUZZ_CHECK(dir.isValid(), QStringLiteral("no temporary folder"));
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    InstallPlatform(&platform);
-    windows = CreateWindows();
 }
 
 FuzzApp& FuzzApp::instance()

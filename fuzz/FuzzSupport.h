@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Dump.h"
-#include "ScriptedPlatform.h"
-#include "Windows.h"
+#include "app/Dump.h"
+#include "support/TolvexSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,10 +65,9 @@ QString Hex8(std::int32_t value); // for messages
 
 // The real main window and its dialogs on a scripted, offscreen platform,
 // created once per process. Config files go to a temporary folder.
-struct FuzzApp {
+struct FuzzApp : TolvexSession {
     static FuzzApp& instance();
 
-    TDumpForm& form() { return *windows->DumpForm; }
     // Writes `bytes` to a file in the temporary folder and opens it through
     // File > Open; returns its path.
     QString openFile(const QString& name, const QByteArray& bytes);
@@ -78,9 +76,6 @@ struct FuzzApp {
     // Overwrites part of the file behind the editor's back (same file).
     void writeAt(std::int64_t at, const QByteArray& bytes);
 
-    QTemporaryDir dir;
-    ScriptedPlatform platform;
-    std::unique_ptr<TolvexWindows> windows;
     QString openPath;
 
 private:

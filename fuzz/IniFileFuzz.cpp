@@ -3,7 +3,7 @@
 // with every other section and line kept.
 
 #include "FuzzSupport.h"
-#include "IniFile.h"
+#include "rtl/IniFile.h"
 
 #include <QFile>
 #include <QMap>

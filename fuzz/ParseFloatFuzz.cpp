@@ -2,10 +2,10 @@
 // field, with "." and "," as the decimal separator, and the display formats
 // read back through it.
 
-#include "FloatParse.h"
-#include "FloatText.h"
+#include "rtl/FloatParse.h"
+#include "rtl/FloatText.h"
 #include "FuzzSupport.h"
-#include "PatchDlg.h"
+#include "app/PatchDlg.h"
 
 #include <QLineEdit>
 

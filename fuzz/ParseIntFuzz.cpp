@@ -2,8 +2,8 @@
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 
 #include "FuzzSupport.h"
-#include "PatchDlg.h"
-#include "TextConv.h"
+#include "app/PatchDlg.h"
+#include "rtl/TextConv.h"
 
 #include <QLineEdit>
 

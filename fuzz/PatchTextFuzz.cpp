@@ -3,7 +3,7 @@
 // file", then "Undo". Only the item's eight bytes may ever change.
 
 #include "FuzzSupport.h"
-#include "PatchDlg.h"
+#include "app/PatchDlg.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // converted; "EOF" for the end. Driven through the real dialog's OK button.
 
 #include "FuzzSupport.h"
-#include "PrintDlg.h"
-#include "TextConv.h"
+#include "app/PrintDlg.h"
+#include "rtl/TextConv.h"
 
 #include <QLineEdit>
 #include <QPushButton>

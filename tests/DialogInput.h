@@ -1,10 +1,10 @@
 #pragma once
 // Typing into the dialogs and printing a range as a person does, for the tests.
 
-#include "Dump.h"
-#include "PatchStringDlg.h"
-#include "PrintDlg.h"
-#include "ScriptedPlatform.h"
+#include "app/Dump.h"
+#include "app/PatchStringDlg.h"
+#include "app/PrintDlg.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QAction>
 #include <QApplication>

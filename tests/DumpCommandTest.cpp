@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "DumpLine.h"
+#include "app/DumpLine.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

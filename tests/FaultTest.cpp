@@ -2,11 +2,11 @@
 // another program, writes and syncs that fail, reads that fail, a profile
 // folder that cannot be written, a printer that stops mid-job. Each must end
 // in a clear message with the file's other bytes and its size intact.
-#include "FaultInjection.h"
+#include "support/FaultInjection.h"
 #include "DialogInput.h"
 #include "PatchDlgTest.h"
-#include "PatchStringDlg.h"
-#include "PrintDlg.h"
+#include "app/PatchStringDlg.h"
+#include "app/PrintDlg.h"
 
 #include <QApplication>
 #include <QFileInfo>

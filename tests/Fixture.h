@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Dump.h"
-#include "ScriptedPlatform.h"
-#include "Windows.h"
+#include "app/Dump.h"
+#include "support/TolvexSession.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -14,24 +13,8 @@
 #include <memory>
 
 // Real windows on a scripted platform, with a temporary folder for files.
-class TolvexTest : public ::testing::Test {
+class TolvexTest : public ::testing::Test, protected TolvexSession {
 protected:
-    TolvexTest()
-    {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        InstallPlatform(&platform);
-        windows = CreateWindows();
-    }
-    ~TolvexTest() override
-    {
-        windows.reset();
-        InstallPlatform(nullptr);
-    }
-
-    TDumpForm& form() { return *windows->DumpForm; }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
         QFile f(path(name));
@@ -56,13 +39,6 @@ protected:
         return bytes;
     }
 
-    // Opens through File > Open with the file dialog answering `filePath`.
-    void open(const QString& filePath)
-    {
-        platform.fileAnswers.push_back(filePath);
-        form().IDM_OPEN->trigger();
-    }
-
     void goTo(const QString& typed)
     {
         platform.inputAnswers.push_back(typed);
@@ -75,8 +51,4 @@ protected:
         for (const auto& l : windows->DumpForm->Log().lines()) lines << l;
         return lines;
     }
-
-    QTemporaryDir dir;
-    ScriptedPlatform platform;
-    std::unique_ptr<TolvexWindows> windows;
 };

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "FloatCodec.h"
+#include "rtl/Errors.h"
+#include "rtl/FloatCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "FloatParse.h"
-#include "FloatText.h"
+#include "rtl/Errors.h"
+#include "rtl/FloatParse.h"
+#include "rtl/FloatText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
 #include "Fixture.h"
-#include "IniFile.h"
-#include "PrintDlg.h"
+#include "rtl/IniFile.h"
+#include "app/PrintDlg.h"
 
 #include <QFile>
 #include <QLineEdit>

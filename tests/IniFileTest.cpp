@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "rtl/IniFile.h"
 
 #include <QDir>
 #include <QFile>

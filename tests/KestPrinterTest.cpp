@@ -1,5 +1,5 @@
-#include "PagePrinterRecording.h"
-#include "Toolset.h"
+#include "support/PagePrinterRecording.h"
+#include "app/Toolset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MRUList.h"
+#include "app/MRUList.h"
 
-#include "Errors.h"
-#include "ScriptedPlatform.h"
+#include "rtl/Errors.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QFile>
 #include <QMenu>

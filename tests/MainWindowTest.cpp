@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
-#include "AboutBoxDlg.h"
-#include "Toolset.h"
+#include "app/AboutBoxDlg.h"
+#include "app/Toolset.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,13 +8,13 @@
 // TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
 // suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
 // every step. A failure names the seed, the step and the last actions.
-#include "Errors.h"
-#include "FaultInjection.h"
+#include "rtl/Errors.h"
+#include "support/FaultInjection.h"
 #include "Fixture.h"
-#include "FloatText.h"
-#include "PatchDlg.h"
-#include "PatchStringDlg.h"
-#include "Toolset.h"
+#include "rtl/FloatText.h"
+#include "app/PatchDlg.h"
+#include "app/PatchStringDlg.h"
+#include "app/Toolset.h"
 
 #include <QApplication>
 #include <QComboBox>

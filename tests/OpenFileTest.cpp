@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "TextConv.h"
+#include "rtl/TextConv.h"
 
 #include <QMenu>
 #include <sys/stat.h>

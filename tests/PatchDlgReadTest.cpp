@@ -1,6 +1,6 @@
 #include "PatchDlgTest.h"
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <QTextEdit>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Fixture.h"
-#include "FloatText.h"
-#include "PatchDlg.h"
-#include "TextConv.h"
+#include "rtl/FloatText.h"
+#include "app/PatchDlg.h"
+#include "rtl/TextConv.h"
 
 #include <QComboBox>
 #include <QGroupBox>

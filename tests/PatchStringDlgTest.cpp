@@ -1,8 +1,8 @@
 #include "DialogInput.h"
 #include "Fixture.h"
-#include "PatchStringDlg.h"
-#include "Toolset.h"
-#include "TextConv.h"
+#include "app/PatchStringDlg.h"
+#include "app/Toolset.h"
+#include "rtl/TextConv.h"
 
 #include <QApplication>
 #include <QLabel>

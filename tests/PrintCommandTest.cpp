@@ -1,8 +1,8 @@
 #include "DialogInput.h"
 #include "Fixture.h"
-#include "PrintDlg.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "app/PrintDlg.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "Fixture.h"
-#include "PrintDlg.h"
-#include "TextConv.h"
+#include "app/PrintDlg.h"
+#include "rtl/TextConv.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "DumpLine.h"
+#include "app/DumpLine.h"
 #include "DialogInput.h"
 #include "Fixture.h"
-#include "PagePrinterQt.h"
-#include "PrintDlg.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "platform/PagePrinterQt.h"
+#include "app/PrintDlg.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QDir>
 #include <QLineEdit>

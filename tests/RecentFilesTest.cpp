@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "MRUList.h"
+#include "app/MRUList.h"
 
 #include <QDir>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "TextConv.h"
-#include "UntypedFile.h"
+#include "rtl/Errors.h"
+#include "rtl/TextConv.h"
+#include "rtl/UntypedFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,7 +136,7 @@ TEST_F(UntypedFileTest, ErrorTextsAreFrench)
     }
 }
 
-#include "Cp1252.h"
+#include "rtl/Cp1252.h"
 
 TEST(Cp1252, EveryByteRoundTripsAndForeignCharactersAreRefused)
 {

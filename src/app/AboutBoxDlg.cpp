@@ -1,7 +1,7 @@
-#include "AboutBoxDlg.h"
+#include "app/AboutBoxDlg.h"
 
-#include "Dump.h"
-#include "FormLook.h"
+#include "app/Dump.h"
+#include "app/FormLook.h"
 
 #include <QFrame>
 #include <QLabel>

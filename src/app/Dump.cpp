@@ -1,12 +1,12 @@
-#include "Dump.h"
+#include "app/Dump.h"
 
-#include "AboutBoxDlg.h"
-#include "FormLook.h"
-#include "MRUList.h"
-#include "PatchDlg.h"
-#include "PatchStringDlg.h"
-#include "Platform.h"
-#include "Toolset.h"
+#include "app/AboutBoxDlg.h"
+#include "app/FormLook.h"
+#include "app/MRUList.h"
+#include "app/PatchDlg.h"
+#include "app/PatchStringDlg.h"
+#include "platform/Platform.h"
+#include "app/Toolset.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DumpLine.h"
-#include "ScreenLog.h"
-#include "UntypedFile.h"
+#include "app/DumpLine.h"
+#include "app/ScreenLog.h"
+#include "rtl/UntypedFile.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

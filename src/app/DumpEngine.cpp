@@ -1,7 +1,7 @@
 // The dump engine: lines of 16 bytes from the internal file pointer onward.
-#include "Dump.h"
+#include "app/Dump.h"
 
-#include "Toolset.h"
+#include "app/Toolset.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // Opening the file and moving the internal file pointer.
-#include "Dump.h"
+#include "app/Dump.h"
 
-#include "MRUList.h"
-#include "Platform.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "app/MRUList.h"
+#include "platform/Platform.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QMenu>
 

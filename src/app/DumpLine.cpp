@@ -1,4 +1,4 @@
-#include "DumpLine.h"
+#include "app/DumpLine.h"
 
 #include <cstring>
 

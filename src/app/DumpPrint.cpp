@@ -1,10 +1,10 @@
 // The print command: a range of the dump on the line printer.
-#include "Dump.h"
+#include "app/Dump.h"
 
-#include "PagePrinter.h"
-#include "Platform.h"
-#include "PrintDlg.h"
-#include "Toolset.h"
+#include "platform/PagePrinter.h"
+#include "platform/Platform.h"
+#include "app/PrintDlg.h"
+#include "app/Toolset.h"
 
 #include <memory>
 #include <utility>

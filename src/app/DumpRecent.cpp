@@ -1,9 +1,9 @@
 // The recent-file list at the end of the File menu, and reopening its entries.
-#include "Dump.h"
+#include "app/Dump.h"
 
-#include "MRUList.h"
-#include "Platform.h"
-#include "Toolset.h"
+#include "app/MRUList.h"
+#include "platform/Platform.h"
+#include "app/Toolset.h"
 
 #include <QMenu>
 

@@ -1,4 +1,4 @@
-#include "FormLook.h"
+#include "app/FormLook.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The line printer over the platform's page printer.
-#include "Toolset.h"
+#include "app/Toolset.h"
 
-#include "PagePrinter.h"
+#include "platform/PagePrinter.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "MRUList.h"
+#include "app/MRUList.h"
 
-#include "IniFile.h"
-#include "Platform.h"
+#include "rtl/IniFile.h"
+#include "platform/Platform.h"
 
 #include <QMenu>
 #include <QMenuBar>

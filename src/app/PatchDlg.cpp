@@ -1,14 +1,14 @@
-#include "PatchDlg.h"
+#include "app/PatchDlg.h"
 
-#include "FormLook.h"
+#include "app/FormLook.h"
 
-#include "Dump.h"
-#include "FloatCodec.h"
-#include "FloatParse.h"
-#include "FloatText.h"
-#include "Platform.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "app/Dump.h"
+#include "rtl/FloatCodec.h"
+#include "rtl/FloatParse.h"
+#include "rtl/FloatText.h"
+#include "platform/Platform.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalDialog.h"
+#include "platform/ModalDialog.h"
 
 #include <QString>
 #include <array>

@@ -1,10 +1,10 @@
-#include "PatchStringDlg.h"
+#include "app/PatchStringDlg.h"
 
-#include "FormLook.h"
+#include "app/FormLook.h"
 
-#include "Dump.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "app/Dump.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "PrintDlg.h"
+#include "app/PrintDlg.h"
 
-#include "Dump.h"
-#include "FormLook.h"
-#include "TextConv.h"
-#include "Toolset.h"
+#include "app/Dump.h"
+#include "app/FormLook.h"
+#include "rtl/TextConv.h"
+#include "app/Toolset.h"
 
 #include <QLabel>
 #include <QLineEdit>

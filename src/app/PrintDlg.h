@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalDialog.h"
+#include "platform/ModalDialog.h"
 
 class QLabel;
 class QLineEdit;

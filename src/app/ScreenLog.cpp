@@ -1,4 +1,4 @@
-#include "ScreenLog.h"
+#include "app/ScreenLog.h"
 
 void ScreenLog::add(const QString& line)
 {

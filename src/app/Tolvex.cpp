@@ -1,6 +1,6 @@
-#include "QtPlatform.h"
-#include "QuitOnSignal.h"
-#include "Windows.h"
+#include "platform/QtPlatform.h"
+#include "platform/QuitOnSignal.h"
+#include "app/TolvexWindows.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "Toolset.h"
+#include "app/Toolset.h"
 
-#include "Cp1252.h"
-#include "Dump.h"
-#include "TextConv.h"
-#include "UntypedFile.h"
+#include "rtl/Cp1252.h"
+#include "app/Dump.h"
+#include "rtl/TextConv.h"
+#include "rtl/UntypedFile.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ModalDialog.h"
+#include "platform/ModalDialog.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <QAbstractButton>
 #include <QShowEvent>

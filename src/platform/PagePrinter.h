@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PagePrinterQt.h"
+#include "platform/PagePrinterQt.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <cstdlib>
 #include <cstdio>

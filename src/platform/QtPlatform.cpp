@@ -1,7 +1,7 @@
-#include "QtPlatform.h"
+#include "platform/QtPlatform.h"
 
-#include "ModalDialog.h"
-#include "PagePrinterQt.h"
+#include "platform/ModalDialog.h"
+#include "platform/PagePrinterQt.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,9 +26,8 @@ void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 
 } // namespace
 
-void QtPlatform::beep(BeepKind kind)
+void QtPlatform::beep(BeepKind)
 {
-    lastBeep_ = kind;
     QApplication::beep();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 // The desktop's own dialogs, with the platform texts in French.
 class QtPlatform : public Platform {
@@ -17,9 +17,4 @@ public:
     void endWaitCursor() override;
     void showException(const QString& message) override;
     std::unique_ptr<PagePrinter> startPrintJob(const QString& fileName) override;
-
-    BeepKind lastBeep() const { return lastBeep_; }
-
-private:
-    BeepKind lastBeep_ = BeepKind::Default;
 };

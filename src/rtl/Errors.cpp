@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 namespace rtl {
 

@@ -1,6 +1,6 @@
-#include "FloatCodec.h"
+#include "rtl/FloatCodec.h"
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "FloatParse.h"
+#include "rtl/FloatParse.h"
 
 #include <cerrno>
 #include <clocale>

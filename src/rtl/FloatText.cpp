@@ -1,6 +1,6 @@
-#include "FloatText.h"
+#include "rtl/FloatText.h"
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <QLocale>
 #include <cmath>

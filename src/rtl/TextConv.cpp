@@ -1,4 +1,4 @@
-#include "TextConv.h"
+#include "rtl/TextConv.h"
 
 namespace rtl {
 

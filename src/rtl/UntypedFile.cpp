@@ -1,6 +1,6 @@
-#include "UntypedFile.h"
+#include "rtl/UntypedFile.h"
 
-#include "Errors.h"
+#include "rtl/Errors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PagePrinterRecording.h"
-#include "Platform.h"
+#include "support/PagePrinterRecording.h"
+#include "platform/Platform.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AboutBoxDlg.h"
-#include "Dump.h"
-#include "PatchDlg.h"
-#include "PatchStringDlg.h"
-#include "PrintDlg.h"
+#include "app/AboutBoxDlg.h"
+#include "app/Dump.h"
+#include "app/PatchDlg.h"
+#include "app/PatchStringDlg.h"
+#include "app/PrintDlg.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "ScriptedPlatform.h"
+#include "support/ScriptedPlatform.h"
 
-#include "ModalDialog.h"
-#include "PagePrinterQt.h"
+#include "platform/ModalDialog.h"
+#include "platform/PagePrinterQt.h"
 
 namespace {
 

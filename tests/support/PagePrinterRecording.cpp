@@ -1,4 +1,4 @@
-#include "PagePrinterRecording.h"
+#include "support/PagePrinterRecording.h"
 
 std::vector<PrintRecord::Text> PrintRecord::onPage(int page) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UntypedFile.h"
+#include "rtl/UntypedFile.h"
 
 #include <algorithm>
 #include <cerrno>
