@@ -151,3 +151,17 @@ TEST_F(OpenFileTest, GoToOnAnEmptyFileAcceptsOnlyZeroAndCancelDoesNothing)
     form().IDM_SEEK->trigger(); // no answer queued: the box is cancelled
     EXPECT_EQ(form().Log().count(), before);
 }
+
+// Go to after the open file was closed (a second Open cancelled) fails with
+// the file's own error and leaves the pointer where it was.
+TEST_F(OpenFileTest, GoToWithNoFileOpenLeavesThePointer)
+{
+    open(writeFile("data", counting(256)));
+    goTo(QStringLiteral("20"));
+    platform.fileAnswers.push_back(std::nullopt);
+    form().IDM_OPEN->trigger();
+    ASSERT_FALSE(form().DataFile.isOpen());
+    goTo(QStringLiteral("10"));
+    EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
+    EXPECT_EQ(form().FilePointer, 0x20);
+}

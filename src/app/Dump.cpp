@@ -217,6 +217,19 @@ void TDumpForm::CloseDataFile()
     DataFile.close();
 }
 
+void TDumpForm::ReleaseDataFile()
+{
+    if (FileName.isEmpty()) return;
+    CloseDataFile();
+    ClearLog();
+}
+
+void TDumpForm::MoveFilePointer(std::int32_t position)
+{
+    DataFile.seek(position);
+    FilePointer = position;
+}
+
 void TDumpForm::ResyncFilePosition() noexcept
 {
     try {

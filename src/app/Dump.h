@@ -84,9 +84,15 @@ public:
     // Puts the log's lines into the view now rather than at the next refresh.
     void FlushLog();
     bool DumpRunning() const { return dumpDepth_ > 0; }
+    // Moves the internal file pointer and the file's position together; the
+    // pointer stays where it was when the seek fails.
+    void MoveFilePointer(std::int32_t position);
     // Seeks the file back to FilePointer after a command failed midway, so
     // that the next dump reads from where the pointer says.
     void ResyncFilePosition() noexcept;
+    // What File > Open does once a name is chosen: names the window after the
+    // file, records it in the recent-file list, opens it and shows its size.
+    void OpenChosenFile(const QString& name);
 
     // Menu commands (the menu items trigger them through one guard).
     void IDM_OPENClick();
@@ -122,6 +128,13 @@ private:
     void EnableFileCommands();
     void ShowSizeText();
     void CloseDataFile();
+    // Closes the open file, if any, and clears the log: the first step of
+    // opening another one.
+    void ReleaseDataFile();
+    // Takes the name as the open file's, in the window's caption too.
+    void NameDataFile(const QString& name);
+    // The last steps of opening: pointer at 0, file commands on, size shown.
+    void ShowOpenedFile();
     void ClearLog();
     void OutputLine(const QString& line);
     void PumpMessages();

@@ -24,17 +24,31 @@ void TDumpForm::ShowSizeText()
     AddLine(QString());
 }
 
+void TDumpForm::NameDataFile(const QString& name)
+{
+    FileName = name.left(255);
+    setWindowTitle(FileName.toUpper());
+}
+
+void TDumpForm::ShowOpenedFile()
+{
+    FilePointer = 0;
+    EnableFileCommands();
+    ShowSizeText();
+}
+
 void TDumpForm::IDM_OPENClick()
 {
-    if (!FileName.isEmpty()) {
-        CloseDataFile();
-        ClearLog();
-    }
+    ReleaseDataFile();
     const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
     if (!chosen) return;
-    FileName = chosen->left(255);
+    OpenChosenFile(*chosen);
+}
+
+void TDumpForm::OpenChosenFile(const QString& name)
+{
+    NameDataFile(name);
     MRUFileList->AddFile(FileName); // recorded even when the open then fails
-    setWindowTitle(FileName.toUpper());
     try {
         FileSize = FileSizeOf(FileName);
         DataFile.open(FileName);
@@ -42,9 +56,7 @@ void TDumpForm::IDM_OPENClick()
         FileName.clear();
         throw;
     }
-    FilePointer = 0;
-    EnableFileCommands();
-    ShowSizeText();
+    ShowOpenedFile();
 }
 
 void TDumpForm::IDM_REWINDClick()
@@ -53,8 +65,7 @@ void TDumpForm::IDM_REWINDClick()
         CurrentPlatform().beep(BeepKind::Default);
         return;
     }
-    DataFile.seek(0);
-    FilePointer = 0;
+    MoveFilePointer(0);
     AddLine(QStringLiteral("** Internal file pointer: 00000000"));
     AddLine(QStringLiteral(" "));
 }
@@ -63,8 +74,7 @@ void TDumpForm::IDM_SEEKClick()
 {
     const auto address = AskSeekAddress(FileSize);
     if (!address) return;
-    FilePointer = *address;
-    DataFile.seek(FilePointer);
+    MoveFilePointer(*address);
     AddLine(QStringLiteral("** Internal file pointer: ") + rtl::IntToHex8(FilePointer));
     AddLine(QString());
 }

@@ -42,8 +42,7 @@ void TDumpForm::IDM_PRINTClick()
         ActivePrinter->PrintLine(QStringLiteral(" "));
 
         if (PrintTo < PrintFrom) std::swap(PrintFrom, PrintTo);
-        DataFile.seek(PrintFrom);
-        FilePointer = PrintFrom;
+        MoveFilePointer(PrintFrom);
         DumpData(PrintTo - PrintFrom + 1);
     } catch (...) {
         finish();

@@ -30,17 +30,12 @@ void TDumpForm::createMRUFileList()
 void TDumpForm::MRUFileListMRUItemClick(QObject* Sender, const QString& AFilename)
 {
     Q_UNUSED(Sender);
-    if (!FileName.isEmpty()) {
-        CloseDataFile();
-        ClearLog();
-    }
-    FileName = AFilename.left(255);
-    setWindowTitle(FileName.toUpper());
+    ReleaseDataFile();
+    NameDataFile(AFilename);
     bool opened = true;
     try {
         DataFile.open(FileName);
         FileSize = DataFile.size();
-        FilePointer = 0;
     } catch (...) {
         opened = false;
     }
@@ -56,6 +51,5 @@ void TDumpForm::MRUFileListMRUItemClick(QObject* Sender, const QString& AFilenam
         FileName.clear();
         return;
     }
-    EnableFileCommands();
-    ShowSizeText();
+    ShowOpenedFile();
 }

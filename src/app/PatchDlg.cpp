@@ -227,8 +227,7 @@ void TPatchDialog::RadioGroup1Click(int index)
     ContinueButton->setEnabled(true);
     PatchButton->setEnabled(true);
     UndoButton->setEnabled(false);
-    DumpForm.DataFile.seek(ItemAddress);
-    DumpForm.FilePointer = ItemAddress;
+    DumpForm.MoveFilePointer(ItemAddress);
     LastType = static_cast<std::uint8_t>(index);
     Label2->setText(QString::fromLatin1(DataTypes[index].bits));
 
@@ -361,8 +360,7 @@ void TPatchDialog::PatchButtonClick()
         CurrentPlatform().beep(BeepKind::Exclamation);
         return;
     }
-    DumpForm.DataFile.seek(ItemAddress);
-    DumpForm.FilePointer = ItemAddress;
+    DumpForm.MoveFilePointer(ItemAddress);
 
     // A write that fails leaves ItemBuffer as the selection read it, so that
     // a second try writes back, after the typed bytes, what the file held
@@ -510,8 +508,7 @@ void TPatchDialog::SeekButtonClick()
 {
     const auto address = AskSeekAddress(DumpForm.FileSize);
     if (!address) return;
-    DumpForm.DataFile.seek(*address);
-    DumpForm.FilePointer = *address;
+    DumpForm.MoveFilePointer(*address);
     UndoButton->setEnabled(false);
     FormShow();
 }
@@ -525,8 +522,7 @@ void TPatchDialog::UndoButtonClick()
     const std::int32_t address = DumpForm.FilePointer - size;
     DumpForm.DataFile.seek(address);
     DumpForm.DataFile.blockWrite(UndoBytes.data(), size);
-    DumpForm.FilePointer = address;
-    DumpForm.DataFile.seek(DumpForm.FilePointer);
+    DumpForm.MoveFilePointer(address);
     UndoButton->setEnabled(false);
     FormShow();
 }
