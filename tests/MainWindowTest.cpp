@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -110,6 +111,27 @@ TEST_F(MainWindowTest, CtrlCInTheLogClearsItOnceAFileIsOpenAndNeverCopies)
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     press(Qt::Key_F12); // and the Dump shortcuts now fire
     EXPECT_EQ(log().first(), "00000000:  48 65 6C 6C 6F " + QString(35, ' ') + "Hello");
+}
+
+// Every menu command with a shortcut fires from the log, the new ones too:
+// the log asks the actions which keys to let through.
+TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
+{
+    open(writeFile("a.bin", "Hello"));
+    showWithFocusInLog();
+    int checked = 0;
+    for (QMenu* menu : {form().IDM_FILE, form().IDM_DO_IT, form().IDM_OPTIONS, form().IDM_HELP}) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcut().isEmpty() || action == form().IDM_QUIT) continue;
+            SCOPED_TRACE(action->text().toStdString());
+            QSignalSpy fired(action, &QAction::triggered);
+            form().Memo1->setFocus();
+            press(action->shortcut()[0]);
+            EXPECT_EQ(fired.count(), 1);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6);
 }
 
 TEST_F(MainWindowTest, AddLineKeepsTheLast100LinesAndTheViewFollows)

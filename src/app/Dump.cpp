@@ -72,6 +72,7 @@ QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySe
 {
     QAction* action = menu->addAction(caption);
     action->setShortcut(shortcut);
+    commands_.push_back(action);
     connect(action, &QAction::triggered, this, [this, action, handler, duringDump] {
         // Qt flips a check mark before the handler runs; put it back so the
         // handler sees the marks as they were when the item was clicked.
@@ -286,8 +287,8 @@ bool TDumpForm::eventFilter(QObject* watched, QEvent* event)
 
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (QAction* action : {IDM_OPEN, IDM_PRINT, IDM_QUIT, IDM_DUMP256, IDM_PATCH, IDM_SEEK, IDM_CLEARSCREEN}) {
-        if (action->shortcut() == pressed) {
+    for (const QAction* action : commands_) {
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
             // The menu takes its shortcut keys even when its item cannot fire,
             // so the log never sees them (Ctrl+C never copies).
             event->ignore();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -141,6 +142,8 @@ private:
     void ScheduleLogRefresh();
     template <bool Words> void RunDump(std::int32_t count);
 
+    // Every menu command, in menu order: the log lets their shortcut keys through.
+    std::vector<QAction*> commands_;
     ScreenLog log_;
     QLabel* statusLabel_ = nullptr;
     bool logDirty_ = false;
