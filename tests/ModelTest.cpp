@@ -14,6 +14,7 @@
 #include "rtl/FloatText.h"
 #include "app/PatchDlg.h"
 #include "app/PatchStringDlg.h"
+#include "app/Messages.h"
 #include "app/Toolset.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "DialogInput.h"
 #include "Fixture.h"
 #include "app/PatchStringDlg.h"
+#include "app/Messages.h"
 #include "app/Toolset.h"
 #include "rtl/TextConv.h"
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -64,7 +65,39 @@ void TDumpForm::createStatusBar()
     statusLabel_->setFont(bold);
     statusLabel_->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(statusLabel_, 1);
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 1000);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedWidth(160);
+    ProgressBar->hide();
+    StatusBar->addPermanentWidget(ProgressBar);
     setStatusBar(StatusBar);
+}
+
+void TDumpForm::BeginProgress(std::int64_t total)
+{
+    progressTotal_ = total;
+    progressClock_.start();
+    ProgressBar->setValue(0);
+}
+
+void TDumpForm::StepProgress(std::int64_t done)
+{
+    constexpr qint64 ShowAfterMs = 300;
+    if (!progressClock_.isValid()) return;
+    if (ProgressBar->isHidden()) {
+        if (progressClock_.elapsed() < ShowAfterMs) return;
+        ProgressBar->show();
+    }
+    const int permille = progressTotal_ > 0 ? int(std::min<std::int64_t>(done, progressTotal_) * 1000 / progressTotal_) : 0;
+    if (permille != ProgressBar->value()) ProgressBar->setValue(permille);
+}
+
+void TDumpForm::EndProgress()
+{
+    progressClock_.invalidate();
+    ProgressBar->hide();
 }
 
 QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,

@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QStatusBar;
 class KestPrinter;
 class TAboutBoxDialog;
@@ -36,6 +37,7 @@ public:
     // Designed components.
     QPlainTextEdit* Memo1 = nullptr;
     QStatusBar* StatusBar = nullptr;
+    QProgressBar* ProgressBar = nullptr; // at the right of the status bar, during long work
     QMenu* IDM_FILE = nullptr;
     QMenu* IDM_DO_IT = nullptr;
     QMenu* IDM_OPTIONS = nullptr;
@@ -82,6 +84,13 @@ public:
     // The log's lines as AddLine left them, and the status bar's text.
     const ScreenLog& Log() const { return log_; }
     QString StatusText() const;
+    // Long work (To EOF, Find, Print) shows how far through its range it is:
+    // the bar appears once the work has run for 0.3 s, and goes at the end.
+    // StepProgress is cheap enough to call at every pump of messages.
+    void BeginProgress(std::int64_t total);
+    void StepProgress(std::int64_t done);
+    void EndProgress();
+
     // Puts the log's lines into the view now rather than at the next refresh.
     void FlushLog();
     bool DumpRunning() const { return dumpDepth_ > 0; }
@@ -151,4 +160,6 @@ private:
     int dumpDepth_ = 0;
     bool closeAfterDump_ = false;
     QElapsedTimer pumpClock_;
+    QElapsedTimer progressClock_; // valid while long work runs
+    std::int64_t progressTotal_ = 0;
 };

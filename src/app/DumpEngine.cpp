@@ -1,6 +1,7 @@
 // The dump engine: lines of 16 bytes from the internal file pointer onward.
 #include "app/Dump.h"
 
+#include "app/Messages.h"
 #include "app/Toolset.h"
 
 #include <QAction>
@@ -90,7 +91,7 @@ void TDumpForm::RunDump(std::int32_t count)
 void TDumpForm::IDM_DUMP256Click()
 {
     if (FilePointer > FileSize) {
-        Alert(QStringLiteral("Attempting to read beyond EOF..."), AlertKind::Warning);
+        Alert(BeyondEofText, AlertKind::Warning);
         return;
     }
     const std::int32_t left = FileSize - FilePointer;
@@ -109,7 +110,7 @@ void TDumpForm::IDM_DUMPFILEClick()
     const std::int32_t count = FileSize - FilePointer;
     if (count < 0) {
         // No negative count ever reaches the dump: warn as Next 256 bytes does.
-        Alert(QStringLiteral("Attempting to read beyond EOF..."), AlertKind::Warning);
+        Alert(BeyondEofText, AlertKind::Warning);
         return;
     }
     AddLine(QStringLiteral(" "));

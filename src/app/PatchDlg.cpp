@@ -1,6 +1,7 @@
 #include "app/PatchDlg.h"
 
 #include "app/FormLook.h"
+#include "app/Messages.h"
 
 #include "app/Dump.h"
 #include "rtl/FloatCodec.h"
@@ -52,9 +53,7 @@ constexpr DataType DataTypes[TPatchDialog::TypeCount] = {
     {"Double", 8, "64"},
 };
 
-const QString InvalidData = QStringLiteral("Invalid data!");
 const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
-const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 
 
 QPushButton* makeButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, QWidget* parent)
@@ -67,14 +66,6 @@ QPushButton* makeButton(const QString& caption, QStyle::StandardPixmap glyph, co
     // No default button: Enter in the edit field must not write or jump.
     button->setAutoDefault(false);
     return button;
-}
-
-QString upperAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - u'a' + u'A'));
-    return out;
 }
 
 } // namespace
@@ -290,7 +281,7 @@ bool TPatchDialog::ReadItem(std::int32_t size)
     // Nothing is read after this refusal: the position stays on ItemAddress,
     // where the selection put FilePointer, and the dialog closes.
     if (size > DumpForm.FileSize - ItemAddress) {
-        Alert(BeyondEof, AlertKind::Error);
+        Alert(BeyondEofText, AlertKind::Error);
         SetModalResult(mrCancel);
         return false;
     }
@@ -422,15 +413,15 @@ bool TPatchDialog::ParseFloat()
 
 bool TPatchDialog::PatchHex()
 {
-    const QString digits = upperAscii(Edit1->text()).remove(u' ');
-    if (digits.size() % 2 != 0) return Refuse(QStringLiteral("Hexadecimal data must be of even length."));
-    if (digits.size() > 16) return Refuse(TooManyBytes);
-    for (QChar c : digits) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F'))) return Refuse(InvalidData);
+    QByteArray typed;
+    switch (rtl::ParseHexPairs(Edit1->text(), 8, typed)) {
+    case rtl::HexPairsResult::OddLength: return Refuse(OddHexLengthText);
+    case rtl::HexPairsResult::TooManyBytes: return Refuse(TooManyBytes);
+    case rtl::HexPairsResult::InvalidDigit: return Refuse(InvalidDataText);
+    case rtl::HexPairsResult::Ok: break;
     }
-    for (qsizetype k = 0; k < digits.size() / 2; ++k)
-        ItemBuffer[std::size_t(k)] = static_cast<std::uint8_t>(*rtl::StrToInt(u'$' + digits.mid(2 * k, 2)));
+    // Fewer than 8 typed bytes replace the first ones; the rest stay as read.
+    std::copy(typed.begin(), typed.end(), ItemBuffer.begin());
     return WriteItem(8);
 }
 
@@ -446,21 +437,21 @@ bool TPatchDialog::PatchCharacters()
 
 bool TPatchDialog::PatchByte()
 {
-    if (!ParseInt(0, 255)) return Refuse(InvalidData);
+    if (!ParseInt(0, 255)) return Refuse(InvalidDataText);
     ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
     return WriteItem(1);
 }
 
 bool TPatchDialog::PatchShortint()
 {
-    if (!ParseInt(-128, 127)) return Refuse(InvalidData);
+    if (!ParseInt(-128, 127)) return Refuse(InvalidDataText);
     ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
     return WriteItem(1);
 }
 
 bool TPatchDialog::PatchSmallint()
 {
-    if (!ParseInt(-32768, 32767)) return Refuse(InvalidData);
+    if (!ParseInt(-32768, 32767)) return Refuse(InvalidDataText);
     ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
     ItemBuffer[1] = static_cast<std::uint8_t>(IntValue >> 8);
     return WriteItem(2);
@@ -468,7 +459,7 @@ bool TPatchDialog::PatchSmallint()
 
 bool TPatchDialog::PatchWord()
 {
-    if (!ParseInt(0, 65535)) return Refuse(InvalidData);
+    if (!ParseInt(0, 65535)) return Refuse(InvalidDataText);
     ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
     ItemBuffer[1] = static_cast<std::uint8_t>(IntValue >> 8);
     return WriteItem(2);
@@ -476,14 +467,14 @@ bool TPatchDialog::PatchWord()
 
 bool TPatchDialog::PatchInteger()
 {
-    if (!ParseInt(0, 0)) return Refuse(InvalidData);
+    if (!ParseInt(0, 0)) return Refuse(InvalidDataText);
     for (int i = 0; i < 4; ++i) ItemBuffer[std::size_t(i)] = static_cast<std::uint8_t>(std::uint32_t(IntValue) >> (8 * i));
     return WriteItem(4);
 }
 
 bool TPatchDialog::PatchSingle()
 {
-    if (!ParseFloat()) return Refuse(InvalidData);
+    if (!ParseFloat()) return Refuse(InvalidDataText);
     const float single = rtl::DoubleToSingle(FloatValue);
     std::memcpy(ItemBuffer.data(), &single, 4);
     return WriteItem(4);
@@ -491,7 +482,7 @@ bool TPatchDialog::PatchSingle()
 
 bool TPatchDialog::PatchReal()
 {
-    if (!ParseFloat()) return Refuse(InvalidData);
+    if (!ParseFloat()) return Refuse(InvalidDataText);
     const rtl::Real48 real = rtl::DoubleToReal48(FloatValue);
     std::memcpy(ItemBuffer.data(), real.data(), 6);
     return WriteItem(6);
@@ -499,7 +490,7 @@ bool TPatchDialog::PatchReal()
 
 bool TPatchDialog::PatchDouble()
 {
-    if (!ParseFloat()) return Refuse(InvalidData);
+    if (!ParseFloat()) return Refuse(InvalidDataText);
     std::memcpy(ItemBuffer.data(), &FloatValue, 8);
     return WriteItem(8);
 }

@@ -1,6 +1,7 @@
 #include "app/PatchStringDlg.h"
 
 #include "app/FormLook.h"
+#include "app/Messages.h"
 
 #include "app/Dump.h"
 #include "rtl/TextConv.h"

@@ -2,6 +2,7 @@
 
 #include "app/Dump.h"
 #include "app/FormLook.h"
+#include "app/Messages.h"
 #include "rtl/TextConv.h"
 #include "app/Toolset.h"
 
@@ -55,22 +56,17 @@ void TPrintDialog::FormShow()
 namespace {
 
 // The typed text as an address: upper case, "$" in front, trimmed. A blank
-// before the first digit stays and makes the text invalid. Only a to z change
-// case: Unicode's upper case makes digits of what is none (U+FB00, the "ff"
-// ligature, gives "FF").
+// before the first digit stays and makes the text invalid.
 QString AddressText(const QLineEdit* field)
 {
-    QString text = field->text();
-    for (QChar& c : text)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - u'a' + u'A'));
-    return rtl::TrimText(QStringLiteral("$") + text);
+    return rtl::TrimText(QStringLiteral("$") + rtl::UpperAscii(field->text()));
 }
 
 } // namespace
 
 void TPrintDialog::RejectAddress(QLineEdit* field)
 {
-    Alert(QStringLiteral("Invalid file address!"), AlertKind::Warning);
+    Alert(InvalidAddressText, AlertKind::Warning);
     field->setFocus();
     SetModalResult(mrNone);
 }

@@ -2,6 +2,7 @@
 
 #include "rtl/Cp1252.h"
 #include "app/Dump.h"
+#include "app/Messages.h"
 #include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
 
@@ -26,11 +27,11 @@ std::optional<std::int32_t> AskSeekAddress(std::int32_t fileSize)
     if (!typed) return std::nullopt;
     const auto address = rtl::StrToInt(QStringLiteral("$") + *typed);
     if (!address || *address < 0) {
-        Alert(QStringLiteral("Invalid file address!"), AlertKind::Warning);
+        Alert(InvalidAddressText, AlertKind::Warning);
         return std::nullopt;
     }
     if (*address > fileSize) {
-        Alert(QStringLiteral("Attempting to read beyond EOF..."), AlertKind::Warning);
+        Alert(BeyondEofText, AlertKind::Warning);
         return std::nullopt;
     }
     return address;
@@ -48,11 +49,6 @@ int ApplyTypedCharacters(const QString& typed, const QString& shown, std::uint8_
     }
     std::copy(changed.begin(), changed.end(), bytes);
     return -1;
-}
-
-QString NoByteForCharacterText(QChar c)
-{
-    return QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(c);
 }
 
 std::int32_t FileSizeOf(const QString& name)

@@ -30,9 +30,6 @@ std::optional<std::int32_t> AskSeekAddress(std::int32_t fileSize);
 // `bytes` untouched; -1 when all went in.
 int ApplyTypedCharacters(const QString& typed, const QString& shown, std::uint8_t* bytes, int count);
 
-// The warning for a typed character that has no byte in the Windows-1252 code page.
-QString NoByteForCharacterText(QChar c);
-
 // The size in bytes of the named file, opened and closed again on its own.
 std::int32_t FileSizeOf(const QString& name);
 

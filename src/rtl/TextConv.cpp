@@ -66,4 +66,33 @@ QString TrimText(const QString& text)
     return text.mid(first, last - first);
 }
 
+QString UpperAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(char16_t(c.unicode() - u'a' + u'A'));
+    return out;
+}
+
+HexPairsResult ParseHexPairs(const QString& text, int maxBytes, QByteArray& bytes)
+{
+    const QString digits = UpperAscii(text).remove(u' ');
+    if (digits.size() % 2 != 0) return HexPairsResult::OddLength;
+    if (digits.size() / 2 > maxBytes) return HexPairsResult::TooManyBytes;
+    const auto value = [](char16_t u) {
+        if (u >= u'0' && u <= u'9') return int(u - u'0');
+        if (u >= u'A' && u <= u'F') return int(u - u'A' + 10);
+        return -1;
+    };
+    QByteArray out(digits.size() / 2, '\0');
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        const int high = value(digits[2 * k].unicode());
+        const int low = value(digits[2 * k + 1].unicode());
+        if (high < 0 || low < 0) return HexPairsResult::InvalidDigit;
+        out[k] = char(high << 4 | low);
+    }
+    bytes = out;
+    return HexPairsResult::Ok;
+}
+
 } // namespace rtl

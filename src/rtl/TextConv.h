@@ -19,4 +19,17 @@ QString IntToHex8(std::int32_t value);
 // The text without its leading and trailing blanks and control characters.
 QString TrimText(const QString& text);
 
+// The text with a to z made upper case and every other character as it is.
+// Unicode's own upper case would make hexadecimal digits of characters that
+// are none (U+FB00, the "ff" ligature, gives "FF").
+QString UpperAscii(const QString& text);
+
+enum class HexPairsResult { Ok, OddLength, TooManyBytes, InvalidDigit };
+
+// Reads pairs of hexadecimal digits of either case into `bytes`; blanks
+// (U+0020) are ignored wherever they stand. The checks come in this order:
+// an odd number of digits, more than `maxBytes` bytes, a character that is
+// not a digit. `bytes` is set only when the result is Ok.
+HexPairsResult ParseHexPairs(const QString& text, int maxBytes, QByteArray& bytes);
+
 } // namespace rtl
