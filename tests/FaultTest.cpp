@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <cstdio>
 #include <unistd.h>
@@ -364,6 +365,58 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
     });
     EXPECT_EQ(form().FilePointer, ItemAt + 8);
     EXPECT_EQ(fileBytes(), layout(0x100, ItemAt, item0to7()));
+}
+
+// ---------------------------------------------------------------------------
+// Closing the open file fails (the disk reports a late write error).
+
+TEST_F(FaultTest, AFailedCloseStopsTheCommandAndASecondTryWorks)
+{
+    enum class Command { Quit, Open, Reopen };
+    for (Command command : {Command::Quit, Command::Open, Command::Reopen}) {
+        SCOPED_TRACE(int(command));
+        const QString next = writeFile(QStringLiteral("next.bin"), "next");
+        open(next); // in the recent-file list, for reopening
+        openWith(32, ItemAt, item0to7());
+        form().show();
+        platform.clearRecords();
+        const auto run = [&] {
+            switch (command) {
+            case Command::Quit: form().IDM_QUIT->trigger(); break;
+            case Command::Open:
+                platform.fileAnswers.push_back(next);
+                form().IDM_OPEN->trigger();
+                break;
+            case Command::Reopen:
+                for (QAction* a : form().IDM_FILE->actions())
+                    if (a->text().endsWith(QStringLiteral("next.bin"))) {
+                        a->trigger();
+                        break;
+                    }
+                break;
+            }
+        };
+
+        faults.closes = 0;
+        faults.failClose();
+        run();
+        EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
+        EXPECT_TRUE(form().isVisible()); // Quit keeps the window
+        EXPECT_TRUE(platform.fileRequests.empty()); // Open asked for no file
+        EXPECT_FALSE(form().DataFile.isOpen());     // nor opened one
+        EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
+        EXPECT_EQ(faults.closes, 1);
+        platform.fileAnswers.clear();
+
+        run();
+        EXPECT_TRUE(platform.exceptions.empty());
+        if (command == Command::Quit) {
+            EXPECT_FALSE(form().isVisible());
+        } else {
+            EXPECT_EQ(form().FileName, next);
+            EXPECT_EQ(form().FileSize, 4);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -86,6 +86,11 @@ int FileSystemCalls::fdatasync(int fd)
     return ::fdatasync(fd);
 }
 
+int FileSystemCalls::close(int fd)
+{
+    return ::close(fd);
+}
+
 FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls)
 {
     FileSystemCalls* previous = installedCalls;
@@ -158,7 +163,7 @@ void UntypedFile::close()
     const int fd = fd_;
     fd_ = -1;
     discardReadAhead();
-    if (::close(fd) != 0) fail(errno);
+    if (installedCalls->close(fd) != 0) fail(errno);
 }
 
 void UntypedFile::seek(std::int32_t position)

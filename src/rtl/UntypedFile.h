@@ -17,6 +17,7 @@ public:
     virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
     virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
     virtual int fdatasync(int fd);
+    virtual int close(int fd);
 };
 
 // Installs the calls that every UntypedFile makes from now on; nullptr puts

@@ -24,19 +24,24 @@ public:
     void failSync(int error = EIO) { syncError_ = error; }
     // The next read from the disk fails with `error`.
     void failRead(int error = EIO) { readError_ = error; }
+    // The next close reports `error`; the descriptor is released all the
+    // same, as the system does.
+    void failClose(int error = EIO) { closeError_ = error; }
 
     void disarm()
     {
         writeBudget_ = -1;
         syncError_ = 0;
         readError_ = 0;
+        closeError_ = 0;
     }
-    bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0; }
+    bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0; }
 
     // Calls seen, faulty or not.
     int reads = 0;
     int writes = 0;
     int syncs = 0;
+    int closes = 0;
 
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override
     {
@@ -73,10 +78,22 @@ public:
         return FileSystemCalls::fdatasync(fd);
     }
 
+    int close(int fd) override
+    {
+        ++closes;
+        const int result = FileSystemCalls::close(fd);
+        if (closeError_ != 0) {
+            errno = std::exchange(closeError_, 0);
+            return -1;
+        }
+        return result;
+    }
+
 private:
     rtl::FileSystemCalls* previous_;
     int writeBudget_ = -1;
     int writeError_ = EIO;
     int syncError_ = 0;
     int readError_ = 0;
+    int closeError_ = 0;
 };
