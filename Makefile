@@ -36,15 +36,18 @@ test: build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# libFuzzer targets under ASan and UBSan (clang), each run FUZZ_SECONDS.
+# libFuzzer targets under ASan and UBSan (clang), each run FUZZ_SECONDS from
+# the working corpus it keeps between runs (TOLVEX_FUZZ_WORK, default
+# ~/.cache/tolvex-fuzz); FUZZ_TARGETS="inifile address" runs only those.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS ?=
 .PHONY: fuzz
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DTOLVEX_BUILD_FUZZ=ON -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target tolvex_bench

@@ -13,8 +13,11 @@
 
 void FuzzFailure(const char* file, int line, const char* condition, const QString& detail)
 {
+    // Control characters shown as \xNN: a NUL would cut the message short.
+    QString shown;
+    for (QChar c : detail) shown += c.unicode() < 0x20 ? QString::asprintf("\\x%02X", c.unicode()) : QString(c);
     std::fprintf(stderr, "\n*** Property violated (%s:%d): %s\n*** %s\n", file, line, condition,
-                 detail.toUtf8().constData());
+                 shown.toUtf8().constData());
     std::fflush(stderr);
     std::abort();
 }

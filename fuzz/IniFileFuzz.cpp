@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QStringDecoder>
 
 namespace {
 
@@ -31,16 +32,19 @@ bool sameName(const QString& a, const QString& b)
 }
 
 // The names of the "[...]" headers found in the bytes, one per name without
-// regard to case, and the recent-file list's own section.
+// regard to case, and the recent-file list's own section. A byte order mark
+// is one only at the start of the file; blanks are white space.
 QStringList sectionNames(const QByteArray& bytes)
 {
     QStringList names{QStringLiteral("MRUs")};
-    for (const QByteArray& raw : bytes.split('\n')) {
+    const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    for (const QByteArray& raw : (bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes).split('\n')) {
         QByteArray line = raw;
         if (line.endsWith('\r')) line.chop(1);
-        const QString text = QString::fromUtf8(line);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8(line);
         qsizetype at = 0;
-        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+        while (at < text.size() && text[at].isSpace()) ++at;
         if (at == text.size() || text[at] != u'[') continue;
         const qsizetype close = text.indexOf(u']', at + 1);
         if (close < 0) continue;
@@ -59,6 +63,22 @@ Sections readAll(const rtl::IniFile& ini, const QStringList& names)
     return sections;
 }
 
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// What the format cannot hold, and the writer therefore refuses. UTF-8
+// cannot carry a lone surrogate.
+bool unwritable(const QString& section, const QString& key, const QString& value)
+{
+    const bool badSection = section.isEmpty() || section != section.trimmed() || section.contains(u']') || hasLineBreak(section)
+        || !QStringView(section).isValidUtf16();
+    const bool badKey = key.isEmpty() || key != key.trimmed() || key.contains(u'=') || hasLineBreak(key)
+        || key.startsWith(u'[') || key.startsWith(u';') || key.startsWith(u'#') || !QStringView(key).isValidUtf16();
+    return badSection || badKey || hasLineBreak(value) || !QStringView(value).isValidUtf16();
+}
+
 // Every line "key=value" with a key and a value, each key once (without regard to case).
 void checkWellFormed(const Sections& sections)
 {
@@ -69,6 +89,9 @@ void checkWellFormed(const Sections& sections)
             FUZZ_CHECK(eq > 0 && eq + 1 < line.size(), s.key() + QStringLiteral(": ") + line);
             const QString key = line.left(eq);
             FUZZ_CHECK(key == key.trimmed(), line);
+            // A key read is one the writer takes back, but for a CR inside
+            // it, which the writer refuses anywhere as a line break.
+            FUZZ_CHECK(!unwritable(QStringLiteral("S"), QString(key).remove(u'\r'), QString()), line);
             for (const QString& other : keys) FUZZ_CHECK(!sameName(other, key), s.key() + QStringLiteral(": twice ") + key);
             keys << key;
         }
@@ -82,20 +105,6 @@ void checkOthersKept(const Sections& before, const Sections& after, const QStrin
         FUZZ_CHECK(after.value(s.key()) == s.value(),
                    QStringLiteral("[%1] was %2, now %3").arg(s.key(), s.value().join(u'|'), after.value(s.key()).join(u'|')));
     }
-}
-
-bool hasLineBreak(const QString& text)
-{
-    return text.contains(u'\n') || text.contains(u'\r');
-}
-
-// What the format cannot hold, and the writer therefore refuses.
-bool unwritable(const QString& section, const QString& key, const QString& value)
-{
-    const bool badSection = section.isEmpty() || section != section.trimmed() || section.contains(u']') || hasLineBreak(section);
-    const bool badKey = key.isEmpty() || key != key.trimmed() || key.contains(u'=') || hasLineBreak(key)
-        || key.startsWith(u'[') || key.startsWith(u';') || key.startsWith(u'#');
-    return badSection || badKey || hasLineBreak(value);
 }
 
 // The recent-file list's save: erase the section, write F0, F1, ... with the

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a built fuzz folder for a fixed time each and
-# prints, per target, the executions and the findings (crash, leak, timeout
-# or out-of-memory inputs). Fails when a target finds anything.
-#   scripts/run-fuzz.sh [build folder] [seconds per target]
+# Runs fuzz targets of a built fuzz folder for a fixed time each and prints,
+# per target, the executions, the findings (crash, leak, timeout or
+# out-of-memory inputs) and the working corpus before and after. Fails when a
+# target finds anything.
+#   scripts/run-fuzz.sh [build folder] [seconds per target] [target...]
+# Without targets named, every target the build lists (fuzz/targets.txt).
+#
+# What a run learns is kept outside git and outside the build folder, in
+# $TOLVEX_FUZZ_WORK (default $XDG_CACHE_HOME/tolvex-fuzz, else
+# ~/.cache/tolvex-fuzz), per target:
+#   <target>/corpus     the working corpus: each run resumes from it and adds
+#                       what it finds new
+#   <target>/findings   the inputs of findings, kept until deleted by hand
+# Each run reads the working corpus, the kept findings (one not yet fixed
+# fails the run at once) and the checked-in seeds, fuzz/corpus/<target>.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build-fuzz}" && pwd)
-seconds=${2:-60}
-targets=(address parseint parsefloat patchtext printaddress inifile)
+seconds=${2:-300}
+shift $(($# < 2 ? $# : 2))
+if [ $# -gt 0 ]; then
+    targets=("$@")
+else
+    mapfile -t targets <"$build/fuzz/targets.txt"
+fi
+cache=${XDG_CACHE_HOME:-$HOME/.cache}
+work=${TOLVEX_FUZZ_WORK:-$cache/tolvex-fuzz}
+echo "working corpus: $work"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
@@ -21,41 +40,48 @@ scratch=$(mktemp -d /dev/shm/tolvex-fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export TOLVEX_FUZZ_TMP=$scratch
 
+count() { find "$1" -maxdepth 1 -type f | wc -l; }
+
 failed=0
 rows=()
 for target in "${targets[@]}"; do
     binary=$build/fuzz/fuzz_$target
-    corpus=$build/fuzz-corpus/$target      # grows from run to run
-    artifacts=$build/fuzz-artifacts/$target
+    corpus=$work/$target/corpus
+    findings=$work/$target/findings
+    seeds=$root/fuzz/corpus/$target
     log=$build/fuzz-logs/$target.log
-    mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-    rm -f "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*
+    mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+    before=$(count "$corpus")
 
     # Leaks are looked for once, at exit (a leaked block stays leaked until
     # then): checking after every input that allocated more than it freed
     # rescans the heap, and Qt's caches make that nearly every input, for 25
     # times fewer executions.
     options=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=4096
-             -detect_leaks=0 -artifact_prefix="$artifacts/")
+             -detect_leaks=0 -artifact_prefix="$findings/")
     [ -f "$root/fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
+    inputs=("$corpus" "$findings")
+    [ -d "$seeds" ] && inputs+=("$seeds")
     echo "== fuzz_$target: ${seconds}s (log: $log)"
-    "$binary" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1
+    # New inputs go to the first folder only: the working corpus.
+    "$binary" "${options[@]}" "${inputs[@]}" >"$log" 2>&1
     status=$?
 
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$')
-    findings=$(find "$artifacts" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-    corpusSize=$(find "$corpus" -type f | wc -l)
-    rows+=("$(printf '%-14s %12s %9s %8s %7s' "$target" "${executions:-?}" "$findings" "$corpusSize" "$status")")
-    if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ] || [ -z "$executions" ]; then
+    # This run's findings, whatever other runs keep in the folder.
+    found=$(grep -c 'Test unit written to' "$log")
+    after=$(count "$corpus")
+    rows+=("$(printf '%-14s %12s %9s %14s %7s' "$target" "${executions:-?}" "$found" "$before -> $after" "$status")")
+    if [ "$status" -ne 0 ] || [ "$found" -ne 0 ] || [ -z "$executions" ]; then
         failed=1
-        echo "!! fuzz_$target failed (exit $status, $findings finding(s)):"
+        echo "!! fuzz_$target failed (exit $status, $found finding(s)):"
         grep -E -A3 'Property violated|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error|deadly signal|Test unit written' "$log" | head -n 40
-        find "$artifacts" -maxdepth 1 -type f -name '*-*' | sed 's/^/   input: /'
+        grep -o 'Test unit written to .*' "$log" | sed 's/^Test unit written to /   input: /'
     fi
 done
 
 echo
-printf '%-14s %12s %9s %8s %7s\n' target executions findings corpus exit
+printf '%-14s %12s %9s %14s %7s\n' target executions findings corpus exit
 printf '%s\n' "${rows[@]}"
 if [ "$failed" -ne 0 ]; then
     echo "fuzz: FAILED"

@@ -57,6 +57,70 @@ TEST(FuzzRegression, IniLastLineEndingInCarriageReturnKeepsItsValue)
     }
 }
 
+// Each key of a section written again with the value it has: the section
+// reads back the same, and the file changes only where the writer put a line.
+// A byte order mark starting a line after the first is the character U+FEFF
+// (a key may start with it), and blanks other than space and tab at the start
+// of a line are blanks: no key read starts with ";", "#" or "[".
+TEST(FuzzRegression, IniKeysWrittenBackWithTheirValuesReadTheSame)
+{
+    const auto bytes = [](const auto& literal) { return QByteArray(literal, sizeof literal - 1); };
+    const QString bom(QChar(0xFEFF));
+    struct Case {
+        QByteArray file;
+        QStringList values; // of [S]
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        // As the fuzzer found it: the key stands in the second [S], with a
+        // blank, U+FEFF and a blank before it, so it is added to the first;
+        // the value's invalid byte 0xFE reads, and is written, as U+FFFD.
+        {bytes(";S]\n#kea\n[S]\nnt\n[S]zKy \t=  s]\n \xEF\xBB\xBF F0 \t=  sp[\0\0\xFElu=0+\n"),
+         {bom + QString::fromUtf8(bytes(" F0=  sp[\0\0\xEF\xBF\xBDlu=0+"))},
+         bytes(";S]\n#kea\n[S]\nnt\n\xEF\xBB\xBF F0=  sp[\0\0\xEF\xBF\xBDlu=0+\n"
+               "[S]zKy \t=  s]\n \xEF\xBB\xBF F0 \t=  sp[\0\0\xFElu=0+\n")},
+        // U+FEFF starting a key's line, and a header's: that one is no header.
+        {bytes("[S]\n\xEF\xBB\xBF" "k=v\n[T]\n\xEF\xBB\xBF[S]\nk=w\n"), {bom + "k=v"},
+         bytes("[S]\n\xEF\xBB\xBF" "k=v\n[T]\n\xEF\xBB\xBF[S]\nk=w\n")},
+        // The file's own byte order mark is the one before the header; the one
+        // before the key is U+FEFF.
+        {bytes("\xEF\xBB\xBF[S]\r\n\xEF\xBB\xBF" "F0=a\r\n"), {bom + "F0=a"},
+         bytes("\xEF\xBB\xBF[S]\r\n\xEF\xBB\xBF" "F0=a\r\n")},
+        // Vertical tab, form feed, no-break space and ideographic space are blanks.
+        {bytes("[S]\n\v;k=1\n\f#k=2\n\xC2\xA0[k=3\n\xE3\x80\x80k\xC2\xA0=\v4\n"), {"k=\v4"},
+         bytes("[S]\n\v;k=1\n\f#k=2\n\xC2\xA0[k=3\nk=\v4\n")},
+        // NUL and other control characters are characters of keys and values.
+        {bytes("[S]\r\nk\0ey=v\0al\x01\r\n\x1F" "k=\x7F\0\r\n"),
+         {QString::fromUtf8(bytes("k\0ey=v\0al\x01")), QString::fromUtf8(bytes("\x1F" "k=\x7F\0"))},
+         bytes("[S]\r\nk\0ey=v\0al\x01\r\n\x1F" "k=\x7F\0\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toHex(' ').toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("t.ini");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        rtl::IniFile ini(path);
+        const QStringList values = ini.readSectionValues("S");
+        EXPECT_EQ(values, c.values);
+        try {
+            for (const QString& line : values) {
+                const qsizetype eq = line.indexOf(u'=');
+                ini.writeString("S", line.left(eq), line.mid(eq + 1));
+            }
+            ini.updateFile();
+        } catch (const rtl::EIniFileException& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(readAll(path), c.saved);
+        EXPECT_EQ(rtl::IniFile(path).readSectionValues("S"), values);
+    }
+}
+
 // The print dialog's addresses are hexadecimal digits of either case: a
 // character whose Unicode upper case happens to be digits (the "ff" ligature,
 // U+FB00, upper-cases to "FF") is no address, at either end.

@@ -129,6 +129,11 @@ TEST_F(IniFileTest, KeysComeInFileOrderOnePerKeyWithEmptyValuesDropped)
         {"F0=outside\n[Other]\nF0=o\n[MRUs\nF1=b\n", {}},
         // CRLF, a file without a last line end, and a leading UTF-8 byte order mark.
         {"\xEF\xBB\xBF[MRUs]\r\nF0=/tmp/é\r\nF1=b", {"F0=/tmp/é", "F1=b"}},
+        // Anywhere else a byte order mark is the character U+FEFF: part of a
+        // key, and a line it starts is no header.
+        {"[MRUs]\nF0=a\n\xEF\xBB\xBF" "F1=b\n\xEF\xBB\xBF[Other]\nF2=c\n", {"F0=a", QChar(0xFEFF) + QString("F1=b"), "F2=c"}},
+        // Any white space is a blank: before a comment or a header, around a key.
+        {"[Other]\nF0=o\n\v[MRUs]\n\f; F1=x\n\xC2\xA0# F2=y\n\xE3\x80\x80" "F3\t\xC2\xA0= c\n", {"F3= c"}},
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -250,6 +255,12 @@ TEST_F(IniFileTest, WhatTheFormatCannotHoldIsRefusedNamingTheFile)
     EXPECT_TRUE(refused("MRUs", "", "x"));
     EXPECT_TRUE(refused("MR]Us", "F1", "x"));
     EXPECT_TRUE(refused("", "F1", "x"));
+    // White space of any kind around a name, and lone surrogates, which UTF-8 cannot carry.
+    EXPECT_TRUE(refused("MRUs", QString(QChar(0x3000)) + "F1", "x"));
+    EXPECT_TRUE(refused("MRUs\v", "F1", "x"));
+    EXPECT_TRUE(refused("MRUs", "F1", QString("/a") + QChar(0xD800) + ".bin"));
+    EXPECT_TRUE(refused("MRUs", QString("F") + QChar(0xDC00), "x"));
+    EXPECT_TRUE(refused(QString("MR") + QChar(0xDBFF), "F1", "x"));
     EXPECT_FALSE(refused("MRUs", "F1", "/odd ;#[]=& name.bin"));
     EXPECT_FALSE(refused("MRUs", "F2", " /spaced name.bin "));
     ini.updateFile();

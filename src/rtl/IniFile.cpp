@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -17,6 +18,24 @@ const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 bool hasLineBreak(const QString& text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// A name the writer can put on a line and read back as it is: the reader
+// trims blanks (white space, as QString::trimmed() sees it) from both ends,
+// and UTF-8 cannot carry a lone surrogate.
+bool writableName(const QString& name)
+{
+    return !name.isEmpty() && name == name.trimmed() && !hasLineBreak(name) && QStringView(name).isValidUtf16();
+}
+
+// A line's text. A byte order mark at its start stays, as U+FEFF: only the
+// file's own, taken off before, is a mark. QString::fromUtf8() would drop it
+// from any line, and a key written starting with U+FEFF would read back
+// without it.
+QString decodeLine(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 // The line end to give a last line that has none. Its text may end in a bare
@@ -89,12 +108,14 @@ IniFile::IniFile(const QString& name)
 
 IniFile::Parsed IniFile::parse(std::size_t index) const
 {
-    QByteArray bytes = lines_[index].text;
-    if (index == 0 && bytes.startsWith(Utf8Bom)) bytes.remove(0, Utf8Bom.size());
-    const QString text = QString::fromUtf8(bytes);
+    QByteArrayView bytes = lines_[index].text;
+    if (index == 0 && bytes.startsWith(Utf8Bom)) bytes = bytes.sliced(Utf8Bom.size());
+    const QString text = decodeLine(bytes);
 
+    // The same blanks as are trimmed off names, so that no blank the writer
+    // refuses can hide a ";", "#" or "[" at the start of a key.
     qsizetype at = 0;
-    while (at < text.size() && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t'))) ++at;
+    while (at < text.size() && text[at].isSpace()) ++at;
     Parsed parsed;
     if (at == text.size() || text[at] == QLatin1Char(';') || text[at] == QLatin1Char('#')) {
         parsed.kind = Kind::Comment;
@@ -163,13 +184,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     // What the format cannot hold is refused rather than written: a line
     // break in a value would plant lines, or whole sections, of its own.
-    if (section.isEmpty() || section != section.trimmed() || section.contains(QLatin1Char(']'))
-        || hasLineBreak(section))
-        writeError(QStringLiteral("nom de section incorrect"));
-    if (key.isEmpty() || key != key.trimmed() || key.contains(QLatin1Char('=')) || hasLineBreak(key)
-        || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
+    if (!writableName(section) || section.contains(QLatin1Char(']'))) writeError(QStringLiteral("nom de section incorrect"));
+    if (!writableName(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
+        || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
         writeError(QStringLiteral("nom de clé incorrect"));
     if (hasLineBreak(value)) writeError(QStringLiteral("une valeur ne peut pas contenir de saut de ligne"));
+    if (!QStringView(value).isValidUtf16()) writeError(QStringLiteral("valeur incorrecte"));
 
     const QByteArray text = (key + QLatin1Char('=') + value).toUtf8();
     dirty_ = true;

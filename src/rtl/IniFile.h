@@ -23,7 +23,16 @@ public:
 // regard to case, the first line of a key is the one that counts, lines
 // starting with ";" or "#" and lines without "=" are ignored, and a value is
 // taken exactly as written after the first "=". Sections that share a name
-// count as one.
+// count as one. Blanks (white space as QChar::isSpace() has it: space, tab,
+// vertical tab, form feed, no-break space...) are skipped at the start of a
+// line and trimmed from both ends of names. The text is UTF-8; a byte order
+// mark counts only at the start of the file, anywhere else it is the
+// character U+FEFF. Other control characters, NUL included, are characters
+// of names and values like any other.
+//
+// The writer refuses what would not read back as written: a line break (LF
+// or CR) anywhere, a name with blanks at either end, a key holding "=" or
+// starting with "[", ";" or "#", a section name holding "]", a lone surrogate.
 //
 // Writing keeps every line it does not change byte for byte, in its order,
 // with the file's own line ends (CRLF or LF). A name without a folder lives in
