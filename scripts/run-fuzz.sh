@@ -42,6 +42,20 @@ export TOLVEX_FUZZ_TMP=$scratch
 
 count() { find "$1" -maxdepth 1 -type f | wc -l; }
 
+# What a run could leave in the home folder: its plain files, and everything
+# under ~/.config, ~/.local and ~/Documents (the targets point the
+# configuration at their scratch folder; this checks they did). The working
+# corpus is this runner's own.
+home_snapshot() {
+    {
+        find "$HOME" -maxdepth 1 -type f -printf '%p %s %T@\n'
+        for sub in .config .local Documents; do
+            [ -d "$HOME/$sub" ] && find "$HOME/$sub" -path "$work" -prune -o -type d -printf '%p dir\n' -o -printf '%p %s %T@\n'
+        done
+    } 2>/dev/null | sort
+}
+home_before=$(home_snapshot)
+
 failed=0
 rows=()
 for target in "${targets[@]}"; do
@@ -83,6 +97,14 @@ done
 echo
 printf '%-14s %12s %9s %14s %7s\n' target executions findings corpus exit
 printf '%s\n' "${rows[@]}"
+home_changes=$(diff <(echo "$home_before") <(home_snapshot) | grep '^[<>]')
+if [ -n "$home_changes" ]; then
+    echo "!! the run changed the home folder:"
+    echo "$home_changes" | head -n 20
+    failed=1
+else
+    echo "home folder: untouched"
+fi
 if [ "$failed" -ne 0 ]; then
     echo "fuzz: FAILED"
     exit 1
