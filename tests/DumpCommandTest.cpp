@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -181,6 +182,27 @@ TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
     EXPECT_EQ(form().FilePointer, 16);
     EXPECT_EQ(log(), (QStringList{" ", "** Dump stopped.", ""}));
     EXPECT_FALSE(form().DumpRunning());
+}
+
+// Esc is Esc with a modifier held too: a user reaching for it in a hurry
+// may still hold Shift, Ctrl or Alt.
+TEST_F(DumpCommandTest, EscWithAModifierHeldStopsTheDumpToo)
+{
+    const QByteArray bytes = counting(4096);
+    open(writeFile("a", bytes));
+    form().show();
+    using Held = Qt::KeyboardModifiers;
+    for (Held held : {Held(Qt::ShiftModifier), Held(Qt::ControlModifier), Held(Qt::AltModifier),
+                      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}) {
+        SCOPED_TRACE(int(held));
+        form().IDM_REWIND->trigger();
+        form().IDM_CLEARSCREEN->trigger();
+        // Through the shortcut override and then the key press, as a real key comes.
+        QTimer::singleShot(0, &form(), [&] { QTest::keyClick(form().Memo1, Qt::Key_Escape, held); });
+        form().IDM_DUMPFILE->trigger();
+        EXPECT_EQ(log(), (QStringList{" ", line8(0, bytes.left(16)), " ", "** Dump stopped.", ""}));
+        EXPECT_EQ(form().FilePointer, 16);
+    }
 }
 
 TEST_F(DumpCommandTest, ClosingTheWindowDuringADumpStopsItThenCloses)
