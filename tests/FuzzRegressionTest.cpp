@@ -19,6 +19,15 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// An INI file "t.ini" in the folder holding exactly these bytes.
+QString writeIni(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath("t.ini");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
 } // namespace
 
 // A last line without a line end whose text ends in a bare CR: the line end a
@@ -38,12 +47,7 @@ TEST(FuzzRegression, IniLastLineEndingInCarriageReturnKeepsItsValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         QTemporaryDir dir;
-        const QString path = dir.filePath("t.ini");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.file);
-        }
+        const QString path = writeIni(dir, c.file);
         {
             rtl::IniFile ini(path);
             ASSERT_EQ(ini.readSectionValues("Other"), QStringList{"F0=ab\r"});
@@ -97,12 +101,7 @@ TEST(FuzzRegression, IniKeysWrittenBackWithTheirValuesReadTheSame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toHex(' ').toStdString());
         QTemporaryDir dir;
-        const QString path = dir.filePath("t.ini");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.file);
-        }
+        const QString path = writeIni(dir, c.file);
         rtl::IniFile ini(path);
         const QStringList values = ini.readSectionValues("S");
         EXPECT_EQ(values, c.values);
