@@ -56,18 +56,6 @@ constexpr DataType DataTypes[TPatchDialog::TypeCount] = {
 const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
 
 
-QPushButton* makeButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(place);
-    // The style draws the disabled look of the glyph itself.
-    button->setIcon(parent->style()->standardIcon(glyph));
-    button->setIconSize(QSize(12, 12));
-    // No default button: Enter in the edit field must not write or jump.
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 TPatchDialog::TPatchDialog(TDumpForm& dumpForm, QWidget* parent)
@@ -126,15 +114,17 @@ void TPatchDialog::createControls()
         RunGuarded([this, index] { runHandler([this, index] { ComboBox1Change(index); }); });
     });
 
-    SeekButton = makeButton(QStringLiteral("Go to..."), QStyle::SP_ArrowRight, QRect(152, 176, 89, 25), this);
-    FormatButton = makeButton(QStringLiteral("Floating Point"), QStyle::SP_FileDialogDetailedView,
-                              QRect(264, 176, 89, 25), this);
+    SeekButton = MakeGlyphButton(QStringLiteral("Go to..."), QStyle::SP_ArrowRight, QRect(152, 176, 89, 25), 12, this);
+    FormatButton = MakeGlyphButton(QStringLiteral("Floating Point"), QStyle::SP_FileDialogDetailedView,
+                                   QRect(264, 176, 89, 25), 12, this);
     FormatButton->setToolTip(QStringLiteral("Choose display format"));
-    ContinueButton = makeButton(QStringLiteral("Continue"), QStyle::SP_MediaSeekForward, QRect(152, 216, 89, 25), this);
+    ContinueButton = MakeGlyphButton(QStringLiteral("Continue"), QStyle::SP_MediaSeekForward, QRect(152, 216, 89, 25),
+                                     12, this);
     ContinueButton->setToolTip(QStringLiteral("Move to next data"));
-    PatchButton = makeButton(QStringLiteral("Patch file"), QStyle::SP_DialogSaveButton, QRect(264, 216, 89, 25), this);
-    QuitButton = makeButton(QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, QRect(152, 256, 89, 25), this);
-    UndoButton = makeButton(QStringLiteral("Undo"), QStyle::SP_ArrowBack, QRect(264, 256, 89, 25), this);
+    PatchButton = MakeGlyphButton(QStringLiteral("Patch file"), QStyle::SP_DialogSaveButton, QRect(264, 216, 89, 25),
+                                  12, this);
+    QuitButton = MakeGlyphButton(QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, QRect(152, 256, 89, 25), 12, this);
+    UndoButton = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_ArrowBack, QRect(264, 256, 89, 25), 12, this);
     UndoButton->setEnabled(false);
 
     connectClick(SeekButton, [this] { runHandler([this] { SeekButtonClick(); }); });
