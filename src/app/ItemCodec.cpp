@@ -121,7 +121,7 @@ double asIs(double value)
 
 } // namespace
 
-const ItemType ItemTypes[] = {
+constexpr ItemType ItemTypes[] = {
     // caption, size, bits, min, max (Integer: every 32-bit value), floating, read, write
     {"Hexadecimal", 8, "64", 0, 0, false, readHex, writeHex},
     {"Character", 8, "64", 0, 0, false, readCharacters, writeCharacters},
@@ -135,6 +135,8 @@ const ItemType ItemTypes[] = {
      writeFloat<rtl::Real48, rtl::DoubleToReal48>},
     {"Double", 8, "64", 0, 0, true, readFloat<double, asIs>, writeFloat<double, asIs>},
 };
+// ItemTypeCount and the rows go together: a count above them would leave empty rows.
+static_assert(std::ranges::all_of(ItemTypes, [](const ItemType& type) { return type.read && type.write; }));
 
 bool ParseItemInt(const QString& text, std::int32_t min, std::int32_t max, std::int32_t& value)
 {
