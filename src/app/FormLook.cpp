@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -100,4 +101,17 @@ QTextEdit* MakePatchWarning(const QRect& place, QWidget* parent)
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
     return memo;
+}
+
+QPushButton* MakeGlyphButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, int glyphSize,
+                             QWidget* parent, std::optional<Qt::FocusPolicy> focus)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    button->setIcon(parent->style()->standardIcon(glyph, nullptr, button));
+    button->setIconSize(QSize(glyphSize, glyphSize));
+    if (focus) button->setFocusPolicy(*focus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }

@@ -2,8 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStyle>
+
+#include <optional>
 
 class QLabel;
+class QPushButton;
 class QRect;
 class QTextEdit;
 class QWidget;
@@ -32,3 +36,10 @@ QLabel* MakeValueLabel(const QString& text, const QRect& place, QWidget* parent)
 
 // The maroon bold three-line warning of the editing dialogs.
 QTextEdit* MakePatchWarning(const QRect& place, QWidget* parent);
+
+// A button of the editing dialogs: a caption and a standard picture, whose
+// disabled look the style draws, at its designed place. Never a default
+// button, so that Enter in an edit field presses none. Without `focus` the
+// button keeps the style's focus policy.
+QPushButton* MakeGlyphButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, int glyphSize,
+                             QWidget* parent, std::optional<Qt::FocusPolicy> focus = std::nullopt);

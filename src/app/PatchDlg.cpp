@@ -4,9 +4,6 @@
 #include "app/Messages.h"
 
 #include "app/Dump.h"
-#include "rtl/FloatCodec.h"
-#include "rtl/FloatParse.h"
-#include "rtl/FloatText.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
 #include "app/Toolset.h"
@@ -22,53 +19,6 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTextEdit>
-
-#include <bit>
-#include <algorithm>
-#include <cstring>
-
-// Items are little-endian in the file and copied to and from numbers as they stand.
-static_assert(std::endian::native == std::endian::little);
-
-namespace {
-
-struct DataType {
-    const char* caption;
-    std::int32_t size;
-    const char* bits;
-};
-
-// By index in RadioGroup1. A type's size is what a selection reads and what
-// its writer and Undo write back.
-constexpr DataType DataTypes[TPatchDialog::TypeCount] = {
-    {"Hexadecimal", 8, "64"},
-    {"Character", 8, "64"},
-    {"Byte (unsigned)", 1, "8"},
-    {"Shortint", 1, "8"},
-    {"Smallint", 2, "16"},
-    {"Word (unsigned)", 2, "16"},
-    {"Integer", 4, "32"},
-    {"Single", 4, "32"},
-    {"Real (Pascal)", 6, "48"},
-    {"Double", 8, "64"},
-};
-
-const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
-
-
-QPushButton* makeButton(const QString& caption, QStyle::StandardPixmap glyph, const QRect& place, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(place);
-    // The style draws the disabled look of the glyph itself.
-    button->setIcon(parent->style()->standardIcon(glyph));
-    button->setIconSize(QSize(12, 12));
-    // No default button: Enter in the edit field must not write or jump.
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TPatchDialog::TPatchDialog(TDumpForm& dumpForm, QWidget* parent)
     : ModalDialog(parent), DumpForm(dumpForm)
@@ -93,7 +43,7 @@ void TPatchDialog::createControls()
     auto* group = new QButtonGroup(RadioGroup1);
     group->setExclusive(true);
     for (int i = 0; i < TypeCount; ++i) {
-        auto* item = new QRadioButton(QString::fromLatin1(DataTypes[i].caption), RadioGroup1);
+        auto* item = new QRadioButton(QString::fromLatin1(ItemTypes[i].caption), RadioGroup1);
         item->setGeometry(8, 18 + i * 19, 109, 19);
         group->addButton(item, i);
         RadioGroup1Items[std::size_t(i)] = item;
@@ -126,15 +76,17 @@ void TPatchDialog::createControls()
         RunGuarded([this, index] { runHandler([this, index] { ComboBox1Change(index); }); });
     });
 
-    SeekButton = makeButton(QStringLiteral("Go to..."), QStyle::SP_ArrowRight, QRect(152, 176, 89, 25), this);
-    FormatButton = makeButton(QStringLiteral("Floating Point"), QStyle::SP_FileDialogDetailedView,
-                              QRect(264, 176, 89, 25), this);
+    SeekButton = MakeGlyphButton(QStringLiteral("Go to..."), QStyle::SP_ArrowRight, QRect(152, 176, 89, 25), 12, this);
+    FormatButton = MakeGlyphButton(QStringLiteral("Floating Point"), QStyle::SP_FileDialogDetailedView,
+                                   QRect(264, 176, 89, 25), 12, this);
     FormatButton->setToolTip(QStringLiteral("Choose display format"));
-    ContinueButton = makeButton(QStringLiteral("Continue"), QStyle::SP_MediaSeekForward, QRect(152, 216, 89, 25), this);
+    ContinueButton = MakeGlyphButton(QStringLiteral("Continue"), QStyle::SP_MediaSeekForward, QRect(152, 216, 89, 25),
+                                     12, this);
     ContinueButton->setToolTip(QStringLiteral("Move to next data"));
-    PatchButton = makeButton(QStringLiteral("Patch file"), QStyle::SP_DialogSaveButton, QRect(264, 216, 89, 25), this);
-    QuitButton = makeButton(QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, QRect(152, 256, 89, 25), this);
-    UndoButton = makeButton(QStringLiteral("Undo"), QStyle::SP_ArrowBack, QRect(264, 256, 89, 25), this);
+    PatchButton = MakeGlyphButton(QStringLiteral("Patch file"), QStyle::SP_DialogSaveButton, QRect(264, 216, 89, 25),
+                                  12, this);
+    QuitButton = MakeGlyphButton(QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, QRect(152, 256, 89, 25), 12, this);
+    UndoButton = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_ArrowBack, QRect(264, 256, 89, 25), 12, this);
     UndoButton->setEnabled(false);
 
     connectClick(SeekButton, [this] { runHandler([this] { SeekButtonClick(); }); });
@@ -173,7 +125,7 @@ int TPatchDialog::ItemIndex() const
 
 std::int32_t TPatchDialog::TypeSize(int type)
 {
-    return type >= 0 && type < TypeCount ? DataTypes[type].size : 0;
+    return type >= 0 && type < TypeCount ? ItemTypes[type].size : 0;
 }
 
 void TPatchDialog::FormCreate()
@@ -220,55 +172,18 @@ void TPatchDialog::RadioGroup1Click(int index)
     UndoButton->setEnabled(false);
     DumpForm.MoveFilePointer(ItemAddress);
     LastType = static_cast<std::uint8_t>(index);
-    Label2->setText(QString::fromLatin1(DataTypes[index].bits));
+    const ItemType& type = ItemTypes[index];
+    Label2->setText(QString::fromLatin1(type.bits));
+    if (!ReadItem(type.size)) return;
+    ItemState state = itemState();
+    Edit1->setText(type.read(type, ItemBuffer, state));
+    // Other types leave the button as it was.
+    if (type.floating) FormatButton->setEnabled(true);
+}
 
-    switch (index) {
-    case 0:
-        ShowHex();
-        return;
-    case 1:
-        ShowCharacters();
-        return;
-    case 7:
-    case 8:
-    case 9: {
-        if (!ReadItem(DataTypes[index].size)) return;
-        if (index == 7) {
-            float single;
-            std::memcpy(&single, ItemBuffer.data(), 4);
-            FloatValue = single;
-        } else if (index == 8) {
-            rtl::Real48 real;
-            std::memcpy(real.data(), ItemBuffer.data(), 6);
-            FloatValue = rtl::Real48ToDouble(real);
-        } else {
-            std::memcpy(&FloatValue, ItemBuffer.data(), 8);
-        }
-        ShowFloat();
-        FormatButton->setEnabled(true);
-        return;
-    }
-    default:
-        break;
-    }
-
-    if (!ReadItem(DataTypes[index].size)) return;
-    std::int32_t value = 0;
-    switch (index) {
-    case 2: value = ItemBuffer[0]; break;
-    case 3: value = static_cast<std::int8_t>(ItemBuffer[0]); break;
-    case 4: value = static_cast<std::int16_t>(ItemBuffer[0] | ItemBuffer[1] << 8); break;
-    case 5:
-        value = static_cast<std::uint16_t>(ItemBuffer[0] | ItemBuffer[1] << 8);
-        IntValue = value;
-        break;
-    case 6:
-        std::memcpy(&value, ItemBuffer.data(), 4);
-        IntValue = value;
-        break;
-    default: break;
-    }
-    Edit1->setText(QString::number(value));
+ItemState TPatchDialog::itemState()
+{
+    return {DumpForm.DisplayTable, FormatIndex, IntValue, FloatValue, ShownText};
 }
 
 bool TPatchDialog::ReadItem(std::int32_t size)
@@ -291,34 +206,9 @@ bool TPatchDialog::ReadItem(std::int32_t size)
     return true;
 }
 
-void TPatchDialog::ShowHex()
-{
-    if (!ReadItem(8)) return;
-    QString text;
-    for (std::uint8_t byte : ItemBuffer)
-        text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-    Edit1->setText(text);
-}
-
-void TPatchDialog::ShowCharacters()
-{
-    if (!ReadItem(8)) return;
-    QString text;
-    for (std::uint8_t byte : ItemBuffer) text += DumpForm.DisplayTable[byte];
-    ShownText = text;
-    Edit1->setText(text);
-}
-
 void TPatchDialog::ShowFloat()
 {
-    QString text;
-    if (FormatIndex == rtl::ffNoDecimals) {
-        IntValue = rtl::RoundToInt32(FloatValue);
-        text = QString::number(IntValue);
-    } else {
-        text = rtl::FormatFloat(FloatValue, FormatIndex);
-    }
-    Edit1->setText(rtl::TrimText(text));
+    Edit1->setText(FloatItemText(FloatValue, FormatIndex, IntValue));
 }
 
 void TPatchDialog::FormatButtonClick()
@@ -352,31 +242,7 @@ void TPatchDialog::PatchButtonClick()
         return;
     }
     DumpForm.MoveFilePointer(ItemAddress);
-
-    // A write that fails leaves ItemBuffer as the selection read it, so that
-    // a second try writes back, after the typed bytes, what the file held
-    // rather than what the failed try put there.
-    const auto asRead = ItemBuffer;
-    bool wrote = false;
-    try {
-        switch (ItemIndex()) {
-        case 0: wrote = PatchHex(); break;
-        case 1: wrote = PatchCharacters(); break;
-        case 2: wrote = PatchByte(); break;
-        case 3: wrote = PatchShortint(); break;
-        case 4: wrote = PatchSmallint(); break;
-        case 5: wrote = PatchWord(); break;
-        case 6: wrote = PatchInteger(); break;
-        case 7: wrote = PatchSingle(); break;
-        case 8: wrote = PatchReal(); break;
-        case 9: wrote = PatchDouble(); break;
-        default: break;
-        }
-    } catch (...) {
-        ItemBuffer = asRead;
-        throw;
-    }
-    if (wrote) UndoButton->setEnabled(true);
+    if (PatchItem(ItemIndex())) UndoButton->setEnabled(true);
 }
 
 bool TPatchDialog::Refuse(const QString& message)
@@ -386,114 +252,43 @@ bool TPatchDialog::Refuse(const QString& message)
     return false;
 }
 
-bool TPatchDialog::WriteItem(std::int32_t size)
-{
-    DumpForm.DataFile.blockWrite(ItemBuffer.data(), size);
-    DumpForm.FilePointer += size;
-    FormShow();
-    return true;
-}
-
 bool TPatchDialog::ParseInt(std::int32_t min, std::int32_t max)
 {
-    const auto value = rtl::StrToInt(rtl::TrimText(Edit1->text()));
-    if (!value) return false;
-    IntValue = *value;
-    if (min == 0 && max == 0) return true;
-    return min <= IntValue && IntValue <= max;
+    return ParseItemInt(Edit1->text(), min, max, IntValue);
 }
 
 bool TPatchDialog::ParseFloat()
 {
-    const auto value = rtl::StrToFloat(rtl::TrimText(Edit1->text()), rtl::DecimalSeparator());
-    if (!value) return false;
-    FloatValue = *value;
+    return ParseItemFloat(Edit1->text(), FloatValue);
+}
+
+bool TPatchDialog::PatchItem(int index)
+{
+    if (index < 0 || index >= TypeCount) return false;
+    const ItemType& type = ItemTypes[index];
+    // ItemBuffer changes only once the item is written: after a refusal or
+    // a failure a second try writes back, after the typed bytes, what the
+    // file held rather than what the failed try put there.
+    ItemBytes item = ItemBuffer;
+    ItemState state = itemState();
+    if (const auto refusal = type.write(type, Edit1->text(), item, state)) return Refuse(*refusal);
+    DumpForm.DataFile.blockWrite(item.data(), type.size);
+    ItemBuffer = item;
+    DumpForm.FilePointer += type.size;
+    FormShow();
     return true;
 }
 
-bool TPatchDialog::PatchHex()
-{
-    QByteArray typed;
-    switch (rtl::ParseHexPairs(Edit1->text(), 8, typed)) {
-    case rtl::HexPairsResult::OddLength: return Refuse(OddHexLengthText);
-    case rtl::HexPairsResult::TooManyBytes: return Refuse(TooManyBytes);
-    case rtl::HexPairsResult::InvalidDigit: return Refuse(InvalidDataText);
-    case rtl::HexPairsResult::Ok: break;
-    }
-    // Fewer than 8 typed bytes replace the first ones; the rest stay as read.
-    std::copy(typed.begin(), typed.end(), ItemBuffer.begin());
-    return WriteItem(8);
-}
-
-bool TPatchDialog::PatchCharacters()
-{
-    const QString text = Edit1->text();
-    if (text.size() > 8) return Refuse(TooManyBytes);
-    // Every changed character needs a byte before any byte changes.
-    const int refused = ApplyTypedCharacters(text, ShownText, ItemBuffer.data(), 8);
-    if (refused >= 0) return Refuse(NoByteForCharacterText(text[refused]));
-    return WriteItem(8);
-}
-
-bool TPatchDialog::PatchByte()
-{
-    if (!ParseInt(0, 255)) return Refuse(InvalidDataText);
-    ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
-    return WriteItem(1);
-}
-
-bool TPatchDialog::PatchShortint()
-{
-    if (!ParseInt(-128, 127)) return Refuse(InvalidDataText);
-    ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
-    return WriteItem(1);
-}
-
-bool TPatchDialog::PatchSmallint()
-{
-    if (!ParseInt(-32768, 32767)) return Refuse(InvalidDataText);
-    ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
-    ItemBuffer[1] = static_cast<std::uint8_t>(IntValue >> 8);
-    return WriteItem(2);
-}
-
-bool TPatchDialog::PatchWord()
-{
-    if (!ParseInt(0, 65535)) return Refuse(InvalidDataText);
-    ItemBuffer[0] = static_cast<std::uint8_t>(IntValue);
-    ItemBuffer[1] = static_cast<std::uint8_t>(IntValue >> 8);
-    return WriteItem(2);
-}
-
-bool TPatchDialog::PatchInteger()
-{
-    if (!ParseInt(0, 0)) return Refuse(InvalidDataText);
-    for (int i = 0; i < 4; ++i) ItemBuffer[std::size_t(i)] = static_cast<std::uint8_t>(std::uint32_t(IntValue) >> (8 * i));
-    return WriteItem(4);
-}
-
-bool TPatchDialog::PatchSingle()
-{
-    if (!ParseFloat()) return Refuse(InvalidDataText);
-    const float single = rtl::DoubleToSingle(FloatValue);
-    std::memcpy(ItemBuffer.data(), &single, 4);
-    return WriteItem(4);
-}
-
-bool TPatchDialog::PatchReal()
-{
-    if (!ParseFloat()) return Refuse(InvalidDataText);
-    const rtl::Real48 real = rtl::DoubleToReal48(FloatValue);
-    std::memcpy(ItemBuffer.data(), real.data(), 6);
-    return WriteItem(6);
-}
-
-bool TPatchDialog::PatchDouble()
-{
-    if (!ParseFloat()) return Refuse(InvalidDataText);
-    std::memcpy(ItemBuffer.data(), &FloatValue, 8);
-    return WriteItem(8);
-}
+bool TPatchDialog::PatchHex() { return PatchItem(0); }
+bool TPatchDialog::PatchCharacters() { return PatchItem(1); }
+bool TPatchDialog::PatchByte() { return PatchItem(2); }
+bool TPatchDialog::PatchShortint() { return PatchItem(3); }
+bool TPatchDialog::PatchSmallint() { return PatchItem(4); }
+bool TPatchDialog::PatchWord() { return PatchItem(5); }
+bool TPatchDialog::PatchInteger() { return PatchItem(6); }
+bool TPatchDialog::PatchSingle() { return PatchItem(7); }
+bool TPatchDialog::PatchReal() { return PatchItem(8); }
+bool TPatchDialog::PatchDouble() { return PatchItem(9); }
 
 void TPatchDialog::SeekButtonClick()
 {

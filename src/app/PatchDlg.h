@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ItemCodec.h"
 #include "platform/ModalDialog.h"
 
 #include <QString>
@@ -18,16 +19,16 @@ class QTextEdit;
 class TDumpForm;
 
 // The "Edit file" dialog: reads the item at the internal file pointer as one
-// of ten data types, shows it, writes a typed value back in place, steps on,
-// jumps, and takes the last write back. It keeps no copy of the file: it moves
-// the main window's FilePointer and DataFile together, so that whenever a
-// handler returns the file position equals FilePointer.
+// of the data types of ItemTypes, shows it, writes a typed value back in
+// place, steps on, jumps, and takes the last write back. It keeps no copy of
+// the file: it moves the main window's FilePointer and DataFile together, so
+// that whenever a handler returns the file position equals FilePointer.
 class TPatchDialog : public ModalDialog {
     Q_OBJECT
 public:
     explicit TPatchDialog(TDumpForm& dumpForm, QWidget* parent = nullptr);
 
-    static constexpr int TypeCount = 10;
+    static constexpr int TypeCount = ItemTypeCount;
 
     // Designed components.
     QTextEdit* Memo1 = nullptr;
@@ -47,11 +48,11 @@ public:
     QPushButton* UndoButton = nullptr;
 
     // State; LastType, FormatIndex, UndoBytes and ItemBuffer outlive each showing.
-    std::array<std::uint8_t, 8> ItemBuffer{};
+    ItemBytes ItemBuffer{};
     std::int32_t IntValue = 0;
     std::int32_t ItemAddress = 0;
     double FloatValue = 0.0;
-    std::array<std::uint8_t, 8> UndoBytes{};
+    ItemBytes UndoBytes{};
     std::uint8_t LastType = 0;
     QString ShownText;
     std::uint8_t FormatIndex = 0;
@@ -73,13 +74,14 @@ public:
 
     // Reading and showing.
     bool ReadItem(std::int32_t size);
-    void ShowHex();
-    void ShowCharacters();
     void ShowFloat();
 
-    // Writing; each writer returns whether it wrote the item.
+    // Writing; each writer returns whether it wrote the item. "Patch file"
+    // writes the selected type through PatchItem; each named writer does the
+    // same for its own type.
     bool ParseInt(std::int32_t min, std::int32_t max);
     bool ParseFloat();
+    bool PatchItem(int type);
     bool PatchHex();
     bool PatchCharacters();
     bool PatchByte();
@@ -101,8 +103,8 @@ private:
     // on FilePointer before the error goes on to the exception display, so
     // the main window's dump reads from there.
     void runHandler(const std::function<void()>& handler);
+    ItemState itemState();
     bool Refuse(const QString& message);
-    bool WriteItem(std::int32_t size);
     void ClearSelection();
 
     TDumpForm& DumpForm;

@@ -43,28 +43,20 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
 
-    auto makeButton = [this](const QString& caption, QStyle::StandardPixmap picture, int x, int y, int w) {
-        auto* button = new QPushButton(caption, this);
-        button->setGeometry(x, y, w, 25);
-        // QIcon draws the disabled picture itself.
-        button->setIcon(style()->standardIcon(picture, nullptr, button));
-        button->setIconSize(QSize(16, 16));
-        // A click must take the focus from Edit1 first, so that Edit1Exit
-        // judges the text before the button acts; and Enter in Edit1 must
-        // not press a button behind its back.
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        button->installEventFilter(this);
-        return button;
-    };
-    LeftButton = makeButton(QString(), QStyle::SP_ArrowLeft, 152, 120, 25);
+    // A click must take the focus from Edit1 first, so that Edit1Exit judges
+    // the text before the button acts.
+    LeftButton = MakeGlyphButton(QString(), QStyle::SP_ArrowLeft, QRect(152, 120, 25, 25), 16, this, Qt::StrongFocus);
     LeftButton->setToolTip(QStringLiteral("Move by 20 positions to the left"));
-    RightButton = makeButton(QString(), QStyle::SP_ArrowRight, 184, 120, 25);
+    RightButton = MakeGlyphButton(QString(), QStyle::SP_ArrowRight, QRect(184, 120, 25, 25), 16, this, Qt::StrongFocus);
     RightButton->setToolTip(QStringLiteral("Move by 20 positions to the right"));
-    PatchButton = makeButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, 52, 157, 81);
-    UndoButton = makeButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, 140, 157, 81);
-    QuitButton = makeButton(QStringLiteral("Quit"), QStyle::SP_DialogCloseButton, 228, 157, 81);
+    PatchButton = MakeGlyphButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, QRect(52, 157, 81, 25), 16, this,
+                                  Qt::StrongFocus);
+    UndoButton = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, QRect(140, 157, 81, 25), 16, this,
+                                 Qt::StrongFocus);
+    QuitButton = MakeGlyphButton(QStringLiteral("Quit"), QStyle::SP_DialogCloseButton, QRect(228, 157, 81, 25), 16, this,
+                                 Qt::StrongFocus);
+    // Their hints show only while ShowHint is on (see eventFilter).
+    for (QPushButton* button : {LeftButton, RightButton, PatchButton, UndoButton, QuitButton}) button->installEventFilter(this);
 
     connectAction(LeftButton, &TPatchStringDialog::LeftButtonClick);
     connectAction(RightButton, &TPatchStringDialog::RightButtonClick);
