@@ -242,7 +242,21 @@ void TPatchDialog::PatchButtonClick()
         return;
     }
     DumpForm.MoveFilePointer(ItemAddress);
-    if (PatchItem(ItemIndex())) UndoButton->setEnabled(true);
+    bool wrote = false;
+    switch (ItemIndex()) {
+    case 0: wrote = PatchHex(); break;
+    case 1: wrote = PatchCharacters(); break;
+    case 2: wrote = PatchByte(); break;
+    case 3: wrote = PatchShortint(); break;
+    case 4: wrote = PatchSmallint(); break;
+    case 5: wrote = PatchWord(); break;
+    case 6: wrote = PatchInteger(); break;
+    case 7: wrote = PatchSingle(); break;
+    case 8: wrote = PatchReal(); break;
+    case 9: wrote = PatchDouble(); break;
+    default: wrote = PatchItem(ItemIndex()); break; // a type with no writer of its own
+    }
+    if (wrote) UndoButton->setEnabled(true);
 }
 
 bool TPatchDialog::Refuse(const QString& message)
