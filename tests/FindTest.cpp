@@ -461,3 +461,23 @@ TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
     EXPECT_TRUE(platform.messages.empty());
 }
+
+TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
+{
+    const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2)); // sparse
+    open(file);
+    ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
+    goTo("7FFFFFF0");
+    EXPECT_FALSE(find({"00 00", true}));
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFF0);
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFF1);
+    EXPECT_FALSE(find({"0102", true}));
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFFD);
+    goTo("7FFFFFFF"); // the end: nothing after it, and one past it is no address
+    platform.clearRecords();
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFFF);
+    EXPECT_TRUE(platform.exceptions.empty());
+}

@@ -138,9 +138,9 @@ protected:
 private:
     enum class During { Allowed, Refused };
 
-    // Long work on the file (a search) for as long as it lives: the commands
-    // that would move the file are refused meanwhile, and a close asked for
-    // then happens once the work has ended.
+    // Long work on the file (a search) counts as running, as a dump does, for
+    // as long as this lives: the commands that would move the file are
+    // refused meanwhile, and a close asked for then happens once it has ended.
     class RunningWork {
     public:
         explicit RunningWork(TDumpForm& form);
