@@ -1,7 +1,9 @@
 // Whole-program figures for long dumps, each measured side by side with
-// `xxd -g1 -u` on the same file. Every measure runs in a child process of
-// its own, so that memory figures are not mixed up between measures.
+// `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep.
+// Every measure runs in a child process of its own, so that memory figures
+// are not mixed up between measures.
 #include "app/DumpLine.h"
+#include "app/FindDlg.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -11,8 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -26,6 +31,9 @@
 namespace {
 
 constexpr qint64 BigDumpSize = 64LL * 1024 * 1024;
+constexpr qint64 BigFindSize = 1024LL * 1024 * 1024;
+// Eight bytes that occur once, as the last ones of the big random file.
+const QByteArray FindNeedle = QByteArrayLiteral("Tolvex!?");
 
 double median(std::vector<double> v)
 {
@@ -160,6 +168,84 @@ int childOpen(const QString& big, const QString& small)
     return 0;
 }
 
+// Dump > Find... through the real dialog, as a person types the text.
+void findThroughDialog(Session& s, const QByteArray& text)
+{
+    s.platform.modalScripts.push_back([text](ModalDialog& dialog) {
+        auto& d = static_cast<TFindDialog&>(dialog);
+        d.Edit1->setText(QString::fromLatin1(text));
+        d.CharactersButton->setChecked(true);
+        d.FindButton->click();
+    });
+    s.form().IDM_FIND->trigger();
+}
+
+// Find of the text at the very end of the 1 GiB file, with the memory it takes.
+int childFind(const QString& path)
+{
+    Session s;
+    s.open(path);
+    findThroughDialog(s, QByteArrayLiteral("x")); // the dialog's first showing, not measured
+    QCoreApplication::processEvents();
+    const long idle = statusKiB("VmRSS:");
+    std::vector<double> runs;
+    for (int rep = 0; rep < 3; ++rep) {
+        s.form().IDM_REWIND->trigger();
+        QElapsedTimer clock;
+        clock.start();
+        findThroughDialog(s, FindNeedle);
+        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
+        if (s.form().FilePointer != s.form().FileSize - FindNeedle.size()) {
+            std::fputs("find: the text was not found at the end\n", stderr);
+            return 1;
+        }
+    }
+    const long peak = statusKiB("VmHWM:");
+    std::printf("find_s %.6f\nfind_rss_idle_kib %ld\nfind_rss_peak_kib %ld\n", median(runs), idle, peak);
+    return 0;
+}
+
+// Esc pressed at a random moment of a Find through the whole file, from
+// another thread as a real key arrives: the time from the key event being
+// posted to the command's end.
+int childFindEsc(const QString& path)
+{
+    Session s;
+    s.open(path);
+    QElapsedTimer whole;
+    whole.start();
+    findThroughDialog(s, FindNeedle);
+    const qint64 wholeNs = whole.nsecsElapsed();
+    std::mt19937 rng(77);
+    std::vector<double> runs;
+    for (int rep = 0; rep < 5; ++rep) {
+        s.form().IDM_REWIND->trigger();
+        std::atomic<qint64> pressedAt{0};
+        auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        // Somewhere in the first three quarters of the search.
+        const auto delayNs = qint64(std::uniform_real_distribution<double>(0.1, 0.75)(rng) * double(wholeNs));
+        QElapsedTimer clock;
+        clock.start();
+        std::thread presser([&] {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(delayNs));
+            pressedAt = clock.nsecsElapsed();
+            QCoreApplication::postEvent(s.form().Memo1, esc);
+        });
+        s.form().IDM_FINDNEXT->trigger();
+        const qint64 endedAt = clock.nsecsElapsed();
+        presser.join();
+        QCoreApplication::processEvents(); // delivers a key that came too late
+        const auto& lines = s.form().Log().lines();
+        if (lines.size() < 2 || lines[lines.size() - 2] != "** Search stopped.") {
+            std::fputs("find esc: the search ended before the key\n", stderr);
+            return 1;
+        }
+        runs.push_back(double(endedAt - pressedAt) / 1e6);
+    }
+    std::printf("find_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
+    return 0;
+}
+
 QMap<QString, double> runChild(const QStringList& args)
 {
     QProcess child;
@@ -192,6 +278,37 @@ double xxdSeconds(const QString& path)
     return median(runs);
 }
 
+// GNU grep counting the lines that hold the text, in the C locale.
+double grepSeconds(const QString& path, const QByteArray& text)
+{
+    std::vector<double> runs;
+    for (int rep = 0; rep < 3; ++rep) {
+        QProcess grep;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        grep.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-F"), QStringLiteral("-a"),
+                                            QString::fromLatin1(text), path});
+        grep.waitForFinished(-1);
+        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
+        if (grep.readAllStandardOutput().trimmed() != "1") std::fputs("grep: the text is not there once\n", stderr);
+    }
+    return median(runs);
+}
+
+// Reads the file once in small pieces, so that every measure finds it in the
+// page cache while no process's memory grows by it.
+void cacheFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    std::vector<char> piece(1 << 20);
+    while (f.read(piece.data(), qint64(piece.size())) > 0) {
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +325,8 @@ int main(int argc, char** argv)
         if (what == QLatin1String("to-eof")) return childToEof(args.value(2));
         if (what == QLatin1String("esc")) return childEsc(args.value(2));
         if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3));
+        if (what == QLatin1String("find")) return childFind(args.value(2));
+        if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
         return 2;
     }
 
@@ -231,6 +350,21 @@ int main(int argc, char** argv)
     const auto toEof = runChild({QStringLiteral("to-eof"), big64});
     const auto esc = runChild({QStringLiteral("esc"), big64});
     const auto open = runChild({QStringLiteral("open"), sparse, small});
+    QFile::remove(big64);
+
+    const QString big1g = dir.filePath(QStringLiteral("find1g.bin"));
+    writeRandomFile(big1g, BigFindSize);
+    {
+        QFile f(big1g);
+        f.open(QIODevice::ReadWrite);
+        f.seek(BigFindSize - FindNeedle.size());
+        f.write(FindNeedle);
+    }
+    cacheFile(big1g);
+    const double grep = grepSeconds(big1g, FindNeedle);
+    const auto find = runChild({QStringLiteral("find"), big1g});
+    const auto findEsc = runChild({QStringLiteral("find-esc"), big1g});
+    QFile::remove(big1g);
 
     const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
     std::printf("xxd -g1 -u on 64 MiB: %.3f s\n", xxd);
@@ -240,12 +374,20 @@ int main(int argc, char** argv)
                 toEof.value("rss_peak_kib") / 1024);
     std::printf("Open + F12: 1.9 GiB sparse %.3f ms, 1 KiB %.3f ms\n", open.value("open_big_s") * 1e3,
                 open.value("open_small_s") * 1e3);
+    std::printf("grep -c -F -a on 1 GiB: %.3f s\n", grep);
+    std::printf("Find through the main window on 1 GiB: %.3f s\n", find.value("find_s"));
+    std::printf("resident memory during Find: idle %.1f MiB, peak %.1f MiB\n", find.value("find_rss_idle_kib") / 1024,
+                find.value("find_rss_peak_kib") / 1024);
     std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
     std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
     std::printf("esc_latency_ms: %.1f\n", esc.value("esc_latency_ms"));
     std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
     std::printf("open_big_vs_small: %.2f\n",
                 open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
+
+    std::printf("find_vs_grep: %.2f\n", grep > 0 ? find.value("find_s") / grep : 0.0);
+    std::printf("find_esc_latency_ms: %.1f\n", findEsc.value("find_esc_latency_ms"));
+    std::printf("find_rss_growth_mib: %.1f\n", (find.value("find_rss_peak_kib") - find.value("find_rss_idle_kib")) / 1024);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {

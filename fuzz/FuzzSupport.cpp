@@ -148,6 +148,31 @@ QString AsciiUpper(const QString& text)
     return out;
 }
 
+namespace {
+
+// Windows-1252, 80 to 9F.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace
+
+std::optional<std::uint8_t> ExpectedCp1252Byte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 0x7F || (u >= 0xA0 && u <= 0xFF)) return std::uint8_t(u);
+    for (int i = 0; i < 32; ++i)
+        if (Cp1252High[i] == u) return std::uint8_t(0x80 + i);
+    return std::nullopt;
+}
+
+QChar ExpectedCp1252Char(std::uint8_t byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? QChar(Cp1252High[byte - 0x80]) : QChar(char16_t(byte));
+}
+
 QString Hex8(std::int32_t value)
 {
     return QString::asprintf("%08X", unsigned(value));

@@ -60,6 +60,11 @@ std::optional<std::int32_t> ExpectedInt(const QString& text);
 QString ExpectedTrim(const QString& text);
 // A-Z for a-z, every other character as it is.
 QString AsciiUpper(const QString& text);
+// The Windows-1252 byte of a character, or none; the five unassigned bytes
+// stand for the C1 control of the same number.
+std::optional<std::uint8_t> ExpectedCp1252Byte(QChar c);
+// The character of a Windows-1252 byte, as ExpectedCp1252Byte reads it back.
+QChar ExpectedCp1252Char(std::uint8_t byte);
 
 QString Hex8(std::int32_t value); // for messages
 

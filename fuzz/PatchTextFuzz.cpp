@@ -17,23 +17,6 @@ constexpr char Sentinel = char(0xA5);
 constexpr int HexType = 0;
 constexpr int CharType = 1;
 
-// Windows-1252, 80 to 9F; the five unassigned bytes stand for the C1
-// control of the same number.
-constexpr char16_t High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-std::optional<std::uint8_t> byteOf(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u <= 0x7F || (u >= 0xA0 && u <= 0xFF)) return std::uint8_t(u);
-    for (int i = 0; i < 32; ++i)
-        if (High[i] == u) return std::uint8_t(0x80 + i);
-    return std::nullopt;
-}
-
 struct Expected {
     QString message; // empty: written
     QByteArray item; // the item after "Patch file"
@@ -59,7 +42,7 @@ Expected expectCharacters(const QString& text, const QString& shown, const QByte
     QByteArray out = item;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (i < shown.size() && text[i] == shown[i]) continue;
-        const auto code = byteOf(text[i]);
+        const auto code = ExpectedCp1252Byte(text[i]);
         if (!code) return {QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(text[i]), item};
         out[i] = char(*code);
     }

@@ -2,14 +2,17 @@
 // Typing into the dialogs and printing a range as a person does, for the tests.
 
 #include "app/Dump.h"
+#include "app/FindDlg.h"
 #include "app/PatchStringDlg.h"
 #include "app/PrintDlg.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,4 +57,38 @@ inline void PrintRange(ScriptedPlatform& platform, TDumpForm& form, const QStrin
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
     });
     form.IDM_PRINT->trigger();
+}
+
+// What a person types and chooses in the "Find" dialog.
+struct FindInput {
+    QString text;
+    bool hexadecimal = false;
+    bool ignoreCase = false;
+};
+
+// Fills the "Find" dialog: the text, a click on the mode, and one on the box
+// when it can be clicked and is not as wanted.
+inline void FillFind(TFindDialog& d, const FindInput& input)
+{
+    d.Edit1->setText(input.text);
+    QRadioButton* mode = input.hexadecimal ? d.HexadecimalButton : d.CharactersButton;
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(7, mode->height() / 2));
+    if (d.IgnoreCaseBox->isEnabled() && d.IgnoreCaseBox->isChecked() != input.ignoreCase)
+        QTest::mouseClick(d.IgnoreCaseBox, Qt::LeftButton, {}, QPoint(7, d.IgnoreCaseBox->height() / 2));
+}
+
+// Dump > Find... with `input` filled in and "Find" clicked; true when the
+// dialog refused it and stayed open (it is then cancelled).
+inline bool FindWith(ScriptedPlatform& platform, TDumpForm& form, const FindInput& input)
+{
+    bool refused = false;
+    platform.modalScripts.push_back([&](ModalDialog& dialog) {
+        auto& d = static_cast<TFindDialog&>(dialog);
+        FillFind(d, input);
+        QTest::mouseClick(d.FindButton, Qt::LeftButton);
+        refused = d.isVisible();
+        if (refused) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+    });
+    form.IDM_FIND->trigger();
+    return refused;
 }

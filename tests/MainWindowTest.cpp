@@ -61,6 +61,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
         {f.IDM_PATCH, "&Edit...", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {f.IDM_PATCHSTRING, "Patch &strings...", {}},
         {f.IDM_SEEK, "&Go to...", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {f.IDM_FIND, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {f.IDM_FINDNEXT, "Find &next", QKeySequence(Qt::Key_F3)},
         {f.IDM_DUMP8BITS, "Dump format: 8 bits", {}},
         {f.IDM_DUMP16BITS, "Dump format: 16 bits", {}},
         {f.IDM_CLEARSCREEN, "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -81,7 +83,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
     EXPECT_EQ(file.mid(0, 6), (QStringList{"&Open...", "&Rewind", "-", "&Print...", "-", "&Quit"}));
     QStringList dump;
     for (QAction* a : f.IDM_DO_IT->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to..."}));
+    EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
+                                 "&Find...", "Find &next"}));
 }
 
 TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
@@ -90,7 +93,8 @@ TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     form().Memo1->selectAll();
     for (QKeyCombination key : {QKeyCombination(Qt::Key_F12), Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_G,
-                                Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_P})
+                                Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_F,
+                                QKeyCombination(Qt::Key_F3)})
         press(key);
     EXPECT_EQ(log(), QStringList{QString()});
     EXPECT_TRUE(platform.inputs.empty());

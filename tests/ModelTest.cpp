@@ -3,13 +3,15 @@
 // the file must hold exactly the bytes of a reference model, keep its size,
 // and (between commands) stand at FilePointer. The model computes what each
 // write puts in the file on its own; it borrows the program's float texts
-// only, as the dialog shows them.
+// only, as the dialog shows them. Find and Find next are predicted by
+// searching the model's own bytes, and must never write.
 //
 // TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
 // suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
 // every step. A failure names the seed, the step and the last actions.
 #include "rtl/Errors.h"
 #include "support/FaultInjection.h"
+#include "DialogInput.h"
 #include "Fixture.h"
 #include "rtl/FloatText.h"
 #include "app/PatchDlg.h"
@@ -51,6 +53,8 @@ const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 const QString InvalidAddress = QStringLiteral("Invalid file address!");
 const QString LengthError = QStringLiteral("Inserting or deleting characters is not allowed!");
 const QString ConfirmText = QStringLiteral("Buffer changed - Do you want to patch?");
+const QString TooManySearchBytes = QStringLiteral("Cannot search for more than 256 bytes at a time!");
+const QString NotFound = QStringLiteral("Not found.");
 
 constexpr int TypeSizes[10] = {8, 8, 1, 1, 2, 2, 4, 4, 6, 8};
 const char* const TypeNames[10] = {"hex", "char", "byte", "shortint", "smallint",
@@ -230,6 +234,7 @@ protected:
     long writes_ = 0;
     long refusals_ = 0;
     long injected_ = 0;
+    long matches_ = 0;
 
 private:
     // --- randomness ---------------------------------------------------------
@@ -298,6 +303,15 @@ private:
     void clearScreen();
     QStringList dumpLines(std::int32_t from, std::int32_t count) const;
 
+    // --- Find ---------------------------------------------------------------
+    void find(bool next);
+    FindInput findInput();
+    // Where the bytes first occur from `from` on, A-Z and a-z alike when
+    // `ignoreCase`; -1 when nowhere.
+    std::int64_t modelSearch(const std::vector<Byte>& pattern, bool ignoreCase, std::int64_t from) const;
+    // The search that "Find" expects; after queuing its outcome.
+    void expectSearch(const FindInput& search, std::int64_t from);
+
     // --- Edit file ----------------------------------------------------------
     void editSession();
     void editAction(TPatchDialog& d);
@@ -340,6 +354,7 @@ private:
     std::vector<Byte> bytes_;
     std::int32_t pointer_ = 0;
     bool words_ = false;
+    std::optional<FindInput> lastSearch_; // the last one the Find dialog accepted
     std::int32_t size() const { return std::int32_t(bytes_.size()); }
 
     // "Edit file": the part that outlives each showing, then the rest.
@@ -813,6 +828,195 @@ void ModelTest::toggleFormat()
     words_ = !words_; // each item flips the format
     (eight ? form().IDM_DUMP8BITS : form().IDM_DUMP16BITS)->trigger();
     checkMain();
+}
+
+// ---------------------------------------------------------------------------
+// Find.
+
+namespace {
+
+// The typed character of a byte, when the model knows one that a person can
+// type into a field: printable ASCII, Latin-1 from A1 (no soft hyphen), and
+// the few of 80-9F that cp1252() knows.
+std::optional<QChar> typeable(Byte b)
+{
+    if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA0 && b != 0xAD)) return QChar(char16_t(b));
+    switch (b) {
+    case 0x80: return QChar(char16_t(0x20AC));
+    case 0x8C: return QChar(char16_t(0x0152));
+    case 0x92: return QChar(char16_t(0x2019));
+    case 0x9F: return QChar(char16_t(0x0178));
+    default: return std::nullopt;
+    }
+}
+
+Byte foldCase(Byte b)
+{
+    return b >= 'A' && b <= 'Z' ? Byte(b + 32) : b;
+}
+
+// What the dialog makes of a text: its bytes, or the alert it gives (an empty
+// alert: the exclamation beep alone).
+struct SearchVerdict {
+    std::vector<Byte> bytes;
+    std::optional<QString> refusal;
+};
+
+SearchVerdict readSearch(const FindInput& in)
+{
+    if (in.hexadecimal) {
+        QString digits;
+        for (QChar c : in.text) {
+            if (c == u' ') continue;
+            digits += (c.unicode() >= 'a' && c.unicode() <= 'z') ? QChar(char16_t(c.unicode() - 32)) : c;
+        }
+        if (digits.size() % 2) return {{}, OddHex};
+        if (digits.size() > 512) return {{}, TooManySearchBytes};
+        for (QChar c : digits)
+            if (!isHexDigit(c) || c.isLower()) return {{}, InvalidData};
+        if (digits.isEmpty()) return {{}, QString()};
+        std::vector<Byte> bytes;
+        for (qsizetype k = 0; k < digits.size(); k += 2) bytes.push_back(Byte(digits.mid(k, 2).toUInt(nullptr, 16)));
+        return {bytes, std::nullopt};
+    }
+    if (in.text.isEmpty()) return {{}, QString()};
+    if (in.text.size() > 256) return {{}, TooManySearchBytes};
+    std::vector<Byte> bytes;
+    for (QChar c : in.text) {
+        const auto code = cp1252(c);
+        if (!code) return {{}, NoByteForCharacterText(c)};
+        bytes.push_back(*code);
+    }
+    return {bytes, std::nullopt};
+}
+
+std::string describe(const FindInput& in)
+{
+    return (in.hexadecimal ? "hexadecimal \"" : "characters \"") + in.text.left(40).toStdString() + "\""
+        + (in.ignoreCase ? ", ignore case" : "");
+}
+
+} // namespace
+
+FindInput ModelTest::findInput()
+{
+    FindInput in;
+    in.hexadecimal = chance(0.4);
+    in.ignoreCase = chance(0.4);
+    std::vector<Byte> bytes;
+    switch (weighted({12, 3, 1, 4})) {
+    case 0: // bytes from the file, mostly after the pointer
+        if (!bytes_.empty()) {
+            const int at = chance(0.8) && pointer_ < size() ? uniform(pointer_, size() - 1) : uniform(0, size() - 1);
+            // Short ones recur, so that Find next has somewhere to go.
+            const int n = uniform(1, std::min(chance(0.1) ? 256 : chance(0.5) ? 3 : 12, size() - at));
+            bytes.assign(bytes_.begin() + at, bytes_.begin() + at + n);
+            break;
+        }
+        [[fallthrough]];
+    case 1: // bytes of chance
+        for (int k = uniform(1, 6); k > 0; --k) bytes.push_back(Byte(uniform(0, 255)));
+        break;
+    case 2: // too long
+        bytes.assign(std::size_t(uniform(257, 300)), Byte(uniform(0x41, 0x5A)));
+        break;
+    default: // a text no search takes
+        if (in.hexadecimal) {
+            in.text = pick<QString>({"ABC", "4G", "41\t2", "", "   ", "0x41", QString("ab").repeated(256) + "a"});
+        } else {
+            in.text = pick<QString>({"", QStringLiteral("a\u0100b"), QStringLiteral("\u4E2D")});
+        }
+        return in;
+    }
+    bool typeableAll = true;
+    for (Byte b : bytes) typeableAll = typeableAll && typeable(b).has_value();
+    if (!typeableAll) in.hexadecimal = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (in.hexadecimal) {
+            if (i > 0 && chance(0.5)) in.text += u' ';
+            const QString pair = QString::asprintf("%02X", bytes[i]);
+            in.text += chance(0.3) ? pair.toLower() : pair;
+        } else {
+            QChar c = *typeable(bytes[i]);
+            // Another case, found only when the case is ignored.
+            if (in.ignoreCase && c.unicode() < 0x80 && c.isLetter() && chance(0.5))
+                c = c.isUpper() ? c.toLower() : c.toUpper();
+            in.text += c;
+        }
+    }
+    return in;
+}
+
+std::int64_t ModelTest::modelSearch(const std::vector<Byte>& pattern, bool ignoreCase, std::int64_t from) const
+{
+    const auto n = std::int64_t(pattern.size());
+    for (std::int64_t at = from; at + n <= size(); ++at) {
+        std::int64_t k = 0;
+        while (k < n && (ignoreCase ? foldCase(bytes_[std::size_t(at + k)]) == foldCase(pattern[std::size_t(k)])
+                                    : bytes_[std::size_t(at + k)] == pattern[std::size_t(k)]))
+            ++k;
+        if (k == n) return at;
+    }
+    return -1;
+}
+
+void ModelTest::expectSearch(const FindInput& search, std::int64_t from)
+{
+    const SearchVerdict verdict = readSearch(search);
+    const std::int64_t at = modelSearch(verdict.bytes, search.ignoreCase && !search.hexadecimal, from);
+    if (at < 0) {
+        alert(NotFound, AlertKind::Warning);
+        return;
+    }
+    pointer_ = std::int32_t(at);
+    ++matches_;
+    expectLog({QStringLiteral("** Found at ") + hex8(pointer_), QString()});
+}
+
+void ModelTest::find(bool next)
+{
+    const int writesBefore = faults_.writes;
+    if (next && lastSearch_) {
+        begin("Find next");
+        expectSearch(*lastSearch_, std::int64_t(pointer_) + 1);
+        form().IDM_FINDNEXT->trigger();
+    } else {
+        FindInput input = findInput();
+        const bool cancel = chance(0.08);
+        begin(std::string(next ? "Find next, no search yet: " : "Find: ") + describe(input) + (cancel ? ", cancelled" : ""));
+        const FindInput shown = lastSearch_.value_or(FindInput{});
+        // The box keeps its mark while hexadecimal disables it.
+        if (input.hexadecimal) input.ignoreCase = shown.ignoreCase;
+        bool refused = false;
+        if (!cancel) {
+            const SearchVerdict verdict = readSearch(input);
+            if (verdict.refusal) {
+                refused = true;
+                ++refusals_;
+                if (verdict.refusal->isEmpty()) beep(BeepKind::Exclamation);
+                else alert(*verdict.refusal, AlertKind::Warning);
+            } else {
+                lastSearch_ = input;
+                expectSearch(input, pointer_);
+            }
+        }
+        platform.modalScripts.push_back([this, input, shown, cancel, refused](ModalDialog& dialog) {
+            auto& d = static_cast<TFindDialog&>(dialog);
+            if (!expectEq(d.Edit1->text(), shown.text, "the Find text shown")
+                || !expectEq(d.HexadecimalButton->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
+                || !expectEq(d.IgnoreCaseBox->isChecked(), shown.ignoreCase, "Ignore case marked"))
+                return;
+            FillFind(d, input);
+            QTest::mouseClick(cancel ? d.CancelButton : d.FindButton, Qt::LeftButton);
+            expectEq(d.isVisible(), refused, "the Find dialog open");
+            if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        });
+        (next ? form().IDM_FINDNEXT : form().IDM_FIND)->trigger();
+    }
+    if (!checkMain() || !expectEq(faults_.writes, writesBefore, "writes during a search")) return;
+    // Often Find next at once, through the matches that follow.
+    if (!next && lastSearch_ && chance(0.5))
+        for (int k = uniform(1, 3); k > 0 && !done(); --k) find(true);
 }
 
 void ModelTest::clearScreen()
@@ -1355,7 +1559,7 @@ void ModelTest::run(std::uint64_t seed, long steps)
     rng_.seed(seed);
     openNew();
     while (!done()) {
-        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10})) {
+        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3})) {
         case 0: openNew(); break;
         case 1: reopen(); break;
         case 2: goTo(); break;
@@ -1365,7 +1569,9 @@ void ModelTest::run(std::uint64_t seed, long steps)
         case 6: toggleFormat(); break;
         case 7: clearScreen(); break;
         case 8: editSession(); break;
-        default: stringsSession(); break;
+        case 9: stringsSession(); break;
+        case 10: find(false); break;
+        default: find(true); break;
         }
     }
 }
@@ -1384,8 +1590,9 @@ TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
     const auto start = std::chrono::steady_clock::now();
     run(seed, steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld writes, %ld refused texts, %ld faults injected%s\n",
-                static_cast<unsigned long long>(seed), step_, seconds, writes_, refusals_, injected_,
+    std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld writes, %ld refused texts, %ld matches found, "
+                "%ld faults injected%s\n",
+                static_cast<unsigned long long>(seed), step_, seconds, writes_, refusals_, matches_, injected_,
                 HasFailure() ? ", FAILED" : ", all as the model says");
     std::fflush(stdout);
 }

@@ -153,6 +153,10 @@ void TDumpForm::createMenus()
     IDM_DO_IT->addSeparator();
     IDM_SEEK = addCommand(IDM_DO_IT, QStringLiteral("&Go to..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                           &TDumpForm::IDM_SEEKClick, During::Refused);
+    IDM_FIND = addCommand(IDM_DO_IT, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                          &TDumpForm::IDM_FINDClick, During::Refused);
+    IDM_FINDNEXT = addCommand(IDM_DO_IT, QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3),
+                              &TDumpForm::IDM_FINDNEXTClick, During::Refused);
 
     IDM_OPTIONS = menuBar()->addMenu(QStringLiteral("&Options"));
     IDM_DUMP8BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 8 bits"), {},
@@ -256,6 +260,20 @@ void TDumpForm::ReleaseDataFile()
     if (FileName.isEmpty()) return;
     CloseDataFile();
     ClearLog();
+}
+
+TDumpForm::RunningWork::RunningWork(TDumpForm& form)
+    : form_(form)
+{
+    ++form_.dumpDepth_;
+}
+
+TDumpForm::RunningWork::~RunningWork()
+{
+    if (--form_.dumpDepth_ == 0 && form_.closeAfterDump_) {
+        form_.closeAfterDump_ = false;
+        QTimer::singleShot(0, &form_, [f = &form_] { f->IDM_QUIT->trigger(); });
+    }
 }
 
 void TDumpForm::MoveFilePointer(std::int32_t position)

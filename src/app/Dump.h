@@ -2,6 +2,7 @@
 
 #include "app/DumpLine.h"
 #include "app/ScreenLog.h"
+#include "rtl/SearchText.h"
 #include "rtl/UntypedFile.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -19,6 +21,7 @@ class QProgressBar;
 class QStatusBar;
 class KestPrinter;
 class TAboutBoxDialog;
+class TFindDialog;
 class TMRUFileList;
 class TPatchDialog;
 class TPatchStringDialog;
@@ -51,6 +54,8 @@ public:
     QAction* IDM_PATCH = nullptr;
     QAction* IDM_PATCHSTRING = nullptr;
     QAction* IDM_SEEK = nullptr;
+    QAction* IDM_FIND = nullptr;
+    QAction* IDM_FINDNEXT = nullptr;
     QAction* IDM_DUMP8BITS = nullptr;
     QAction* IDM_DUMP16BITS = nullptr;
     QAction* IDM_CLEARSCREEN = nullptr;
@@ -68,12 +73,15 @@ public:
     std::int32_t FileSize = 0;
     std::int32_t PrintFrom = 0;
     TDisplayTable DisplayTable{};
+    // What the Find dialog last accepted; Find next looks for it again.
+    std::optional<rtl::SearchRequest> LastSearch;
 
     // The other windows, created after this one and kept for the whole run.
     TAboutBoxDialog* AboutBoxDialog = nullptr;
     TPrintDialog* PrintDialog = nullptr;
     TPatchDialog* PatchDialog = nullptr;
     TPatchStringDialog* PatchStringDialog = nullptr;
+    TFindDialog* FindDialog = nullptr;
 
     void AddLine(const QString& text);
     void ShowStatus(const QString& text);
@@ -114,6 +122,8 @@ public:
     void IDM_PATCHClick();
     void IDM_PATCHSTRINGClick();
     void IDM_SEEKClick();
+    void IDM_FINDClick();
+    void IDM_FINDNEXTClick();
     void IDM_DUMP8BITSClick();
     void IDM_DUMP16BITSClick();
     void IDM_CLEARSCREENClick();
@@ -127,6 +137,20 @@ protected:
 
 private:
     enum class During { Allowed, Refused };
+
+    // Long work on the file (a search) counts as running, as a dump does, for
+    // as long as this lives: the commands that would move the file are
+    // refused meanwhile, and a close asked for then happens once it has ended.
+    class RunningWork {
+    public:
+        explicit RunningWork(TDumpForm& form);
+        ~RunningWork();
+        RunningWork(const RunningWork&) = delete;
+        RunningWork& operator=(const RunningWork&) = delete;
+
+    private:
+        TDumpForm& form_;
+    };
 
     void FormCreate();
     void createLog();
@@ -150,6 +174,8 @@ private:
     void PumpMessages();
     void ScheduleLogRefresh();
     template <bool Words> void RunDump(std::int32_t count);
+    // Looks for LastSearch from `start` to the end of the file.
+    void SearchFrom(std::int64_t start);
 
     // Every menu command, in menu order: the log lets their shortcut keys through.
     std::vector<QAction*> commands_;

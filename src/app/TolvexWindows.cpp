@@ -17,9 +17,11 @@ std::unique_ptr<TolvexWindows> CreateWindows()
     windows->PrintDialog = std::make_unique<TPrintDialog>(form);
     windows->PatchDialog = std::make_unique<TPatchDialog>(form);
     windows->PatchStringDialog = std::make_unique<TPatchStringDialog>(form);
+    windows->FindDialog = std::make_unique<TFindDialog>(form);
     form.AboutBoxDialog = windows->AboutBoxDialog.get();
     form.PrintDialog = windows->PrintDialog.get();
     form.PatchDialog = windows->PatchDialog.get();
     form.PatchStringDialog = windows->PatchStringDialog.get();
+    form.FindDialog = windows->FindDialog.get();
     return windows;
 }

@@ -2,13 +2,14 @@
 
 #include "app/AboutBoxDlg.h"
 #include "app/Dump.h"
+#include "app/FindDlg.h"
 #include "app/PatchDlg.h"
 #include "app/PatchStringDlg.h"
 #include "app/PrintDlg.h"
 
 #include <memory>
 
-// The program's five windows, created once in this order and kept for the
+// The program's six windows, created once in this order and kept for the
 // whole run; destroyed in the reverse order.
 struct TolvexWindows {
     std::unique_ptr<TDumpForm> DumpForm;
@@ -16,6 +17,7 @@ struct TolvexWindows {
     std::unique_ptr<TPrintDialog> PrintDialog;
     std::unique_ptr<TPatchDialog> PatchDialog;
     std::unique_ptr<TPatchStringDialog> PatchStringDialog;
+    std::unique_ptr<TFindDialog> FindDialog;
 };
 
 // Needs the platform installed first.

@@ -240,6 +240,26 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
     }
 }
 
+void UntypedFile::blockReadAt(std::int32_t position, void* buffer, std::int32_t count)
+{
+    requireOpen();
+    if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t wanted = static_cast<std::size_t>(count);
+    std::int64_t at = position;
+    while (wanted > 0) {
+        requireSameFile(QStringLiteral("Lecture refusée"));
+        const ssize_t got = installedCalls->pread(fd_, out, wanted, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail(errno);
+        if (got == 0)
+            throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+        out += got;
+        wanted -= static_cast<std::size_t>(got);
+        at += got;
+    }
+}
+
 void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
 {
     requireOpen();

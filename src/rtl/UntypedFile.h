@@ -69,6 +69,11 @@ public:
 
     void discardReadAhead();
 
+    // Reads exactly count bytes at `position`, past the read-ahead, leaving
+    // the position and the read-ahead as they are: for long scans that must
+    // not disturb where the next dump reads. Fails as blockRead does.
+    void blockReadAt(std::int32_t position, void* buffer, std::int32_t count);
+
 private:
     void requireOpen() const;
     [[noreturn]] void fail(int error) const;

@@ -1,0 +1,483 @@
+// Dump > Find... and Find next through the main window and the "Find"
+// dialog, on real files.
+#include "DialogInput.h"
+#include "Fixture.h"
+#include "rtl/ByteSearch.h"
+#include "rtl/TextConv.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr std::int32_t Block = rtl::SearchBlockBytes;
+
+// Random bytes from 80h to FFh: no text with an ASCII byte in it occurs there
+// by chance.
+QByteArray highBytes(int count)
+{
+    std::mt19937 rng(2718);
+    QByteArray bytes(count, '\0');
+    for (char& b : bytes) b = char(0x80 | (rng() & 0x7F));
+    return bytes;
+}
+
+QByteArray planted(QByteArray bytes, int at, const QByteArray& what)
+{
+    bytes.replace(at, what.size(), what);
+    return bytes;
+}
+
+QString foundLine(std::int32_t at)
+{
+    return QStringLiteral("** Found at ") + rtl::IntToHex8(at);
+}
+
+// Reads take their time, so that a search of a few blocks lasts.
+class SlowReads : public rtl::FileSystemCalls {
+public:
+    explicit SlowReads(std::chrono::milliseconds delay) : delay_(delay), previous_(rtl::InstallFileSystemCalls(this)) {}
+    ~SlowReads() override { rtl::InstallFileSystemCalls(previous_); }
+    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override
+    {
+        std::this_thread::sleep_for(delay_);
+        return FileSystemCalls::pread(fd, buffer, count, offset);
+    }
+
+private:
+    std::chrono::milliseconds delay_;
+    rtl::FileSystemCalls* previous_;
+};
+
+class FindTest : public TolvexTest {
+protected:
+    bool find(const FindInput& input) { return FindWith(platform, form(), input); }
+
+    // Dump > Find... with `input`; `during` runs at the first moment the
+    // search lets messages through.
+    void findAndMeanwhile(const FindInput& input, std::function<void()> during, int afterMs = 0)
+    {
+        platform.modalScripts.push_back([this, input, during, afterMs](ModalDialog& dialog) {
+            auto& d = static_cast<TFindDialog&>(dialog);
+            FillFind(d, input);
+            QTest::mouseClick(d.FindButton, Qt::LeftButton);
+            QTimer::singleShot(afterMs, &form(), during);
+        });
+        form().IDM_FIND->trigger();
+    }
+
+    void pressEscInLog() { QTest::keyClick(form().Memo1, Qt::Key_Escape); }
+
+    // A file of `size` zero bytes on disk, with `tail` as its last bytes.
+    QString zerosEndingIn(const QString& name, qint64 size, const QByteArray& tail)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(size - tail.size()); // sparse: nothing to write
+        f.seek(size - tail.size());
+        f.write(tail);
+        return path(name);
+    }
+
+    QStringList logTail(int n) const { return log().mid(log().size() - n); }
+};
+
+} // namespace
+
+TEST_F(FindTest, FindsTheFirstMatchFromThePointerOn)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::int32_t pointer;
+        FindInput input;
+        std::int32_t match; // -1: not found
+    };
+    const QByteArray big = highBytes(Block + 4096);
+    const int last = int(big.size()) - 1;
+    const QByteArray all = counting(256);
+    const QString allHex = QString::fromLatin1(all.toHex(' '));
+    const QString allHexUnbroken = QString::fromLatin1(all.toHex());
+    const Case cases[] = {
+        {"at 0", planted(big, 0, "Needle"), 0, {"Needle"}, 0},
+        {"at the pointer", planted(big, 0x100, "Needle"), 0x100, {"Needle"}, 0x100},
+        {"the one before the pointer skipped", planted(planted(big, 0x10, "Needle"), 0x2000, "Needle"), 0x11, {"Needle"}, 0x2000},
+        {"across the first block's end", planted(big, Block - 3, "Needle"), 0, {"Needle"}, Block - 3},
+        {"across a block's end counted from the pointer", planted(big, 5 + Block - 1, "Needle"), 5, {"Needle"}, 5 + Block - 1},
+        {"one byte, the very last", planted(big, last, "N"), 0, {"N"}, last},
+        {"ending on the very last byte", planted(big, last - 5, "Needle"), 0x300, {"Needle"}, last - 5},
+        {"256 bytes across a block's end", planted(big, Block - 100, all), 0, {allHex, true}, Block - 100},
+        {"as long as the file", all, 0, {allHexUnbroken, true}, 0},
+        {"as long as the file, from 1", all, 1, {allHex, true}, -1},
+        {"none", big, 0, {"Needle"}, -1},
+        {"longer than the bytes left", planted(big, last - 5, "Needle"), last - 4, {"Needle"}, -1},
+        {"pointer at the end", planted(big, last, "N"), last + 1, {"N"}, -1},
+        {"empty file", QByteArray(), 0, {"N"}, -1},
+        {"case differs, not ignored", planted(big, 0x40, "nEEdLe"), 0, {"NeedLE"}, -1},
+        {"case differs, ignored", planted(big, 0x40, "nEEdLe"), 0, {"NeedLE", false, true}, 0x40},
+        {"ignored for A-Z only: @ is no `", planted(big, 0x40, "x@y[z"), 0, {"X`Y{Z", false, true}, -1},
+        {"ignored for A-Z only: \xC3\xA9 is no \xC3\x89", planted(big, 0x40, "\xE9t\xE9"), 0,
+         {QString::fromUtf8("\xC3\x89T\xC3\x89"), false, true}, -1},
+        {"Windows-1252 characters", planted(big, 0x40, "\xE9t\xE9 \x80"), 0, {QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")}, 0x40},
+        {"hexadecimal without blanks", planted(big, 0x77, QByteArray("\x00\x01\x7F", 3)), 0, {"00017f", true}, 0x77},
+        {"hexadecimal with blanks", planted(big, 0x77, QByteArray("\x00\x01\x7F", 3)), 0, {" 00 01  7F ", true}, 0x77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(writeFile("find.bin", c.file));
+        if (c.pointer != 0) goTo(rtl::IntToHex8(c.pointer));
+        ASSERT_EQ(form().FilePointer, c.pointer);
+        platform.clearRecords();
+        const QStringList logBefore = log();
+
+        EXPECT_FALSE(find(c.input));
+        if (c.match >= 0) {
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_EQ(log(), logBefore + QStringList({foundLine(c.match), ""}));
+            EXPECT_EQ(form().FilePointer, c.match);
+        } else {
+            EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+            EXPECT_EQ(platform.messages.at(0).kind, AlertKind::Warning);
+            EXPECT_EQ(log(), logBefore);
+            EXPECT_EQ(form().FilePointer, c.pointer);
+        }
+        EXPECT_EQ(form().DataFile.position(), form().FilePointer);
+        EXPECT_TRUE(platform.exceptions.empty());
+        EXPECT_EQ(form().StatusText(), "  ");
+        EXPECT_EQ(readFile("find.bin"), c.file);
+    }
+}
+
+TEST_F(FindTest, FindNextGoesOnFromTheByteAfterThePointerWithTheLastChoices)
+{
+    open(writeFile("a.bin", "..aAa..AA.a"));
+    EXPECT_FALSE(find({"aa", false, true}));
+    EXPECT_EQ(form().FilePointer, 2);
+    form().IDM_FINDNEXT->trigger(); // overlapping matches count
+    EXPECT_EQ(form().FilePointer, 3);
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(form().FilePointer, 7);
+    EXPECT_EQ(logTail(6), (QStringList{foundLine(2), "", foundLine(3), "", foundLine(7), ""}));
+    EXPECT_TRUE(platform.messages.empty());
+
+    form().IDM_FINDNEXT->trigger(); // no wrap-around
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+    EXPECT_EQ(form().FilePointer, 7);
+    EXPECT_EQ(form().DataFile.position(), 7);
+    goTo("B"); // the end of the file
+    platform.clearRecords();
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+    EXPECT_EQ(form().FilePointer, 11);
+    EXPECT_TRUE(platform.modalShown.empty()); // the dialog only for the first search
+}
+
+TEST_F(FindTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
+{
+    open(writeFile("a.bin", "xxNeedle"));
+    goTo("2");
+    form().IDM_FINDNEXT->trigger(); // cancelled: nothing searched, nothing kept
+    EXPECT_EQ(platform.modalShown, std::vector<QString>{"Find"});
+    EXPECT_FALSE(form().LastSearch.has_value());
+    EXPECT_EQ(form().FilePointer, 2);
+
+    platform.modalScripts.push_back([](ModalDialog& dialog) {
+        auto& d = static_cast<TFindDialog&>(dialog);
+        FillFind(d, {"Needle"});
+        QTest::mouseClick(d.FindButton, Qt::LeftButton);
+    });
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(platform.modalShown.size(), 2u);
+    EXPECT_EQ(form().FilePointer, 2); // a match at the pointer counts
+    EXPECT_EQ(logTail(2), (QStringList{foundLine(2), ""}));
+}
+
+TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
+{
+    struct Case {
+        FindInput input;
+        QString message; // empty: the exclamation beep alone
+        int cursor;      // -1: not looked at
+    };
+    const QString tooMany = QStringLiteral("Cannot search for more than 256 bytes at a time!");
+    const Case cases[] = {
+        {{"ABC", true}, "Hexadecimal data must be of even length.", -1},
+        {{"4G", true}, "Invalid data!", -1},
+        {{"41\t2", true}, "Invalid data!", -1},
+        {{QString("ab").repeated(257), true}, tooMany, -1},
+        {{QString("ab").repeated(257) + "a", true}, "Hexadecimal data must be of even length.", -1},
+        {{QString(257, u'a')}, tooMany, -1},
+        {{QString::fromUtf8("ab\xE4\xB8\xAD" "c")}, "Cannot patch the character \"\xE4\xB8\xAD\": it has no Windows-1252 code.", 2},
+        {{""}, "", -1},
+        {{"   ", true}, "", -1},
+    };
+    const QByteArray bytes = "abcABCabc";
+    open(writeFile("a.bin", bytes));
+    goTo("3");
+    const QStringList logBefore = log();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.text.left(20).toStdString());
+        platform.clearRecords();
+        bool open = false;
+        bool focusInField = false;
+        QString textAfter;
+        int cursorAfter = -1;
+        platform.modalScripts.push_back([&](ModalDialog& dialog) {
+            auto& d = static_cast<TFindDialog&>(dialog);
+            FillFind(d, c.input);
+            d.FindButton->setFocus();
+            QTest::mouseClick(d.FindButton, Qt::LeftButton);
+            open = d.isVisible();
+            focusInField = d.focusWidget() == d.Edit1;
+            textAfter = d.Edit1->text();
+            cursorAfter = d.Edit1->cursorPosition();
+            QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        });
+        form().IDM_FIND->trigger();
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(focusInField);
+        EXPECT_EQ(textAfter, c.input.text);
+        if (c.cursor >= 0) {
+            EXPECT_EQ(cursorAfter, c.cursor);
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
+        } else {
+            EXPECT_EQ(platform.messageTexts(), QStringList{c.message});
+            EXPECT_EQ(platform.messages.at(0).kind, AlertKind::Warning);
+        }
+        EXPECT_FALSE(form().LastSearch.has_value());
+        EXPECT_EQ(form().FilePointer, 3);
+        EXPECT_EQ(form().DataFile.position(), 3);
+        EXPECT_EQ(log(), logBefore);
+        EXPECT_EQ(readFile("a.bin"), bytes);
+    }
+}
+
+TEST_F(FindTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly)
+{
+    struct Shown {
+        QString text;
+        bool hexadecimal;
+        bool ignoreCase;
+        bool boxEnabled;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [](const TFindDialog& d) {
+        return Shown{d.Edit1->text(), d.HexadecimalButton->isChecked(), d.IgnoreCaseBox->isChecked(),
+                     d.IgnoreCaseBox->isEnabled()};
+    };
+    open(writeFile("a.bin", "xa"));
+    std::vector<Shown> seen;
+    // The first showing, then one whose changes are cancelled.
+    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<TFindDialog&>(d))); });
+    form().IDM_FIND->trigger();
+    EXPECT_FALSE(find({"A", false, true}));
+    EXPECT_EQ(form().FilePointer, 1);
+    platform.modalScripts.push_back([&](ModalDialog& dialog) {
+        auto& d = static_cast<TFindDialog&>(dialog);
+        seen.push_back(shown(d));
+        FillFind(d, {"zz", true});
+        seen.push_back(shown(d));
+    });
+    form().IDM_FIND->trigger();
+    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<TFindDialog&>(d))); });
+    form().IDM_FIND->trigger();
+    EXPECT_EQ(seen, (std::vector<Shown>{{"", false, false, true},
+                                        {"A", false, true, true},
+                                        {"zz", true, true, false}, // the box keeps its mark, disabled
+                                        {"A", false, true, true}}));
+
+    // Hexadecimal with the box still marked: the case counts.
+    form().IDM_REWIND->trigger();
+    platform.clearRecords();
+    EXPECT_FALSE(find({"41", true}));
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+    EXPECT_TRUE(form().LastSearch->ignoreCase);
+    EXPECT_FALSE(find({"61", true}));
+    EXPECT_EQ(form().FilePointer, 1);
+}
+
+TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
+{
+    const qint64 size = 4LL * Block;
+    open(zerosEndingIn("big.bin", size, "Needle"));
+    goTo("10");
+    QString statusDuring;
+    findAndMeanwhile({"Needle"}, [&] {
+        statusDuring = form().StatusText();
+        pressEscInLog();
+    });
+    EXPECT_EQ(statusDuring, "  Searching... Hit the 'Esc' key to stop.");
+    EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(form().FilePointer, 0x10);
+    EXPECT_EQ(form().DataFile.position(), 0x10);
+    EXPECT_EQ(form().StatusText(), "  ");
+    EXPECT_FALSE(form().DumpRunning());
+
+    // An Esc between searches changes nothing: the next one clears it first.
+    form().Memo1KeyDown(27);
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(form().FilePointer, size - 6);
+    EXPECT_EQ(logTail(2), (QStringList{foundLine(std::int32_t(size - 6)), ""}));
+}
+
+TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
+{
+    struct CountShows : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show) ++shows;
+            return false;
+        }
+    } counter;
+    form().show();
+    form().ProgressBar->installEventFilter(&counter);
+    open(writeFile("small.bin", "xxNeedle"));
+    EXPECT_FALSE(find({"Needle"}));
+    EXPECT_EQ(form().FilePointer, 2);
+    EXPECT_EQ(counter.shows, 0);
+
+    const SlowReads slow(std::chrono::milliseconds(20)); // 100 blocks: two seconds at least
+    open(zerosEndingIn("big.bin", 100LL * Block, "Needle"));
+    bool visible = false;
+    int value = -1;
+    findAndMeanwhile({"Needle"}, [&] {
+        visible = form().ProgressBar->isVisible();
+        value = form().ProgressBar->value();
+        pressEscInLog();
+    }, 450);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(counter.shows, 1);
+    EXPECT_GT(value, 50);   // of 1000: well under way
+    EXPECT_LT(value, 1000); // not yet through
+    EXPECT_FALSE(form().ProgressBar->isVisible()); // gone at the end
+    EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
+    EXPECT_EQ(form().StatusText(), "  ");
+}
+
+TEST_F(FindTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
+{
+    open(zerosEndingIn("big.bin", 4LL * Block, "Needle"));
+    bool ran = false;
+    findAndMeanwhile({"Needle"}, [&] {
+        ran = true;
+        form().IDM_REWIND->trigger();
+        form().IDM_DUMP256->trigger();
+        form().IDM_DUMPFILE->trigger();
+        goTo(QStringLiteral("0"));
+        form().IDM_OPEN->trigger();
+        form().IDM_PATCH->trigger();
+        form().IDM_PATCHSTRING->trigger();
+        form().IDM_PRINT->trigger();
+        form().IDM_FIND->trigger();
+        form().IDM_FINDNEXT->trigger();
+        form().IDM_CLEARSCREEN->trigger();
+        form().Memo1KeyDown(27);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(platform.beeps.size(), 10u);
+    EXPECT_EQ(platform.modalShown.size(), 1u); // the first Find's own
+    EXPECT_EQ(platform.fileRequests.size(), 1u);
+    EXPECT_EQ(form().FilePointer, 0);
+    EXPECT_EQ(log(), (QStringList{"** Search stopped.", ""}));
+    EXPECT_FALSE(form().DumpRunning());
+}
+
+TEST_F(FindTest, WhileADumpRunsFindAndFindNextAreRefused)
+{
+    open(writeFile("a.bin", counting(4096)));
+    QTimer::singleShot(0, &form(), [&] {
+        form().IDM_FIND->trigger();
+        form().IDM_FINDNEXT->trigger();
+    });
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(platform.beeps, (std::vector<BeepKind>{BeepKind::Default, BeepKind::Default}));
+    EXPECT_TRUE(platform.modalShown.empty());
+}
+
+TEST_F(FindTest, ClosingTheWindowDuringASearchStopsItThenCloses)
+{
+    open(zerosEndingIn("big.bin", 4LL * Block, "Needle"));
+    form().show();
+    findAndMeanwhile({"Needle"}, [&] { form().close(); });
+    EXPECT_TRUE(form().isVisible()); // not while the search still had the file
+    EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(form().DataFile.isOpen());
+}
+
+TEST_F(FindTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
+{
+    enum class Change { Cut, Replaced, Deleted };
+    for (Change change : {Change::Cut, Change::Replaced, Change::Deleted}) {
+        SCOPED_TRACE(int(change));
+        const QString file = writeFile("a.bin", planted(highBytes(2 * Block), 2 * Block - 6, "Needle"));
+        open(file);
+        switch (change) {
+        case Change::Cut: QFile::resize(file, 0); break;
+        case Change::Replaced:
+            writeFile("other.bin", highBytes(2 * Block));
+            ASSERT_EQ(std::rename(path("other.bin").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+            break;
+        case Change::Deleted: QFile::remove(file); break;
+        }
+        platform.clearRecords();
+        EXPECT_FALSE(find({"Needle"}));
+        ASSERT_EQ(platform.exceptions.size(), 1u);
+        const QString error = platform.exceptions[0];
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(form().FilePointer, 0);
+        EXPECT_EQ(form().DataFile.position(), 0);
+        EXPECT_EQ(form().StatusText(), "  ");
+        EXPECT_TRUE(form().ProgressBar->isHidden());
+        EXPECT_FALSE(form().DumpRunning());
+
+        platform.clearRecords();
+        form().IDM_DUMP256->trigger();
+        EXPECT_EQ(platform.exceptions, std::vector<QString>{error});
+    }
+}
+
+TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
+{
+    open(writeFile("a.bin", "xa"));
+    EXPECT_FALSE(find({"a"}));
+    open(path("missing.bin"));
+    platform.clearRecords();
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
+{
+    const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2)); // sparse
+    open(file);
+    ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
+    goTo("7FFFFFF0");
+    EXPECT_FALSE(find({"00 00", true}));
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFF0);
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFF1);
+    EXPECT_FALSE(find({"0102", true}));
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFFD);
+    goTo("7FFFFFFF"); // the end: nothing after it, and one past it is no address
+    platform.clearRecords();
+    form().IDM_FINDNEXT->trigger();
+    EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+    EXPECT_EQ(form().FilePointer, 0x7FFFFFFF);
+    EXPECT_TRUE(platform.exceptions.empty());
+}
