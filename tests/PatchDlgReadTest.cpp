@@ -23,7 +23,7 @@ TEST_F(PatchDlgTest, FormAsDesigned)
     EXPECT_EQ(d.RadioGroup1->title(), "Data Type");
     const char* captions[] = {"Hexadecimal", "Character", "Byte (unsigned)", "Shortint", "Smallint",
                               "Word (unsigned)", "Integer", "Single", "Real (Pascal)", "Double"};
-    for (int i = 0; i < TPatchDialog::TypeCount; ++i) EXPECT_EQ(d.RadioGroup1Items[std::size_t(i)]->text(), captions[i]);
+    for (std::size_t i = 0; i < std::size(captions); ++i) EXPECT_EQ(d.RadioGroup1Items[i]->text(), captions[i]);
     EXPECT_EQ(d.SeekButton->text(), "Go to...");
     EXPECT_EQ(d.FormatButton->text(), "Floating Point");
     EXPECT_EQ(d.FormatButton->toolTip(), "Choose display format");

@@ -20,11 +20,20 @@
 #include <QStyle>
 #include <QTextEdit>
 
+namespace {
+
+// The type list grows with the codec table: one 19-pixel row per type.
+constexpr int TypeRowHeight = 19;
+constexpr int TypeGroupTop = 88;
+constexpr int TypeGroupHeight = 18 + TPatchDialog::TypeCount * TypeRowHeight + 9;
+
+} // namespace
+
 TPatchDialog::TPatchDialog(TDumpForm& dumpForm, QWidget* parent)
     : ModalDialog(parent), DumpForm(dumpForm)
 {
     setWindowTitle(QStringLiteral("Edit file"));
-    setFixedSize(370, 318);
+    setFixedSize(370, TypeGroupTop + TypeGroupHeight + 13);
     SetFormFont(this);
     createControls();
     CentreOnScreen(this);
@@ -39,12 +48,12 @@ void TPatchDialog::createControls()
     Label1 = MakeValueLabel(QStringLiteral("FFFFFFFF"), QRect(184, 59, 80, 17), this);
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Data Type"), this);
-    RadioGroup1->setGeometry(16, 88, 121, 217);
+    RadioGroup1->setGeometry(16, TypeGroupTop, 121, TypeGroupHeight);
     auto* group = new QButtonGroup(RadioGroup1);
     group->setExclusive(true);
     for (int i = 0; i < TypeCount; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(ItemTypes[i].caption), RadioGroup1);
-        item->setGeometry(8, 18 + i * 19, 109, 19);
+        item->setGeometry(8, 18 + i * TypeRowHeight, 109, TypeRowHeight);
         group->addButton(item, i);
         RadioGroup1Items[std::size_t(i)] = item;
         // clicked, not toggled: picking the selected item again reads it
