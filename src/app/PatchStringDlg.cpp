@@ -39,6 +39,7 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(16, 88, 329, 23);
     StyleAsLog(Edit1, 11);
+    NameControl(Edit1, QStringLiteral("The 40 characters from the file address"));
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
 
@@ -58,9 +59,9 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
         return button;
     };
     LeftButton = makeButton(QString(), QStyle::SP_ArrowLeft, 152, 120, 25);
-    LeftButton->setToolTip(QStringLiteral("Move by 20 positions to the left"));
+    NameControl(LeftButton, QStringLiteral("Move by 20 positions to the left"));
     RightButton = makeButton(QString(), QStyle::SP_ArrowRight, 184, 120, 25);
-    RightButton->setToolTip(QStringLiteral("Move by 20 positions to the right"));
+    NameControl(RightButton, QStringLiteral("Move by 20 positions to the right"));
     PatchButton = makeButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, 52, 157, 81);
     UndoButton = makeButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, 140, 157, 81);
     QuitButton = makeButton(QStringLiteral("Quit"), QStyle::SP_DialogCloseButton, 228, 157, 81);
