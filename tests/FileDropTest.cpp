@@ -37,18 +37,19 @@ protected:
     // taken, and puts the drop's action in `dropped`.
     static bool dragOnto(QWidget* target, const QMimeData& data, Qt::DropAction* dropped = nullptr)
     {
+        // Shift held: the drag proposes a move, which would let the source
+        // delete the file once it is taken.
         const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Offered, &data, Qt::LeftButton, Qt::NoModifier);
-        enter.setDropAction(Qt::MoveAction); // what a file manager proposes between two folders
+        QDragEnterEvent enter(at, Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(enter.proposedAction(), Qt::MoveAction);
         QCoreApplication::sendEvent(target, &enter);
         if (!enter.isAccepted()) return false;
-        EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a move would let the source delete the file";
-        QDragMoveEvent move(at, Offered, &data, Qt::LeftButton, Qt::NoModifier);
-        move.setDropAction(Qt::MoveAction);
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(at, Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(target, &move);
         EXPECT_TRUE(move.isAccepted());
-        QDropEvent drop(QPointF(at), Offered, &data, Qt::LeftButton, Qt::NoModifier);
-        drop.setDropAction(Qt::MoveAction);
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(at), Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         QCoreApplication::sendEvent(target, &drop);
         if (dropped) *dropped = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
         return true;

@@ -41,11 +41,25 @@ QString usageText(const QCommandLineParser& parser)
     return QStringLiteral("Usage: %1 [options] [FILE]").arg(ProgramName) + text.mid(text.indexOf(u'\n'));
 }
 
+// The error quotes what was typed, which may hold a line break or another
+// control character: shown as "\xNN", so that the error stays one line.
+QString oneLine(const QString& text)
+{
+    QString shown;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 CommandLine refuse(const QCommandLineParser& parser, const QString& error)
 {
     CommandLine result;
     result.action = CommandLine::Action::Refuse;
-    result.standardError = ProgramName + QStringLiteral(": ") + error + u'\n' + usageText(parser);
+    result.standardError = ProgramName + QStringLiteral(": ") + oneLine(error) + u'\n' + usageText(parser);
     result.exitCode = 2;
     return result;
 }
