@@ -320,6 +320,22 @@ QString screenshotDir()
 
 class EndToEnd : public ::testing::Test {
 protected:
+    // The X server and the run's folders; the test is skipped, and says why,
+    // without Xvfb or xdotool.
+    void SetUp() override
+    {
+        const QString xvfb = findTool("Xvfb");
+        xdotool_ = findTool("xdotool");
+        xwd_ = findTool("xwd");
+        if (xvfb.isEmpty() || xdotool_.isEmpty())
+            GTEST_SKIP() << "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a real X "
+                            "server (scripts/install-deps.sh installs xvfb and xdotool)";
+        if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
+        ASSERT_TRUE(screen_.start(xvfb, 10000)) << screen_.error().toStdString();
+        desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
+        ASSERT_NO_FATAL_FAILURE(prepareFolders());
+    }
+
     void TearDown() override
     {
         if (HasFailure() && desktop_) {
@@ -368,25 +384,6 @@ protected:
         ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to " << address.toStdString() << " raised a message box";
     }
 
-    // Finds the tools and starts the X server; false (with the test skipped
-    // or failed) when the run cannot go on.
-    bool startScreen()
-    {
-        const QString xvfb = findTool("Xvfb");
-        xdotool_ = findTool("xdotool");
-        xwd_ = findTool("xwd");
-        if (xvfb.isEmpty() || xdotool_.isEmpty()) {
-            skipped_ = true;
-            return false;
-        }
-        if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
-        if (!screen_.start(xvfb, 10000)) {
-            ADD_FAILURE() << screen_.error().toStdString();
-            return false;
-        }
-        desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
-        return true;
-    }
 
     // The program's environment on our X server, with the config folder and
     // the runtime folder given, and no desktop session: Qt's own file dialog,
@@ -404,12 +401,45 @@ protected:
         return env;
     }
 
+    // The run's own folders: files/ holding sample.bin (sampleBytes()), where
+    // the program starts, config/ and runtime/, which its environment names.
+    void prepareFolders()
+    {
+        ASSERT_TRUE(dir_.isValid());
+        files_ = dir_.filePath(QStringLiteral("files"));
+        config_ = dir_.filePath(QStringLiteral("config"));
+        const QString runtime = dir_.filePath(QStringLiteral("runtime"));
+        for (const QString& folder : {files_, config_, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        samplePath_ = QDir(files_).filePath(QStringLiteral("sample.bin"));
+        QFile file(samplePath_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = sampleBytes();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        program_.setProcessEnvironment(programEnvironment(config_, runtime));
+        program_.setWorkingDirectory(files_);
+    }
+
+    // Alt+F4 on the main window, pressed again if it came while the program
+    // was busy; the program must end, and cleanly.
+    void quit(const QString& main)
+    {
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            if (desktop_->focus(main)) desktop_->keys({QStringLiteral("alt+F4")});
+            ended = program_.waitForFinished(desktop_->budget(5000));
+        }
+        ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+    }
+
     static QString binary() { return qEnvironmentVariable("TOLVEX_E2E_BINARY", QStringLiteral(TOLVEX_BINARY)); }
 
-    static inline const char* SkipText = "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a "
-                                         "real X server (scripts/install-deps.sh installs xvfb and xdotool)";
-
-    bool skipped_ = false;
+    QTemporaryDir dir_;
+    QString files_;
+    QString config_;
+    QString samplePath_;
     QDeadlineTimer deadline_{TotalBudgetMs};
     QString xdotool_;
     QString xwd_;
@@ -420,30 +450,12 @@ protected:
 
 TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
 {
-    if (!startScreen()) {
-        if (skipped_) GTEST_SKIP() << SkipText;
-        return;
-    }
     Desktop& desk = *desktop_;
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString files = dir.filePath(QStringLiteral("files"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    for (const QString& folder : {files, config, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString path = QDir(files).filePath(QStringLiteral("sample.bin"));
+    const QString path = samplePath_;
+    const QString config = config_;
     const QByteArray original = sampleBytes();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(original), original.size());
-    }
 
-    program_.setProcessEnvironment(programEnvironment(config, runtime));
-    program_.setWorkingDirectory(files); // the file dialog starts here
-    program_.start(binary(), {});
+    program_.start(binary(), {}); // in files/, where the file dialog starts
     ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary().toStdString() << ": " << program_.errorString().toStdString();
 
     const QString main = desk.waitWindow(VersionWindow, 15000);
@@ -525,15 +537,7 @@ TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
     ASSERT_TRUE(desk.waitGone(PatchStringsWindow, 5000)) << "Esc did not close the \"Patch strings\" dialog";
     ASSERT_FALSE(desk.visible(AlertWindow)) << "closing \"Patch strings\" raised a message box";
 
-    // Quit with Alt+F4, pressed again if it came while the program was busy.
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        if (desk.focus(main)) desk.keys({QStringLiteral("alt+F4")});
-        ended = program_.waitForFinished(desk.budget(5000));
-    }
-    ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
-    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program_.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(quit(main));
     ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
 
     QFile file(path);
@@ -556,40 +560,10 @@ TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
 // over the window, which stays after the error is closed.
 TEST_F(EndToEnd, AFileNamedOnTheCommandLineOpensAndAMissingOneShowsTheError)
 {
-    if (!startScreen()) {
-        if (skipped_) GTEST_SKIP() << SkipText;
-        return;
-    }
     Desktop& desk = *desktop_;
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString files = dir.filePath(QStringLiteral("files"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    for (const QString& folder : {files, config, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString path = QDir(files).filePath(QStringLiteral("sample.bin"));
+    const QString path = samplePath_;
+    const QString config = config_;
     const QByteArray original = sampleBytes();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(original), original.size());
-    }
-    program_.setProcessEnvironment(programEnvironment(config, runtime));
-    program_.setWorkingDirectory(files);
-
-    const auto quit = [&](const QString& main) {
-        bool ended = false;
-        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-            if (desk.focus(main)) desk.keys({QStringLiteral("alt+F4")});
-            ended = program_.waitForFinished(desk.budget(5000));
-        }
-        ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
-        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program_.exitCode(), 0);
-    };
-
     program_.start(binary(), {QStringLiteral("sample.bin")});
     ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << program_.errorString().toStdString();
     const QString main = desk.waitWindow(exactName(path.toUpper()), 15000);
@@ -602,7 +576,7 @@ TEST_F(EndToEnd, AFileNamedOnTheCommandLineOpensAndAMissingOneShowsTheError)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no Tolvex.INI in XDG_CONFIG_HOME";
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("F0=") + path));
 
-    const QString missing = QDir(files).filePath(QStringLiteral("missing.bin"));
+    const QString missing = QDir(files_).filePath(QStringLiteral("missing.bin"));
     program_.start(binary(), {QStringLiteral("missing.bin")});
     ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << program_.errorString().toStdString();
     const QString error = desk.waitWindow(QStringLiteral("^Erreur$"), 15000);
