@@ -3,7 +3,9 @@
 #include "rtl/Errors.h"
 #include "support/ScriptedPlatform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -354,4 +356,21 @@ TEST_F(MRUListTest, MoreThan255EntriesShowTheFirst255)
     EXPECT_EQ(clicked, "/f254");
     list->SaveToIni();
     EXPECT_EQ(readIni(), text); // all 300 kept
+}
+
+// The INI file's name is a file name like any other: cut, it would name another file.
+TEST_F(MRUListTest, AnIniNameLongerThan255CharactersIsTakenWhole)
+{
+    const QString folder = dir.filePath(QString(100, 'd'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = folder + "/" + QString(300 - folder.size() - 1, 'i');
+    list->setAutoSaveName(name);
+    list->setAutoSaveKey(QStringLiteral("MRUs"));
+    EXPECT_EQ(list->AutoSaveName(), name);
+    fill({"A"});
+    ASSERT_TRUE(list->SaveToIni());
+    QFile ini(name);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[MRUs]\nF0=A\n");
+    EXPECT_FALSE(QFileInfo::exists(name.left(255)));
 }
