@@ -320,6 +320,22 @@ QString screenshotDir()
 
 class EndToEnd : public ::testing::Test {
 protected:
+    // The X server and the run's folders; the test is skipped, and says why,
+    // without Xvfb or xdotool.
+    void SetUp() override
+    {
+        const QString xvfb = findTool("Xvfb");
+        xdotool_ = findTool("xdotool");
+        xwd_ = findTool("xwd");
+        if (xvfb.isEmpty() || xdotool_.isEmpty())
+            GTEST_SKIP() << "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a real X "
+                            "server (scripts/install-deps.sh installs xvfb and xdotool)";
+        if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
+        ASSERT_TRUE(screen_.start(xvfb, 10000)) << screen_.error().toStdString();
+        desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
+        ASSERT_NO_FATAL_FAILURE(prepareFolders());
+    }
+
     void TearDown() override
     {
         if (HasFailure() && desktop_) {
@@ -368,6 +384,62 @@ protected:
         ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to " << address.toStdString() << " raised a message box";
     }
 
+
+    // The program's environment on our X server, with the config folder and
+    // the runtime folder given, and no desktop session: Qt's own file dialog,
+    // whatever desktop runs the tests.
+    QProcessEnvironment programEnvironment(const QString& config, const QString& runtime) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), screen_.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    // The run's own folders: files/ holding sample.bin (sampleBytes()), where
+    // the program starts, config/ and runtime/, which its environment names.
+    void prepareFolders()
+    {
+        ASSERT_TRUE(dir_.isValid());
+        files_ = dir_.filePath(QStringLiteral("files"));
+        config_ = dir_.filePath(QStringLiteral("config"));
+        const QString runtime = dir_.filePath(QStringLiteral("runtime"));
+        for (const QString& folder : {files_, config_, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        samplePath_ = QDir(files_).filePath(QStringLiteral("sample.bin"));
+        QFile file(samplePath_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = sampleBytes();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        program_.setProcessEnvironment(programEnvironment(config_, runtime));
+        program_.setWorkingDirectory(files_);
+    }
+
+    // Alt+F4 on the main window, pressed again if it came while the program
+    // was busy; the program must end, and cleanly.
+    void quit(const QString& main)
+    {
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            if (desktop_->focus(main)) desktop_->keys({QStringLiteral("alt+F4")});
+            ended = program_.waitForFinished(desktop_->budget(5000));
+        }
+        ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+    }
+
+    static QString binary() { return qEnvironmentVariable("TOLVEX_E2E_BINARY", QStringLiteral(TOLVEX_BINARY)); }
+
+    QTemporaryDir dir_;
+    QString files_;
+    QString config_;
+    QString samplePath_;
     QDeadlineTimer deadline_{TotalBudgetMs};
     QString xdotool_;
     QString xwd_;
@@ -378,47 +450,13 @@ protected:
 
 TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
 {
-    const QString xvfb = findTool("Xvfb");
-    xdotool_ = findTool("xdotool");
-    xwd_ = findTool("xwd");
-    if (xvfb.isEmpty() || xdotool_.isEmpty())
-        GTEST_SKIP() << "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a real X server "
-                        "(scripts/install-deps.sh installs xvfb and xdotool)";
-    if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
-
-    ASSERT_TRUE(screen_.start(xvfb, 10000)) << screen_.error().toStdString();
-    desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
     Desktop& desk = *desktop_;
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString files = dir.filePath(QStringLiteral("files"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    for (const QString& folder : {files, config, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString path = QDir(files).filePath(QStringLiteral("sample.bin"));
+    const QString path = samplePath_;
+    const QString config = config_;
     const QByteArray original = sampleBytes();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(original), original.size());
-    }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), screen_.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    // No desktop session: Qt's own file dialog, whatever desktop runs the tests.
-    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    program_.setProcessEnvironment(env);
-    program_.setWorkingDirectory(files); // the file dialog starts here
-    const QString binary = qEnvironmentVariable("TOLVEX_E2E_BINARY", QStringLiteral(TOLVEX_BINARY));
-    program_.start(binary, {});
-    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary.toStdString() << ": " << program_.errorString().toStdString();
+    program_.start(binary(), {}); // in files/, where the file dialog starts
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary().toStdString() << ": " << program_.errorString().toStdString();
 
     const QString main = desk.waitWindow(VersionWindow, 15000);
     ASSERT_FALSE(main.isEmpty()) << "no main window named \"TOLVEX version 1.0\"";
@@ -499,15 +537,7 @@ TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
     ASSERT_TRUE(desk.waitGone(PatchStringsWindow, 5000)) << "Esc did not close the \"Patch strings\" dialog";
     ASSERT_FALSE(desk.visible(AlertWindow)) << "closing \"Patch strings\" raised a message box";
 
-    // Quit with Alt+F4, pressed again if it came while the program was busy.
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        if (desk.focus(main)) desk.keys({QStringLiteral("alt+F4")});
-        ended = program_.waitForFinished(desk.budget(5000));
-    }
-    ASSERT_TRUE(ended) << "Alt+F4 did not end the program";
-    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program_.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(quit(main));
     ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
 
     QFile file(path);
@@ -523,6 +553,50 @@ TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
     };
     EXPECT_TRUE(text.contains(line(QStringLiteral("\\[MRUs\\]")))) << text.toStdString();
     EXPECT_TRUE(text.contains(line(QStringLiteral("F0=") + QRegularExpression::escape(path)))) << text.toStdString();
+}
+
+// `tolvex sample.bin` from the file's folder: the window comes up named after
+// the file's absolute path and dumps it; `tolvex missing.bin` shows the error
+// over the window, which stays after the error is closed.
+TEST_F(EndToEnd, AFileNamedOnTheCommandLineOpensAndAMissingOneShowsTheError)
+{
+    Desktop& desk = *desktop_;
+    const QString path = samplePath_;
+    const QString config = config_;
+    const QByteArray original = sampleBytes();
+    program_.start(binary(), {QStringLiteral("sample.bin")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << program_.errorString().toStdString();
+    const QString main = desk.waitWindow(exactName(path.toUpper()), 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named after the file";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
+    ASSERT_TRUE(desk.focus(main));
+    ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
+    ASSERT_NO_FATAL_FAILURE(quit(main));
+    QFile ini(QDir(config).filePath(QStringLiteral("Tolvex.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "no Tolvex.INI in XDG_CONFIG_HOME";
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("F0=") + path));
+
+    const QString missing = QDir(files_).filePath(QStringLiteral("missing.bin"));
+    program_.start(binary(), {QStringLiteral("missing.bin")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << program_.errorString().toStdString();
+    const QString error = desk.waitWindow(QStringLiteral("^Erreur$"), 15000);
+    ASSERT_FALSE(error.isEmpty()) << "no error box for the missing file";
+    const QString window = desk.waitWindow(exactName(missing.toUpper()), 5000);
+    ASSERT_FALSE(window.isEmpty()) << "no main window named after the missing file";
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        if (desk.focus(error)) desk.keys({QStringLiteral("Return")});
+        closed = desk.waitGone(QStringLiteral("^Erreur$"), 3000);
+    }
+    ASSERT_TRUE(closed) << "Enter did not close the error box";
+    EXPECT_EQ(program_.state(), QProcess::Running) << "the program ended with the error";
+    EXPECT_TRUE(desk.visible(exactName(missing.toUpper()))) << "the window went with the error";
+    ASSERT_NO_FATAL_FAILURE(quit(window));
+    ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
 }
 
 } // namespace

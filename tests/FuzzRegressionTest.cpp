@@ -1,6 +1,7 @@
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
 #include "Fixture.h"
+#include "app/CommandLine.h"
 #include "rtl/IniFile.h"
 #include "app/PrintDlg.h"
 
@@ -162,4 +163,16 @@ TEST_F(FuzzRegressionPrint, PrintDialogTakesNoLigatureForHexadecimalDigits)
             EXPECT_EQ(platform.messageTexts(), QStringList{"Invalid file address!"});
         }
     }
+}
+
+// An unknown option quoted in the error may hold a line break or another
+// control character: the error stays one line, and the usage follows it.
+TEST(FuzzRegression, AnUnknownOptionWithALineBreakKeepsTheErrorOnOneLine)
+{
+    const CommandLine line = ParseCommandLine({"tolvex", "-a\nb", "-\x01"}, "/");
+    ASSERT_EQ(line.action, CommandLine::Action::Refuse);
+    const QStringList lines = line.standardError.split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "tolvex: Unknown options: a\\x0Ab, \\x01.");
+    EXPECT_EQ(lines[1], "Usage: tolvex [options] [FILE]");
 }

@@ -11,8 +11,8 @@
 #include <memory>
 
 // `cmake --install` into a temporary prefix: the program, its desktop entry, its
-// icon in the hicolor theme and its AppStream metadata, each where the desktop
-// looks for it.
+// icon in the hicolor theme, its AppStream metadata and its manual page, each
+// where the desktop or man looks for it.
 class Install : public ::testing::Test {
 protected:
     static inline std::unique_ptr<QTemporaryDir> prefix;
@@ -83,8 +83,10 @@ TEST_F(Install, PutsTheProgramAndItsDesktopEntryInPlace)
     ASSERT_TRUE(QFileInfo::exists(desktopEntry()));
     EXPECT_EQ(entryValue(QStringLiteral("Type")), QStringLiteral("Application"));
     EXPECT_EQ(entryValue(QStringLiteral("Name")), QStringLiteral("Tolvex"));
-    // The program reads no command-line arguments, so the entry passes no file.
-    EXPECT_EQ(entryValue(QStringLiteral("Exec")), QStringLiteral("tolvex"));
+    // A file manager's "Open with" passes one local file; ordinary files are offered to it.
+    EXPECT_EQ(entryValue(QStringLiteral("Exec")), QStringLiteral("tolvex %f"));
+    const QStringList types = entryValue(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
+    EXPECT_TRUE(types.contains(QStringLiteral("application/octet-stream"))) << types.join(u';').toStdString();
     EXPECT_EQ(entryValue(QStringLiteral("Icon")), QStringLiteral("tolvex"));
     EXPECT_EQ(entryValue(QStringLiteral("Categories")), QStringLiteral("Utility;"));
     EXPECT_EQ(entryValue(QStringLiteral("Terminal")), QStringLiteral("false"));
@@ -112,6 +114,52 @@ TEST_F(Install, PutsMetadataThatLaunchesTheDesktopEntry)
     EXPECT_TRUE(text.contains(QStringLiteral("<id>org.tolvex.Tolvex</id>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<launchable type=\"desktop-id\">org.tolvex.Tolvex.desktop</launchable>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<binary>tolvex</binary>")));
+}
+
+// What a file manager reads to offer the program for a type of file: the
+// cache that update-desktop-database writes next to the desktop entries.
+TEST_F(Install, FileManagersFindTheProgramForOrdinaryFiles)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+        GTEST_SKIP() << "SKIPPED: update-desktop-database is not installed, so no cache is written "
+                        "(scripts/install-deps.sh installs desktop-file-utils)";
+    const QString cache = readText(installed(QStringLiteral("share/applications/mimeinfo.cache")));
+    EXPECT_TRUE(cache.contains(QRegularExpression(QStringLiteral("^application/octet-stream=.*org\\.tolvex\\.Tolvex\\.desktop;"),
+                                                  QRegularExpression::MultilineOption)))
+        << cache.toStdString();
+}
+
+// The manual page, where man looks for it, says what the program's own
+// --help says, and more: the keys, the recent-file list's file, the PDF variable.
+TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
+{
+    const QString page = installed(QStringLiteral("share/man/man1/tolvex.1"));
+    ASSERT_TRUE(QFileInfo::exists(page));
+    const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
+    if (groff.isEmpty()) GTEST_SKIP() << "SKIPPED: groff is not installed, so the manual page is not read";
+
+    // -ww: every warning; nothing may come out but the page.
+    const Result lint = run(groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), page});
+    EXPECT_EQ(lint.exitCode, 0);
+    EXPECT_TRUE(lint.output.trimmed().isEmpty()) << lint.output.toStdString();
+    const Result shown = run(groff, {QStringLiteral("-man"), QStringLiteral("-Tascii"), QStringLiteral("-P-cbou"), page});
+    ASSERT_EQ(shown.exitCode, 0);
+    const QString text = shown.output;
+    for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "ENVIRONMENT", "Tolvex.INI",
+                             "~/.config", "TOLVEX_PRINT_PDF", "Ctrl+O", "F12", "Esc"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("tolvex \\[FILE\\]")))) << "synopsis";
+
+    // Every option that --help lists ("  -h, --help   Shows ...").
+    const Result help = run(installed(QStringLiteral("bin/tolvex")), {QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0) << help.output.toStdString();
+    const QRegularExpression option(QStringLiteral("^  (-\\S.*?)  "), QRegularExpression::MultilineOption);
+    int options = 0;
+    for (const auto& match : option.globalMatch(help.output)) {
+        ++options;
+        EXPECT_TRUE(text.contains(match.captured(1))) << match.captured(1).toStdString();
+    }
+    EXPECT_GE(options, 2);
 }
 
 // The desktop's own checkers: desktop-file-validate (Debian desktop-file-utils)

@@ -3,7 +3,9 @@
 #include "rtl/Errors.h"
 #include "support/ScriptedPlatform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,9 +115,9 @@ TEST_F(MRUListTest, EdgeCasesOfTheListAndItsMenu)
          {"C", "A", "B", "D"}, {"-", "&1 C", "&2 A", "&3 B", "&4 D"}},
         {"a new name drops the oldest", [&](MRUListTest& t) { t.fill(five); t.list->AddFile("N0"); },
          {"N0", "N1", "N2", "N3", "N4"}, {"-", "&1 N0", "&2 N1", "&3 N2", "&4 N3", "&5 N4"}},
-        {"the stored case stays",
-         [](MRUListTest& t) { t.fill({"C:\\B.TXT", "C:\\A.TXT"}); t.list->AddFile("c:\\a.txt"); },
-         {"C:\\A.TXT", "C:\\B.TXT"}, {"-", "&1 C:\\A.TXT", "&2 C:\\B.TXT"}},
+        {"names differing only in case are two entries",
+         [](MRUListTest& t) { t.fill({"/fw/B.BIN", "/fw/BOOT.BIN"}); t.list->AddFile("/fw/boot.bin"); },
+         {"/fw/boot.bin", "/fw/B.BIN", "/fw/BOOT.BIN"}, {"-", "&1 /fw/boot.bin", "&2 /fw/B.BIN", "&3 /fw/BOOT.BIN"}},
         {"lowering Maximum", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(3); },
          {"N1", "N2", "N3"}, {"-", "&1 N1", "&2 N2", "&3 N3"}},
         {"raising Maximum keeps more",
@@ -354,4 +356,21 @@ TEST_F(MRUListTest, MoreThan255EntriesShowTheFirst255)
     EXPECT_EQ(clicked, "/f254");
     list->SaveToIni();
     EXPECT_EQ(readIni(), text); // all 300 kept
+}
+
+// The INI file's name is a file name like any other: cut, it would name another file.
+TEST_F(MRUListTest, AnIniNameLongerThan255CharactersIsTakenWhole)
+{
+    const QString folder = dir.filePath(QString(100, 'd'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = folder + "/" + QString(300 - folder.size() - 1, 'i');
+    list->setAutoSaveName(name);
+    list->setAutoSaveKey(QStringLiteral("MRUs"));
+    EXPECT_EQ(list->AutoSaveName(), name);
+    fill({"A"});
+    ASSERT_TRUE(list->SaveToIni());
+    QFile ini(name);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[MRUs]\nF0=A\n");
+    EXPECT_FALSE(QFileInfo::exists(name.left(255)));
 }

@@ -1,15 +1,21 @@
 #include "Fixture.h"
 
 #include "app/AboutBoxDlg.h"
+#include "app/PatchStringDlg.h"
 #include "app/Toolset.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -250,4 +256,50 @@ TEST_F(MainWindowTest, AltF4RunsQuit)
     press(Qt::ALT | Qt::Key_F4);
     EXPECT_FALSE(form().DataFile.isOpen());
     EXPECT_FALSE(form().isVisible());
+}
+
+// A control with no caption of its own says what it is for, to a screen
+// reader and under the mouse, and no two of a window say the same.
+TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
+{
+    const QList<QWidget*> tops = {windows->DumpForm.get(), windows->AboutBoxDialog.get(), windows->PrintDialog.get(),
+                                  windows->PatchDialog.get(), windows->PatchStringDialog.get()};
+    int captionless = 0;
+    for (QWidget* top : tops) {
+        QStringList names;
+        for (QWidget* child : top->findChildren<QWidget*>()) {
+            if (child->objectName().startsWith(QStringLiteral("qt_"))) continue; // Qt's own parts
+            bool named = true;
+            if (auto* button = qobject_cast<QAbstractButton*>(child))
+                named = !button->text().isEmpty();
+            else if (qobject_cast<QComboBox*>(child))
+                named = false;
+            else if (qobject_cast<QLineEdit*>(child))
+                named = qobject_cast<QComboBox*>(child->parentWidget()) != nullptr; // the combo's own field
+            if (named) continue;
+            ++captionless;
+            const std::string what = top->windowTitle().toStdString() + ": " + child->metaObject()->className();
+            EXPECT_FALSE(child->accessibleName().isEmpty()) << what;
+            EXPECT_FALSE(child->toolTip().isEmpty()) << what;
+            EXPECT_FALSE(names.contains(child->accessibleName())) << what << " " << child->accessibleName().toStdString();
+            names << child->accessibleName();
+        }
+    }
+    EXPECT_GE(captionless, 7); // the two arrows and the fields of the three dialogs
+
+    // What a screen reader announces for the two arrows of Patch strings.
+    const struct { QWidget* button; const char* name; } arrows[] = {
+        {windows->PatchStringDialog->LeftButton, "Move by 20 positions to the left"},
+        {windows->PatchStringDialog->RightButton, "Move by 20 positions to the right"},
+    };
+    for (const auto& arrow : arrows) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(arrow.button);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(arrow.name));
+        EXPECT_EQ(arrow.button->toolTip(), QString::fromUtf8(arrow.name));
+    }
+    // The log, the status bar and the about box's picture have names too.
+    for (QWidget* shown : {static_cast<QWidget*>(form().Memo1), static_cast<QWidget*>(form().StatusBar),
+                           static_cast<QWidget*>(windows->AboutBoxDialog->ProgramIcon)})
+        EXPECT_FALSE(shown->accessibleName().isEmpty()) << shown->metaObject()->className();
 }

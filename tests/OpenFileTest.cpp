@@ -1,8 +1,17 @@
 #include "Fixture.h"
 
+#include "DialogInput.h"
+#include "app/CommandLine.h"
+#include "app/MRUList.h"
 #include "rtl/TextConv.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTest>
+
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -83,12 +92,84 @@ TEST_F(OpenFileTest, WhatCannotBeOpenedForWritingIsRefused)
     EXPECT_EQ(readFile("ro.bin"), "abc");
 }
 
-TEST_F(OpenFileTest, ALongNameIsCutTo255Characters)
+// A name is taken whole however the file is named: its first 255
+// characters can name another file, here a sibling in the same folder.
+TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst255Name)
 {
-    const QString longName = "/" + QString(300, 'n');
-    open(longName);
-    EXPECT_EQ(form().windowTitle(), longName.left(255).toUpper());
-    EXPECT_EQ(platform.exceptions.size(), 1u);
+    const QString folder = path(QString(100, 'd'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString named = folder + "/" + QString(300 - folder.size() - 1, 'f');
+    const QString sibling = named.left(255);
+    ASSERT_EQ(named.size(), 300);
+    ASSERT_EQ(QFileInfo(sibling).path(), folder) << "no room for a sibling: the temporary folder's path is too long";
+    const QByteArray original(64, 'a'), siblingBytes(64, 's');
+    const auto inDir = [this](const QString& p) { return QDir(dir.path()).relativeFilePath(p); };
+    writeFile(inDir(named), original);
+    writeFile(inDir(sibling), siblingBytes);
+
+    const auto recentEntry = [this](int number) -> QAction* {
+        for (QAction* a : form().IDM_FILE->actions())
+            if (auto* item = dynamic_cast<TMRUMenuItem*>(a); item && item->ItemNumber == number) return item;
+        return nullptr;
+    };
+    struct Way { const char* name; std::function<void()> open; };
+    const Way ways[] = {
+        {"File > Open", [&] { open(named); }},
+        {"the recent-file list", [&] { ASSERT_NE(recentEntry(1), nullptr); recentEntry(1)->trigger(); }},
+        {"the command line", [&] {
+             form().OpenNamedFileLater(ParseCommandLine({"tolvex", named}, "/").file);
+             QCoreApplication::processEvents();
+         }},
+    };
+    QByteArray expected = original;
+    int position = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        EXPECT_EQ(form().FileName, named);
+        EXPECT_EQ(form().windowTitle(), named.toUpper());
+        EXPECT_EQ(form().MRUFileList->Entries(), QStringList{named});
+        EXPECT_EQ(form().StatusText(), "  File size: 64 (00000040)");
+        // The file edited is the one named.
+        ShowPatchStrings(platform, form(), [&](TPatchStringDialog& d) {
+            Overtype(d, position, QStringLiteral("Z"));
+            QTest::mouseClick(d.PatchButton, Qt::LeftButton);
+        });
+        expected[position++] = 'Z';
+        EXPECT_EQ(readFile(inDir(named)), expected);
+        EXPECT_EQ(readFile(inDir(sibling)), siblingBytes);
+    }
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(OpenFileTest, AFileNamedOnTheCommandLineOpensOnceTheWindowShowsAsFromFileOpen)
+{
+    form().show();
+    const QString p = writeFile("Data.Bin", QByteArray(1234, 'x'));
+    const CommandLine line = ParseCommandLine({"tolvex", "Data.Bin"}, dir.path());
+    ASSERT_EQ(line.file, p);
+    form().OpenNamedFileLater(line.file);
+    EXPECT_TRUE(form().FileName.isEmpty()) << "not before the window has shown";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log(), (QStringList{"", "File size: 1234 (000004D2)", ""}));
+    EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
+    EXPECT_EQ(form().windowTitle(), p.toUpper());
+    EXPECT_EQ(form().FileName, p);
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{p});
+    EXPECT_TRUE(form().IDM_DO_IT->menuAction()->isEnabled());
+    EXPECT_TRUE(platform.fileRequests.empty()) << "no file dialog";
+
+    // The refusals are File > Open's, with its messages; the window stays.
+    const QString missing = path("missing.bin");
+    form().OpenNamedFileLater(ParseCommandLine({"tolvex", missing}, "/").file);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].contains("introuvable")) << platform.exceptions[0].toStdString();
+    EXPECT_TRUE(form().FileName.isEmpty());
+    EXPECT_EQ(form().windowTitle(), missing.toUpper());
+    EXPECT_EQ(form().MRUFileList->Entries(), (QStringList{missing, p}));
+    EXPECT_TRUE(form().isVisible());
 }
 
 TEST_F(OpenFileTest, RewindMovesThePointerAndTheFileToZero)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
 
@@ -156,6 +157,37 @@ TEST_F(RecentFiles, OpenRecordsTheNameBeforeTheOpenFails)
     platform.fileAnswers.push_back(std::nullopt); // a cancelled dialog records nothing
     form().IDM_OPEN->trigger();
     EXPECT_EQ(form().MRUFileList->Entries(), QStringList({a, missing}));
+}
+
+// On Linux BOOT.BIN and boot.bin are two files: each keeps its entry, in
+// this run and the next, and each entry reopens its own file.
+TEST_F(RecentFiles, NamesDifferingOnlyInCaseAreTwoEntriesEachReopeningItsOwnFile)
+{
+    const QString upper = writeFile("BOOT.BIN", QByteArray(16, 'U'));
+    const QString lower = writeFile("boot.bin", QByteArray(32, 'l'));
+    open(upper);
+    open(lower);
+    open(upper);
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+    restart();
+    EXPECT_EQ(ini(), "[MRUs]\nF0=" + upper.toUtf8() + "\nF1=" + lower.toUtf8() + "\n");
+    ASSERT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+
+    struct Case { int entry; QString file; const char* sizeText; char written; };
+    const Case cases[] = {{2, lower, "File size: 32 (00000020)", 'l'}, {1, upper, "File size: 16 (00000010)", 'U'}};
+    for (const Case& c : cases) {
+        entry(c.entry)->trigger();
+        EXPECT_EQ(form().FileName, c.file);
+        EXPECT_EQ(form().windowTitle(), c.file.toUpper());
+        EXPECT_EQ(form().StatusText(), "  " + QString::fromUtf8(c.sizeText));
+        form().IDM_DUMP256->trigger();
+        const QStringList first = log().filter(QRegularExpression("^00000000:"));
+        ASSERT_EQ(first.size(), 1);
+        EXPECT_TRUE(first[0].endsWith(QString(16, QChar::fromLatin1(c.written)))) << first[0].toStdString();
+    }
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.exceptions.empty());
 }
 
 TEST_F(RecentFiles, AReopenDuringADumpIsRefusedWithABeep)

@@ -45,6 +45,7 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent)
     ProgramIcon->setGeometry(8, 8, 41, 41);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/tolvex/tolvex32.xpm")));
     ProgramIcon->setScaledContents(true);
+    ProgramIcon->setAccessibleName(QStringLiteral("Tolvex icon"));
 
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setPixelSize(13);

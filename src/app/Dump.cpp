@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -43,12 +45,16 @@ void TDumpForm::createLog()
 {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Dump log"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setUndoRedoEnabled(false);
     StyleAsLog(Memo1, 11);
     Memo1->installEventFilter(this);
+    // Files dragged onto the log come to the window; text still goes into the log.
+    Memo1->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
     setCentralWidget(Memo1);
     log_.add(QString()); // the log holds one empty line at start
 }
@@ -64,6 +70,7 @@ void TDumpForm::createStatusBar()
     bold.setBold(true);
     statusLabel_->setFont(bold);
     statusLabel_->setTextFormat(Qt::PlainText);
+    StatusBar->setAccessibleName(QStringLiteral("Status"));
     StatusBar->addWidget(statusLabel_, 1);
     ProgressBar = new QProgressBar(StatusBar);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -110,21 +117,26 @@ QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySe
         // Qt flips a check mark before the handler runs; put it back so the
         // handler sees the marks as they were when the item was clicked.
         if (action->isCheckable()) action->setChecked(!action->isChecked());
-        if (duringDump == During::Refused && DumpRunning()) {
-            CurrentPlatform().beep(BeepKind::Default);
-            return;
-        }
-        RunGuarded([this, handler] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ResyncFilePosition();
-                throw;
-            }
-        });
-        FlushLog();
+        RunCommand([this, handler] { (this->*handler)(); }, duringDump);
     });
     return action;
+}
+
+void TDumpForm::RunCommand(const std::function<void()>& command, During duringDump)
+{
+    if (duringDump == During::Refused && DumpRunning()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        return;
+    }
+    RunGuarded([this, &command] {
+        try {
+            command();
+        } catch (...) {
+            ResyncFilePosition();
+            throw;
+        }
+    });
+    FlushLog();
 }
 
 void TDumpForm::createMenus()
@@ -332,6 +344,24 @@ void TDumpForm::closeEvent(QCloseEvent* event)
 
 bool TDumpForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Memo1->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasUrls()) break;
+            if (event->type() == QEvent::Drop)
+                dropEvent(drop);
+            else
+                takeDrag(drop);
+            return true;
+        }
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched != Memo1) return QMainWindow::eventFilter(watched, event);
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);

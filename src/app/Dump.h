@@ -10,10 +10,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QAction;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -111,6 +113,13 @@ public:
     // What File > Open does once a name is chosen: names the window after the
     // file, records it in the recent-file list, opens it and shows its size.
     void OpenChosenFile(const QString& name);
+    // File > Open with the name already chosen, run as a menu command is:
+    // through the guard, and refused with a beep while a dump runs.
+    void OpenNamedFile(const QString& name);
+    // The same once the events already queued have run: a file named on the
+    // command line opens once the window shows, a dropped one once the drag
+    // has ended (an error box must not hold the program the drag came from).
+    void OpenNamedFileLater(const QString& name);
 
     // Menu commands (the menu items trigger them through one guard).
     void IDM_OPENClick();
@@ -134,6 +143,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // One local file dragged onto the window (the log included) opens as if
+    // chosen in File > Open; anything else is not taken.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class During { Allowed, Refused };
@@ -159,6 +173,11 @@ private:
     void createMRUFileList();
     QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                         void (TDumpForm::*handler)(), During duringDump);
+    // How every command runs: refused with a beep during a dump when it must
+    // be, its exception shown, the file's position put back after a failure.
+    void RunCommand(const std::function<void()>& command, During duringDump);
+    // Accepts the drag, and returns its file, when it brings one the window takes.
+    std::optional<QString> takeDrag(QDropEvent* event);
     void EnableFileCommands();
     void ShowSizeText();
     void CloseDataFile();

@@ -2,7 +2,6 @@
 #include "app/Dump.h"
 
 #include "app/MRUList.h"
-#include "platform/Platform.h"
 #include "app/Toolset.h"
 
 #include <QMenu>
@@ -15,14 +14,9 @@ void TDumpForm::createMRUFileList()
     MRUFileList->setSubmenuName(QStringLiteral("Reopen"));
     MRUFileList->setAutoSaveName(QStringLiteral("Tolvex.INI"));
     MRUFileList->setAutoSaveKey(QStringLiteral("MRUs"));
+    // Reopening replaces the open file, which a running dump still reads.
     MRUFileList->setOnMRUItemClick([this](QObject* sender, const QString& name) {
-        // Reopening replaces the open file, which a running dump still reads.
-        if (DumpRunning()) {
-            CurrentPlatform().beep(BeepKind::Default);
-            return;
-        }
-        RunGuarded([&] { MRUFileListMRUItemClick(sender, name); });
-        FlushLog();
+        RunCommand([&] { MRUFileListMRUItemClick(sender, name); }, During::Refused);
     });
     MRUFileList->Loaded();
 }

@@ -49,6 +49,12 @@ void FitFont(QWidget* widget, const QStringList& lines, int width)
     widget->setFont(font);
 }
 
+void NameControl(QWidget* control, const QString& what)
+{
+    control->setAccessibleName(what);
+    control->setToolTip(what);
+}
+
 QLabel* MakePanel(const QString& caption, const QRect& place, QWidget* parent)
 {
     auto* panel = new QLabel(caption, parent);

@@ -28,6 +28,10 @@ void StyleAsLog(QWidget* widget, int pixelSize);
 // font until its longest line fits the width, rather than clip or wrap it.
 void FitFont(QWidget* widget, const QStringList& lines, int width);
 
+// Says what a control without a caption of its own is for: to a screen
+// reader (its accessible name) and under the mouse (its tool tip).
+void NameControl(QWidget* control, const QString& what);
+
 // A raised panel with a centred caption.
 QLabel* MakePanel(const QString& caption, const QRect& place, QWidget* parent);
 

@@ -114,11 +114,10 @@ void TMRUFileList::Loaded()
 
 void TMRUFileList::AddFile(const QString& name)
 {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const QString& entry) {
-        return entry.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (found != entries_.end()) {
-        entries_.move(found - entries_.begin(), 0); // keeps the spelling stored first
+    // Exactly: BOOT.BIN and boot.bin are two files, each with its own entry.
+    const qsizetype found = entries_.indexOf(name);
+    if (found >= 0) {
+        entries_.move(found, 0);
     } else {
         entries_.prepend(name);
         while (entries_.size() > maximum_) entries_.removeLast();

@@ -57,7 +57,8 @@ public:
     bool AutoSave() const { return autoSave_; }
     void setAutoSave(bool value) { autoSave_ = value; }
     const QString& AutoSaveName() const { return autoSaveName_; }
-    void setAutoSaveName(const QString& value) { autoSaveName_ = value.left(255); }
+    // The INI file's name, taken whole.
+    void setAutoSaveName(const QString& value) { autoSaveName_ = value; }
     const QString& AutoSaveKey() const { return autoSaveKey_; }
     void setAutoSaveKey(const QString& value) { autoSaveKey_ = value.left(255); }
 

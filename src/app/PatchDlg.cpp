@@ -67,12 +67,14 @@ void TPatchDialog::createControls()
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(152, 120, 201, 23);
     StyleAsLog(Edit1, 13);
+    NameControl(Edit1, QStringLiteral("The value at the file address"));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(264, 152, 89, 21);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setCompleter(nullptr);
+    NameControl(ComboBox1, QStringLiteral("Floating-point display format"));
     ComboBox1->addItems({QStringLiteral("Generic"), QStringLiteral("No decimals"), QStringLiteral("1 decimal"),
                          QStringLiteral("2 decimals"), QStringLiteral("3 decimals"), QStringLiteral("4 decimals"),
                          QStringLiteral("Scientific")});

@@ -40,15 +40,16 @@ TPatchStringDialog::TPatchStringDialog(TDumpForm& dumpForm, QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(16, 88, 329, 23);
     StyleAsLog(Edit1, 11);
+    NameControl(Edit1, QStringLiteral("The 40 characters from the file address"));
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
 
     // A click must take the focus from Edit1 first, so that Edit1Exit judges
     // the text before the button acts.
     LeftButton = MakeGlyphButton(QString(), QStyle::SP_ArrowLeft, QRect(152, 120, 25, 25), 16, this, Qt::StrongFocus);
-    LeftButton->setToolTip(QStringLiteral("Move by 20 positions to the left"));
+    NameControl(LeftButton, QStringLiteral("Move by 20 positions to the left"));
     RightButton = MakeGlyphButton(QString(), QStyle::SP_ArrowRight, QRect(184, 120, 25, 25), 16, this, Qt::StrongFocus);
-    RightButton->setToolTip(QStringLiteral("Move by 20 positions to the right"));
+    NameControl(RightButton, QStringLiteral("Move by 20 positions to the right"));
     PatchButton = MakeGlyphButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, QRect(52, 157, 81, 25), 16, this,
                                   Qt::StrongFocus);
     UndoButton = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, QRect(140, 157, 81, 25), 16, this,

@@ -23,10 +23,10 @@ TPrintDialog::TPrintDialog(TDumpForm& dumpForm, QWidget* parent)
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(88, 16, 73, 21);
-    Edit1->setToolTip(QStringLiteral("Hexadecimal start address"));
+    NameControl(Edit1, QStringLiteral("Hexadecimal start address"));
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(88, 48, 73, 21);
-    Edit2->setToolTip(QStringLiteral("Hexadecimal end address, or 'EOF'"));
+    NameControl(Edit2, QStringLiteral("Hexadecimal end address, or 'EOF'"));
 
     OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OKButton->setGeometry(12, 88, 73, 25);

@@ -1,13 +1,28 @@
+#include "app/CommandLine.h"
 #include "platform/QtPlatform.h"
 #include "platform/QuitOnSignal.h"
 #include "app/TolvexWindows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Before the application object, which needs a display: --help,
+    // --version and a mistyped command line need none.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = ParseCommandLine(arguments, QDir::currentPath());
+    if (command.action != CommandLine::Action::Run) {
+        std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
+        return command.exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvex"));
     QApplication::setDesktopFileName(QStringLiteral("org.tolvex.Tolvex"));
@@ -24,6 +39,7 @@ int main(int argc, char* argv[])
 
     auto windows = CreateWindows();
     windows->DumpForm->show();
+    if (!command.file.isEmpty()) windows->DumpForm->OpenNamedFileLater(command.file);
     CloseOnTerminationSignals(windows->DumpForm.get());
     return app.exec();
 }

@@ -1,0 +1,164 @@
+#include "Fixture.h"
+
+#include "app/MRUList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Drags and drops as the desktop delivers them: the main window itself (its
+// menu bar and status bar pass drags on to it) and the log's viewport, which
+// would take text of its own accord.
+class FileDropTest : public TolvexTest {
+protected:
+    // What a file manager puts in a drag: the URLs, and their text.
+    static std::unique_ptr<QMimeData> drag(const QList<QUrl>& urls)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        QStringList text;
+        for (const QUrl& url : urls) text << url.toString();
+        data->setText(text.join(u'\n'));
+        return data;
+    }
+
+    static constexpr Qt::DropActions Offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    // Sends the drag's enter, move and drop to `target` as Qt does (the move
+    // and drop only when the enter was taken); returns whether the enter was
+    // taken, and puts the drop's action in `dropped`.
+    static bool dragOnto(QWidget* target, const QMimeData& data, Qt::DropAction* dropped = nullptr)
+    {
+        // Shift held: the drag proposes a move, which would let the source
+        // delete the file once it is taken.
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(enter.proposedAction(), Qt::MoveAction);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(at, Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(at), Offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        if (dropped) *dropped = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+        return true;
+    }
+
+    QWidget* logViewport() { return form().Memo1->viewport(); }
+};
+
+} // namespace
+
+TEST_F(FileDropTest, OneLocalFileIsTakenAndOpensAsFromFileOpen)
+{
+    struct File { QString name; const char* sizeText; };
+    const File files[] = {{writeFile(QStringLiteral("a.bin"), counting(1234)), "File size: 1234 (000004D2)"},
+                          {writeFile(QStringLiteral("b.bin"), counting(16)), "File size: 16 (00000010)"}};
+    struct Target { const char* name; QWidget* widget; };
+    const Target targets[] = {{"the window", &form()}, {"the log", logViewport()}};
+    QStringList recent;
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.name);
+        for (const auto& [file, sizeText] : files) {
+            const auto data = drag({QUrl::fromLocalFile(file)});
+            Qt::DropAction dropped = Qt::IgnoreAction;
+            ASSERT_TRUE(dragOnto(t.widget, *data, &dropped));
+            EXPECT_EQ(dropped, Qt::CopyAction);
+            // The log took none of the drag's text.
+            EXPECT_FALSE(form().Memo1->toPlainText().contains(file));
+            QCoreApplication::processEvents(); // the open waits until the drag has ended
+            EXPECT_EQ(form().FileName, file);
+            EXPECT_EQ(form().windowTitle(), file.toUpper());
+            EXPECT_EQ(form().StatusText(), QStringLiteral("  ") + QString::fromUtf8(sizeText));
+            EXPECT_EQ(log().mid(log().size() - 2), (QStringList{QString::fromUtf8(sizeText), QString()}));
+            recent.removeAll(file);
+            recent.prepend(file);
+            EXPECT_EQ(form().MRUFileList->Entries(), recent);
+        }
+    }
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_TRUE(platform.beeps.empty());
+}
+
+TEST_F(FileDropTest, SeveralFilesAFolderAndRemoteUrlsAreNotTaken)
+{
+    const QString a = writeFile(QStringLiteral("a.bin"), counting(16));
+    const QString b = writeFile(QStringLiteral("b.bin"), counting(16));
+    QDir().mkpath(path(QStringLiteral("folder")));
+    struct Case { const char* what; QList<QUrl> urls; };
+    const Case cases[] = {
+        {"two files", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}},
+        {"a folder", {QUrl::fromLocalFile(path(QStringLiteral("folder")))}},
+        {"a remote URL", {QUrl(QStringLiteral("https://example.org/a.bin"))}},
+        {"a file on another machine", {QUrl(QStringLiteral("file://otherhost") + a)}},
+        {"no URL", {}}, // text, which the log still takes as text
+    };
+    for (const Case& c : cases) {
+        for (QWidget* target : {static_cast<QWidget*>(&form()), logViewport()}) {
+            if (c.urls.isEmpty() && target != &form()) continue;
+            SCOPED_TRACE(c.what);
+            const auto data = drag(c.urls);
+            EXPECT_FALSE(dragOnto(target, *data));
+            if (!c.urls.isEmpty()) {
+                EXPECT_FALSE(form().Memo1->toPlainText().contains(data->text()));
+            }
+            // Dropped all the same (Qt would not deliver it): still nothing opens.
+            QDropEvent drop(QPointF(target->rect().center()), Offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            EXPECT_FALSE(drop.isAccepted());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form().FileName.isEmpty());
+            EXPECT_EQ(form().windowTitle(), QStringLiteral("TOLVEX version 1.0"));
+            EXPECT_TRUE(form().MRUFileList->Entries().isEmpty());
+        }
+    }
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+TEST_F(FileDropTest, AFileThatCannotBeOpenedGivesFileOpensErrorAndTheWindowStays)
+{
+    const QString missing = path(QStringLiteral("missing.bin"));
+    const auto data = drag({QUrl::fromLocalFile(missing)});
+    ASSERT_TRUE(dragOnto(&form(), *data));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].contains(QStringLiteral("introuvable"))) << platform.exceptions[0].toStdString();
+    EXPECT_TRUE(form().FileName.isEmpty());
+    EXPECT_EQ(form().windowTitle(), missing.toUpper());
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{missing});
+}
+
+TEST_F(FileDropTest, ADropDuringADumpIsRefusedWithABeep)
+{
+    const QString big = writeFile(QStringLiteral("big.bin"), counting(4096));
+    const QString other = writeFile(QStringLiteral("other.bin"), counting(16));
+    open(big);
+    platform.clearRecords();
+    const auto data = drag({QUrl::fromLocalFile(other)});
+    for (QWidget* target : {static_cast<QWidget*>(&form()), logViewport()}) {
+        Qt::DropAction dropped = Qt::CopyAction;
+        bool entered = false;
+        // Between two lines of the dump, as the user's drop arrives.
+        QTimer::singleShot(0, &form(), [&] { entered = dragOnto(target, *data, &dropped); });
+        form().IDM_REWIND->trigger();
+        form().IDM_DUMPFILE->trigger();
+        EXPECT_TRUE(entered) << "the drag shows the file would be taken";
+        EXPECT_EQ(dropped, Qt::IgnoreAction);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form().FileName, big);
+        EXPECT_EQ(form().FilePointer, 4096);
+    }
+    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default, BeepKind::Default}));
+    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{big});
+}
