@@ -13,8 +13,8 @@ class DumpCommandTest : public TolvexTest {
 protected:
     static QString line8(std::int32_t address, const QByteArray& bytes)
     {
-        return BuildLine8(address, reinterpret_cast<const std::uint8_t*>(bytes.constData()), int(bytes.size()),
-                          MakeDisplayTable());
+        return BuildLine(WriteLine8, address, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         int(bytes.size()), MakeDisplayTable());
     }
     // The log from the line after the size text's empty line.
     QStringList dumped() const { return log().mid(3); }
@@ -119,6 +119,29 @@ TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
     EXPECT_EQ(dumped().size(), 2);
     EXPECT_EQ(dumped().last(), " ");
     EXPECT_EQ(form().FilePointer, 16);
+}
+
+TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
+{
+    const QByteArray bytes = counting(4096);
+    open(writeFile("a", bytes));
+    int toggles = 0;
+    QTimer::singleShot(0, &form(), [&] { // during the dump, after its first line
+        form().IDM_DUMP8BITS->trigger();
+        ++toggles;
+    });
+    form().IDM_DUMPFILE->trigger();
+    ASSERT_EQ(toggles, 1);
+    EXPECT_EQ(form().Format, DumpFormat::Bits16);
+    EXPECT_TRUE(form().IDM_DUMP16BITS->isChecked());
+    QStringList expected;
+    for (int a = 4096 - 97 * 16; a < 4096; a += 16) expected << line8(a, bytes.mid(a, 16));
+    EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
+    // The next dump takes the new format.
+    form().IDM_REWIND->trigger();
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    EXPECT_TRUE(log().value(0).startsWith("00000000:  0100 0302 ")) << log().value(0).toStdString();
 }
 
 TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)

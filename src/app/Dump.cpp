@@ -103,20 +103,23 @@ void TDumpForm::EndProgress()
 QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                                void (TDumpForm::*handler)(), During duringDump)
 {
+    return addCommand(menu, caption, shortcut, [this, handler] { (this->*handler)(); }, duringDump);
+}
+
+QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                               std::function<void()> handler, During duringDump)
+{
     QAction* action = menu->addAction(caption);
     action->setShortcut(shortcut);
     commands_.push_back(action);
-    connect(action, &QAction::triggered, this, [this, action, handler, duringDump] {
-        // Qt flips a check mark before the handler runs; put it back so the
-        // handler sees the marks as they were when the item was clicked.
-        if (action->isCheckable()) action->setChecked(!action->isChecked());
+    connect(action, &QAction::triggered, this, [this, handler = std::move(handler), duringDump] {
         if (duringDump == During::Refused && DumpRunning()) {
             CurrentPlatform().beep(BeepKind::Default);
             return;
         }
-        RunGuarded([this, handler] {
+        RunGuarded([this, &handler] {
             try {
-                (this->*handler)();
+                handler();
             } catch (...) {
                 ResyncFilePosition();
                 throw;
@@ -155,13 +158,15 @@ void TDumpForm::createMenus()
                           &TDumpForm::IDM_SEEKClick, During::Refused);
 
     IDM_OPTIONS = menuBar()->addMenu(QStringLiteral("&Options"));
-    IDM_DUMP8BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 8 bits"), {},
-                               &TDumpForm::IDM_DUMP8BITSClick, During::Allowed);
-    IDM_DUMP16BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 16 bits"), {},
-                                &TDumpForm::IDM_DUMP16BITSClick, During::Allowed);
-    IDM_DUMP8BITS->setCheckable(true);
-    IDM_DUMP16BITS->setCheckable(true);
-    IDM_DUMP8BITS->setChecked(true);
+    for (const DumpFormatInfo& info : DumpFormats) {
+        QAction* item = addCommand(IDM_OPTIONS, info.caption.toString(), {},
+                                   [this, format = info.format] { FormatItemClick(format); }, During::Allowed);
+        item->setCheckable(true);
+        formatItems_.push_back(item);
+    }
+    IDM_DUMP8BITS = formatItems_[std::size_t(DumpFormat::Bits8)];
+    IDM_DUMP16BITS = formatItems_[std::size_t(DumpFormat::Bits16)];
+    ShowFormat();
     IDM_OPTIONS->addSeparator();
     IDM_CLEARSCREEN = addCommand(IDM_OPTIONS, QStringLiteral("&Clear screen"), QKeySequence(Qt::CTRL | Qt::Key_C),
                                  &TDumpForm::IDM_CLEARSCREENClick, During::Allowed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DumpFormat.h"
 #include "app/DumpLine.h"
 #include "app/ScreenLog.h"
 #include "rtl/UntypedFile.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -68,6 +70,9 @@ public:
     std::int32_t FileSize = 0;
     std::int32_t PrintFrom = 0;
     TDisplayTable DisplayTable{};
+    // The Options menu's choice; the check marks of its items show it. A dump
+    // reads it once, when it starts.
+    DumpFormat Format = DumpFormat::Bits8;
 
     // The other windows, created after this one and kept for the whole run.
     TAboutBoxDialog* AboutBoxDialog = nullptr;
@@ -135,6 +140,13 @@ private:
     void createMRUFileList();
     QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                         void (TDumpForm::*handler)(), During duringDump);
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                        std::function<void()> handler, During duringDump);
+    // A click on a format's item selects that format, or the next one when it
+    // is already selected: with two formats, every click swaps them.
+    void FormatItemClick(DumpFormat clicked);
+    // Puts the check mark on the item of the selected format alone.
+    void ShowFormat();
     void EnableFileCommands();
     void ShowSizeText();
     void CloseDataFile();
@@ -149,10 +161,11 @@ private:
     void OutputLine(const QString& line);
     void PumpMessages();
     void ScheduleLogRefresh();
-    template <bool Words> void RunDump(std::int32_t count);
+    void RunDump(const DumpFormatInfo& format, std::int32_t count);
 
     // Every menu command, in menu order: the log lets their shortcut keys through.
     std::vector<QAction*> commands_;
+    std::vector<QAction*> formatItems_; // in the order of DumpFormats
     ScreenLog log_;
     QLabel* statusLabel_ = nullptr;
     bool logDirty_ = false;

@@ -35,20 +35,15 @@ void TDumpForm::PumpMessages()
 
 void TDumpForm::DumpData(std::int32_t count)
 {
-    if (IDM_DUMP16BITS->isChecked()) {
-        DumpWords(count);
-        return;
-    }
-    RunDump<false>(count);
+    RunDump(Describe(Format), count);
 }
 
 void TDumpForm::DumpWords(std::int32_t count)
 {
-    RunDump<true>(count);
+    RunDump(Describe(DumpFormat::Bits16), count);
 }
 
-template <bool Words>
-void TDumpForm::RunDump(std::int32_t count)
+void TDumpForm::RunDump(const DumpFormatInfo& format, std::int32_t count)
 {
     struct Running {
         TDumpForm& form;
@@ -66,21 +61,22 @@ void TDumpForm::RunDump(std::int32_t count)
     pumpClock_.invalidate();
     ShowStatus(QStringLiteral("Hit the 'Esc' key to stop dump."));
     DataFile.discardReadAhead(); // show the file as it is now, not as last read
-    // 64 bits: a count raised by one for whole words may pass the 32-bit range.
-    std::int64_t remaining = count;
-    const bool raised = Words && (count & 1);
-    if (raised) ++remaining; // every line holds whole words
+    // Every line holds whole units. 64 bits: a raised count may pass the
+    // 32-bit range.
+    const int unit = format.bytesPerUnit;
+    std::int64_t remaining = (std::int64_t(count) + unit - 1) / unit * unit;
+    const int raisedBy = int(remaining - count);
     do {
         int chunk = remaining < 16 ? int(remaining) : 16;
         remaining -= chunk;
-        if (raised && remaining == 0 && std::int64_t(FilePointer) + chunk == std::int64_t(FileSize) + 1) {
-            // The raised count asks for one byte past the end, which the file
-            // does not hold: the line ends with the lone last byte instead.
-            --chunk;
+        if (remaining == 0 && raisedBy > 0) {
+            // The raised count may ask for bytes past the end, which the file
+            // does not hold: the line ends with the lone last bytes instead.
+            const std::int64_t past = std::int64_t(FilePointer) + chunk - FileSize;
+            if (past > 0) chunk -= int(std::min<std::int64_t>(past, raisedBy));
         }
         DataFile.blockRead(DumpBuffer.data(), chunk);
-        OutputLine(Words ? BuildLine16(FilePointer, DumpBuffer.data(), chunk, DisplayTable)
-                         : BuildLine8(FilePointer, DumpBuffer.data(), chunk, DisplayTable));
+        OutputLine(BuildLine(format.writer, FilePointer, DumpBuffer.data(), chunk, DisplayTable));
         FilePointer += chunk;
         PumpMessages();
         if (StopDump) remaining = 0;
@@ -120,16 +116,26 @@ void TDumpForm::IDM_DUMPFILEClick()
     AddLine(QString());
 }
 
+void TDumpForm::FormatItemClick(DumpFormat clicked)
+{
+    const auto next = (std::size_t(clicked) + 1) % DumpFormats.size();
+    Format = Format == clicked ? DumpFormats[next].format : clicked;
+    ShowFormat();
+}
+
+void TDumpForm::ShowFormat()
+{
+    for (std::size_t i = 0; i < formatItems_.size(); ++i) formatItems_[i]->setChecked(DumpFormats[i].format == Format);
+}
+
 void TDumpForm::IDM_DUMP8BITSClick()
 {
-    IDM_DUMP16BITS->setChecked(IDM_DUMP8BITS->isChecked());
-    IDM_DUMP8BITS->setChecked(!IDM_DUMP8BITS->isChecked());
+    FormatItemClick(DumpFormat::Bits8);
 }
 
 void TDumpForm::IDM_DUMP16BITSClick()
 {
-    IDM_DUMP8BITS->setChecked(IDM_DUMP16BITS->isChecked());
-    IDM_DUMP16BITS->setChecked(!IDM_DUMP16BITS->isChecked());
+    FormatItemClick(DumpFormat::Bits16);
 }
 
 void TDumpForm::Memo1KeyDown(int key)
