@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "app/DumpLine.h"
+#include "support/FaultInjection.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -181,6 +182,38 @@ TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
     EXPECT_EQ(form().DataFile.position(), 16); // the next dump reads from the pointer
     EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
     EXPECT_EQ(QFileInfo(path("a")).size(), 20);
+}
+
+TEST_F(DumpCommandTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
+{
+    const QByteArray bytes = counting(0x30000);
+    open(writeFile("a", bytes));
+    constexpr int Cut = 0x19005; // inside a line, well past what the dump has read when it starts
+    QTimer::singleShot(0, &form(), [&] { QFile::resize(path("a"), Cut); }); // after the first line
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(platform.exceptions, std::vector<QString>{"Lecture au-delà de la fin du fichier « " + path("a") + " »."});
+    EXPECT_EQ(form().FilePointer, 0x19000);
+    EXPECT_EQ(form().DataFile.position(), 0x19000);
+    EXPECT_EQ(log().size(), 100);
+    EXPECT_EQ(log().last(), line8(0x18FF0, bytes.mid(0x18FF0, 16)));
+    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+}
+
+TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
+{
+    const QByteArray bytes = counting(1000);
+    open(writeFile("a", bytes));
+    goTo(QStringLiteral("5"));
+    form().IDM_CLEARSCREEN->trigger();
+    InjectedFaults faults;
+    faults.shortenReads(7); // lines straddle the reads
+    form().IDM_DUMPFILE->trigger();
+    QStringList expected{" "};
+    for (int a = 5; a < 1000; a += 16) expected << line8(a, bytes.mid(a, 16));
+    EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_EQ(form().FilePointer, 1000);
+    EXPECT_EQ(form().DataFile.position(), 1000);
 }
 
 TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)

@@ -208,10 +208,14 @@ void TDumpForm::AddLine(const QString& text)
 
 void TDumpForm::ScheduleLogRefresh()
 {
+    // During a dump the view follows the log at a human rate: rebuilding and
+    // painting it costs more than thousands of lines, and the dump's pumps
+    // every 10 ms are there for Esc, not for the view.
+    constexpr int DumpRefreshMs = 50;
     logDirty_ = true;
     if (refreshPending_) return;
     refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(DumpRunning() ? DumpRefreshMs : 0, this, [this] {
         refreshPending_ = false;
         FlushLog();
     });

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -60,7 +59,6 @@ public:
     TMRUFileList* MRUFileList = nullptr;
 
     // File state.
-    std::array<std::uint8_t, 16> DumpBuffer{};
     KestPrinter* ActivePrinter = nullptr;
     QString FileName;
     bool StopDump = false;
@@ -158,7 +156,9 @@ private:
     // The last steps of opening: pointer at 0, file commands on, size shown.
     void ShowOpenedFile();
     void ClearLog();
-    void OutputLine(const QString& line);
+    // Whether pending messages are due: after the first line of a dump or
+    // other long work, then every 10 ms.
+    bool PumpDue() const;
     void PumpMessages();
     void ScheduleLogRefresh();
     void RunDump(const DumpFormatInfo& format, std::int32_t count);

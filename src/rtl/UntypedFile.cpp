@@ -218,21 +218,44 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
             const std::size_t size = sequential ? std::min(2 * aheadLength_, MaxReadAhead) : MinReadAhead;
             if (ahead_.size() < size) ahead_.resize(size);
             discardReadAhead();
-            requireSameFile(QStringLiteral("Lecture refusée"));
-            ssize_t got;
-            do {
-                got = installedCalls->pread(fd_, ahead_.data(), size, position_);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) fail(errno);
-            if (got == 0)
-                throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+            aheadLength_ = readFromDisk(ahead_.data(), size);
             aheadStart_ = position_;
-            aheadLength_ = static_cast<std::size_t>(got);
         }
     } catch (...) {
         position_ = start;
         throw;
     }
+}
+
+std::int32_t UntypedFile::readSome(void* buffer, std::int32_t count)
+{
+    requireOpen();
+    if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    auto* out = static_cast<unsigned char*>(buffer);
+    const bool inAhead = position_ >= aheadStart_ && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
+    std::size_t got;
+    if (inAhead) {
+        const std::size_t offset = static_cast<std::size_t>(position_ - aheadStart_);
+        got = std::min(static_cast<std::size_t>(count), aheadLength_ - offset);
+        std::memcpy(out, ahead_.data() + offset, got);
+    } else {
+        discardReadAhead();
+        got = readFromDisk(out, static_cast<std::size_t>(count));
+    }
+    position_ += static_cast<std::int64_t>(got);
+    return static_cast<std::int32_t>(got);
+}
+
+std::size_t UntypedFile::readFromDisk(unsigned char* buffer, std::size_t size) const
+{
+    requireSameFile(QStringLiteral("Lecture refusée"));
+    ssize_t got;
+    do {
+        got = installedCalls->pread(fd_, buffer, size, position_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) fail(errno);
+    if (got == 0) throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+    return static_cast<std::size_t>(got);
 }
 
 void UntypedFile::blockWrite(const void* buffer, std::int32_t count)

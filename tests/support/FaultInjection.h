@@ -24,12 +24,16 @@ public:
     void failSync(int error = EIO) { syncError_ = error; }
     // The next read from the disk fails with `error`.
     void failRead(int error = EIO) { readError_ = error; }
+    // Every read from the disk returns at most `bytes` bytes, as reads from
+    // a pipe or a network file system may; 0 lifts the limit.
+    void shortenReads(std::size_t bytes) { readLimit_ = bytes; }
 
     void disarm()
     {
         writeBudget_ = -1;
         syncError_ = 0;
         readError_ = 0;
+        readLimit_ = 0;
     }
     bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0; }
 
@@ -45,7 +49,7 @@ public:
             errno = std::exchange(readError_, 0);
             return -1;
         }
-        return FileSystemCalls::pread(fd, buffer, count, offset);
+        return FileSystemCalls::pread(fd, buffer, readLimit_ > 0 ? std::min(count, readLimit_) : count, offset);
     }
 
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
@@ -79,4 +83,5 @@ private:
     int writeError_ = EIO;
     int syncError_ = 0;
     int readError_ = 0;
+    std::size_t readLimit_ = 0;
 };
