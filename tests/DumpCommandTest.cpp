@@ -1,11 +1,14 @@
 #include "Fixture.h"
 
+#include "DialogInput.h"
 #include "app/DumpLine.h"
 #include "support/FaultInjection.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -214,6 +217,84 @@ TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_EQ(form().FilePointer, 1000);
     EXPECT_EQ(form().DataFile.position(), 1000);
+}
+
+// The bar comes once long work has run for 0.3 s. The dump's first pump lets
+// that time pass, and the next pump looks: 256 MiB of a sparse file outlast
+// the 10 ms between the two on any machine.
+TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
+{
+    constexpr std::int32_t Size = 0x40000000;
+    constexpr std::int32_t Start = 0x30000000;
+    const QString big = path("big");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(Size));
+    }
+    open(big);
+    form().show();
+    enum class Command { ToEof, Print };
+    enum class End { Esc, FileCut };
+    struct Row { const char* name; Command command; End end; };
+    const Row rows[] = {
+        {"To EOF, stopped", Command::ToEof, End::Esc},
+        {"Print, stopped", Command::Print, End::Esc},
+        {"To EOF, failing", Command::ToEof, End::FileCut}, // last: it cuts the file
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.clearRecords();
+        goTo(QStringLiteral("30000000"));
+        bool shownAtFirstPump = true;
+        bool shownLater = false;
+        int shownValue = -1;
+        int dueValue = -2;
+        QTimer::singleShot(0, &form(), [&] {
+            shownAtFirstPump = form().ProgressBar->isVisible();
+            QThread::msleep(350);
+            QTimer::singleShot(0, &form(), [&] {
+                shownLater = form().ProgressBar->isVisible();
+                shownValue = form().ProgressBar->value();
+                dueValue = int(std::int64_t(form().FilePointer - Start) * 1000 / (Size - Start));
+                if (row.end == End::Esc)
+                    form().Memo1KeyDown(27);
+                else
+                    QFile::resize(big, form().FilePointer);
+            });
+        });
+        if (row.command == Command::Print)
+            PrintRange(platform, form(), QStringLiteral("30000000"), QStringLiteral("EOF"));
+        else
+            form().IDM_DUMPFILE->trigger();
+        EXPECT_FALSE(shownAtFirstPump);
+        EXPECT_TRUE(shownLater);
+        EXPECT_EQ(shownValue, dueValue); // through the range, not the file
+        EXPECT_TRUE(form().ProgressBar->isHidden());
+        EXPECT_EQ(platform.exceptions.size(), row.end == End::FileCut ? 1u : 0u);
+    }
+}
+
+TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
+{
+    struct ShowSpy : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) ++shows;
+            return false;
+        }
+    } spy;
+    open(writeFile("a", counting(1024)));
+    form().show();
+    form().ProgressBar->installEventFilter(&spy);
+    form().IDM_DUMPFILE->trigger();
+    form().IDM_REWIND->trigger();
+    form().IDM_DUMP256->trigger();
+    PrintRange(platform, form(), QStringLiteral("0"), QStringLiteral("EOF"));
+    EXPECT_EQ(form().FilePointer, 1024);
+    EXPECT_EQ(spy.shows, 0);
+    EXPECT_TRUE(form().ProgressBar->isHidden());
 }
 
 TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)

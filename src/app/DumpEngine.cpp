@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -151,6 +152,8 @@ void TDumpForm::RunDump(const DumpFormatInfo& format, std::int32_t count)
     const std::int64_t past = std::int64_t(FilePointer) + raised - FileSize;
     const std::int64_t total = raised - std::clamp<std::int64_t>(past, 0, raised - count);
     std::int64_t left = total;
+    BeginProgress(total);
+    const auto endProgress = qScopeGuard([this] { EndProgress(); });
 
     // Lines go to the printer one by one, all of them; on the screen only
     // the last ones can show, and the log takes them at each pump and at the end.
@@ -177,6 +180,7 @@ void TDumpForm::RunDump(const DumpFormatInfo& format, std::int32_t count)
                 linesToPumpCheck = LinesPerPumpCheck;
                 if (PumpDue()) {
                     showLines();
+                    StepProgress(total - left);
                     PumpMessages();
                 }
             }
