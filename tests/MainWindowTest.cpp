@@ -246,9 +246,9 @@ TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
         ASSERT_EQ(f.Format, click.before);
         click.item->trigger();
         EXPECT_EQ(f.Format, click.after);
-        for (const DumpFormatInfo& info : DumpFormats) {
-            const QAction* item = f.IDM_OPTIONS->actions()[qsizetype(&info - DumpFormats.data())];
-            EXPECT_EQ(item->isChecked(), info.format == click.after) << item->text().toStdString();
+        for (std::size_t i = 0; i < DumpFormats.size(); ++i) {
+            const QAction* item = f.IDM_OPTIONS->actions()[qsizetype(i)];
+            EXPECT_EQ(item->isChecked(), DumpFormats[i].format == click.after) << item->text().toStdString();
         }
     }
 }
