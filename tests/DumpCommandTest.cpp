@@ -23,6 +23,13 @@ protected:
     // The log from the line after the size text's empty line.
     QStringList dumped() const { return log().mid(3); }
     static QStringList endBlock() { return {" ", " ", "** END-OF-FILE **", " "}; }
+    // A file of zeros that takes no room on the disk.
+    QString sparseFile(const QString& name, std::int32_t size)
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) ADD_FAILURE() << "cannot make " << name.toStdString();
+        return path(name);
+    }
     void postEscToLog()
     {
         QCoreApplication::postEvent(form().Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -226,12 +233,7 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
 {
     constexpr std::int32_t Size = 0x40000000;
     constexpr std::int32_t Start = 0x30000000;
-    const QString big = path("big");
-    {
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(Size));
-    }
+    const QString big = sparseFile("big", Size);
     open(big);
     form().show();
     enum class Command { ToEof, Print };
@@ -273,6 +275,30 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
         EXPECT_TRUE(form().ProgressBar->isHidden());
         EXPECT_EQ(platform.exceptions.size(), row.end == End::FileCut ? 1u : 0u);
     }
+}
+
+// The log takes the lines at every pump; the view follows it while the dump
+// runs. The view's refresh is due 50 ms after the second pump, long before
+// the look 200 ms after the first.
+TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
+{
+    open(sparseFile("big", 0x40000000));
+    form().show();
+    QString loggedAtFirstPump;
+    QString shownLater;
+    QTimer::singleShot(0, &form(), [&] {
+        loggedAtFirstPump = log().last();
+        QTimer::singleShot(200, &form(), [&] {
+            shownLater = form().Memo1->toPlainText().split('\n').last();
+            form().Memo1KeyDown(27);
+        });
+    });
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(loggedAtFirstPump, line8(0, QByteArray(16, '\0')));
+    const int shownAddress = shownLater.left(8).toInt(nullptr, 16);
+    EXPECT_GT(shownAddress, 0);
+    EXPECT_EQ(shownLater, line8(shownAddress, QByteArray(16, '\0')));
+    EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Dump stopped.", ""}));
 }
 
 TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
