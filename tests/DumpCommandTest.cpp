@@ -372,13 +372,7 @@ TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
 
 TEST_F(DumpCommandTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
 {
-    const QString p = path("largest");
-    {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(0x7FFFFFFF)); // sparse: 2 GiB less one byte
-    }
-    open(p);
+    open(sparseFile("largest", 0x7FFFFFFF)); // 2 GiB less one byte
     ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
     goTo(QStringLiteral("7FFFFFF0"));
     form().IDM_DUMP16BITS->trigger();
