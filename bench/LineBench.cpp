@@ -9,7 +9,7 @@ static void BM_BuildLine8(benchmark::State& state)
     for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
     std::int32_t address = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BuildLine8(address, bytes, 16, table));
+        benchmark::DoNotOptimize(BuildLine(WriteLine8, address, bytes, 16, table));
         address += 16;
     }
     state.SetBytesProcessed(state.iterations() * 16);
@@ -23,7 +23,7 @@ static void BM_BuildLine16(benchmark::State& state)
     for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
     std::int32_t address = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BuildLine16(address, bytes, 16, table));
+        benchmark::DoNotOptimize(BuildLine(WriteLine16, address, bytes, 16, table));
         address += 16;
     }
     state.SetBytesProcessed(state.iterations() * 16);

@@ -348,7 +348,9 @@ int main(int argc, char** argv)
     const double xxd = xxdSeconds(big64);
     const auto engine = runChild({QStringLiteral("engine"), big64});
     const auto toEof = runChild({QStringLiteral("to-eof"), big64});
-    const auto esc = runChild({QStringLiteral("esc"), big64});
+    // Esc comes up to 0.35 s into the dump: the sparse file lasts far longer
+    // than the 64 MiB one, whatever the machine.
+    const auto esc = runChild({QStringLiteral("esc"), sparse});
     const auto open = runChild({QStringLiteral("open"), sparse, small});
     QFile::remove(big64);
 

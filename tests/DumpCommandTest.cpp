@@ -1,11 +1,15 @@
 #include "Fixture.h"
 
+#include "DialogInput.h"
 #include "app/DumpLine.h"
+#include "support/FaultInjection.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -14,12 +18,19 @@ class DumpCommandTest : public TolvexTest {
 protected:
     static QString line8(std::int32_t address, const QByteArray& bytes)
     {
-        return BuildLine8(address, reinterpret_cast<const std::uint8_t*>(bytes.constData()), int(bytes.size()),
-                          MakeDisplayTable());
+        return BuildLine(WriteLine8, address, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         int(bytes.size()), MakeDisplayTable());
     }
     // The log from the line after the size text's empty line.
     QStringList dumped() const { return log().mid(3); }
     static QStringList endBlock() { return {" ", " ", "** END-OF-FILE **", " "}; }
+    // A file of zeros that takes no room on the disk.
+    QString sparseFile(const QString& name, std::int32_t size)
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) ADD_FAILURE() << "cannot make " << name.toStdString();
+        return path(name);
+    }
     void postEscToLog()
     {
         QCoreApplication::postEvent(form().Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -122,6 +133,29 @@ TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
     EXPECT_EQ(form().FilePointer, 16);
 }
 
+TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
+{
+    const QByteArray bytes = counting(4096);
+    open(writeFile("a", bytes));
+    int toggles = 0;
+    QTimer::singleShot(0, &form(), [&] { // during the dump, after its first line
+        form().IDM_DUMP8BITS->trigger();
+        ++toggles;
+    });
+    form().IDM_DUMPFILE->trigger();
+    ASSERT_EQ(toggles, 1);
+    EXPECT_EQ(form().Format, DumpFormat::Bits16);
+    EXPECT_TRUE(form().IDM_DUMP16BITS->isChecked());
+    QStringList expected;
+    for (int a = 4096 - 97 * 16; a < 4096; a += 16) expected << line8(a, bytes.mid(a, 16));
+    EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
+    // The next dump takes the new format.
+    form().IDM_REWIND->trigger();
+    form().IDM_CLEARSCREEN->trigger();
+    form().IDM_DUMP256->trigger();
+    EXPECT_TRUE(log().value(0).startsWith("00000000:  0100 0302 ")) << log().value(0).toStdString();
+}
+
 TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
 {
     open(writeFile("abc", "ABC"));
@@ -159,6 +193,135 @@ TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
     EXPECT_EQ(form().DataFile.position(), 16); // the next dump reads from the pointer
     EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
     EXPECT_EQ(QFileInfo(path("a")).size(), 20);
+}
+
+TEST_F(DumpCommandTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
+{
+    const QByteArray bytes = counting(0x30000);
+    open(writeFile("a", bytes));
+    constexpr int Cut = 0x19005; // inside a line, well past what the dump has read when it starts
+    QTimer::singleShot(0, &form(), [&] { QFile::resize(path("a"), Cut); }); // after the first line
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(platform.exceptions, std::vector<QString>{"Lecture au-delà de la fin du fichier « " + path("a") + " »."});
+    EXPECT_EQ(form().FilePointer, 0x19000);
+    EXPECT_EQ(form().DataFile.position(), 0x19000);
+    EXPECT_EQ(log().size(), 100);
+    EXPECT_EQ(log().last(), line8(0x18FF0, bytes.mid(0x18FF0, 16)));
+    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+}
+
+TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
+{
+    const QByteArray bytes = counting(1000);
+    open(writeFile("a", bytes));
+    goTo(QStringLiteral("5"));
+    form().IDM_CLEARSCREEN->trigger();
+    InjectedFaults faults;
+    faults.shortenReads(7); // lines straddle the reads
+    form().IDM_DUMPFILE->trigger();
+    QStringList expected{" "};
+    for (int a = 5; a < 1000; a += 16) expected << line8(a, bytes.mid(a, 16));
+    EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_EQ(form().FilePointer, 1000);
+    EXPECT_EQ(form().DataFile.position(), 1000);
+}
+
+// The bar comes once long work has run for 0.3 s. The dump's first pump lets
+// that time pass, and the next pump looks: 256 MiB of a sparse file outlast
+// the 10 ms between the two on any machine.
+TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
+{
+    constexpr std::int32_t Size = 0x40000000;
+    constexpr std::int32_t Start = 0x30000000;
+    const QString big = sparseFile("big", Size);
+    open(big);
+    form().show();
+    enum class Command { ToEof, Print };
+    enum class End { Esc, FileCut };
+    struct Row { const char* name; Command command; End end; };
+    const Row rows[] = {
+        {"To EOF, stopped", Command::ToEof, End::Esc},
+        {"Print, stopped", Command::Print, End::Esc},
+        {"To EOF, failing", Command::ToEof, End::FileCut}, // last: it cuts the file
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.clearRecords();
+        goTo(QStringLiteral("30000000"));
+        bool shownAtFirstPump = true;
+        bool shownLater = false;
+        int shownValue = -1;
+        int dueValue = -2;
+        QTimer::singleShot(0, &form(), [&] {
+            shownAtFirstPump = form().ProgressBar->isVisible();
+            QThread::msleep(350);
+            QTimer::singleShot(0, &form(), [&] {
+                shownLater = form().ProgressBar->isVisible();
+                shownValue = form().ProgressBar->value();
+                dueValue = int(std::int64_t(form().FilePointer - Start) * 1000 / (Size - Start));
+                if (row.end == End::Esc)
+                    form().Memo1KeyDown(27);
+                else
+                    QFile::resize(big, form().FilePointer);
+            });
+        });
+        if (row.command == Command::Print)
+            PrintRange(platform, form(), QStringLiteral("30000000"), QStringLiteral("EOF"));
+        else
+            form().IDM_DUMPFILE->trigger();
+        EXPECT_FALSE(shownAtFirstPump);
+        EXPECT_TRUE(shownLater);
+        EXPECT_EQ(shownValue, dueValue); // through the range, not the file
+        EXPECT_TRUE(form().ProgressBar->isHidden());
+        EXPECT_EQ(platform.exceptions.size(), row.end == End::FileCut ? 1u : 0u);
+    }
+}
+
+// The log takes the lines at every pump; the view follows it while the dump
+// runs. The view's refresh is due 50 ms after the second pump, long before
+// the look 200 ms after the first.
+TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
+{
+    open(sparseFile("big", 0x40000000));
+    form().show();
+    QString loggedAtFirstPump;
+    QString shownLater;
+    QTimer::singleShot(0, &form(), [&] {
+        loggedAtFirstPump = log().last();
+        QTimer::singleShot(200, &form(), [&] {
+            shownLater = form().Memo1->toPlainText().split('\n').last();
+            form().Memo1KeyDown(27);
+        });
+    });
+    form().IDM_DUMPFILE->trigger();
+    EXPECT_EQ(loggedAtFirstPump, line8(0, QByteArray(16, '\0')));
+    const int shownAddress = shownLater.left(8).toInt(nullptr, 16);
+    EXPECT_GT(shownAddress, 0);
+    EXPECT_EQ(shownLater, line8(shownAddress, QByteArray(16, '\0')));
+    EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Dump stopped.", ""}));
+}
+
+TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
+{
+    struct ShowSpy : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) ++shows;
+            return false;
+        }
+    } spy;
+    open(writeFile("a", counting(1024)));
+    form().show();
+    form().ProgressBar->installEventFilter(&spy);
+    form().IDM_DUMPFILE->trigger();
+    form().IDM_REWIND->trigger();
+    form().IDM_DUMP256->trigger();
+    PrintRange(platform, form(), QStringLiteral("0"), QStringLiteral("EOF"));
+    EXPECT_EQ(form().FilePointer, 1024);
+    EXPECT_EQ(spy.shows, 0);
+    EXPECT_TRUE(form().ProgressBar->isHidden());
 }
 
 TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
@@ -231,13 +394,7 @@ TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
 
 TEST_F(DumpCommandTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
 {
-    const QString p = path("largest");
-    {
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(0x7FFFFFFF)); // sparse: 2 GiB less one byte
-    }
-    open(p);
+    open(sparseFile("largest", 0x7FFFFFFF)); // 2 GiB less one byte
     ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
     goTo(QStringLiteral("7FFFFFF0"));
     form().IDM_DUMP16BITS->trigger();

@@ -231,6 +231,38 @@ TEST_F(MainWindowTest, FormatOptionsSwapTheMarkOnEveryClick)
     EXPECT_FALSE(f.IDM_DUMP8BITS->isChecked());
 }
 
+TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
+{
+    TDumpForm& f = form();
+    QStringList options;
+    for (QAction* a : f.IDM_OPTIONS->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QStringList formats;
+    for (const DumpFormatInfo& info : DumpFormats) formats << info.caption.toString();
+    EXPECT_EQ(options, formats + QStringList({"-", "&Clear screen"}));
+
+    // Each item, clicked while each format is selected: the marked item
+    // gives way to the next format, an unmarked one takes the mark.
+    struct Click { DumpFormat before; QAction* item; DumpFormat after; };
+    const Click clicks[] = {
+        {DumpFormat::Bits8, f.IDM_DUMP8BITS, DumpFormat::Bits16},
+        {DumpFormat::Bits8, f.IDM_DUMP16BITS, DumpFormat::Bits16},
+        {DumpFormat::Bits16, f.IDM_DUMP16BITS, DumpFormat::Bits8},
+        {DumpFormat::Bits16, f.IDM_DUMP8BITS, DumpFormat::Bits8},
+    };
+    open(writeFile("a.bin", "Hello!"));
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.item->text().toStdString() + " from " + Describe(click.before).caption.toString().toStdString());
+        if (f.Format != click.before) f.IDM_DUMP8BITS->trigger();
+        ASSERT_EQ(f.Format, click.before);
+        click.item->trigger();
+        EXPECT_EQ(f.Format, click.after);
+        for (std::size_t i = 0; i < DumpFormats.size(); ++i) {
+            const QAction* item = f.IDM_OPTIONS->actions()[qsizetype(i)];
+            EXPECT_EQ(item->isChecked(), DumpFormats[i].format == click.after) << item->text().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, QuitClosesTheOpenFileThenTheWindow)
 {
     open(writeFile("a.bin", "abc"));

@@ -105,7 +105,8 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     QStringList dump;
     for (int i = 0; i < lines; ++i) {
         const int address = from + 16 * i;
-        dump << BuildLine8(address, reinterpret_cast<const std::uint8_t*>(bytes.constData()) + address, 16, table);
+        dump << BuildLine(WriteLine8, address, reinterpret_cast<const std::uint8_t*>(bytes.constData()) + address, 16,
+                          table);
     }
     // pdftotext lays the text out on a grid of 6 points, the pitch of a
     // 10-point Courier; the left margin comes back as indentation.

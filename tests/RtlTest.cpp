@@ -103,6 +103,30 @@ TEST_F(UntypedFileTest, SeesBytesWrittenByOthersAfterASeek)
     EXPECT_EQ(buf[0], 'b');
 }
 
+TEST_F(UntypedFileTest, ReadSomeTakesWhatTheReadAheadHoldsThenReadsOnAndFailsAtTheEnd)
+{
+    const QString p = make("a.bin", QByteArray("0123456789"));
+    rtl::UntypedFile f;
+    f.open(p);
+    char buf[16] = {};
+    f.blockRead(buf, 2); // the read-ahead now holds the whole file
+    {
+        QFile other(p);
+        other.open(QIODevice::ReadWrite);
+        other.seek(2);
+        other.write("ab");
+    }
+    EXPECT_EQ(f.readSome(buf, 16), 8);
+    EXPECT_EQ(QByteArray(buf, 8), "23456789"); // as read ahead
+    EXPECT_EQ(f.position(), 10);
+    EXPECT_THROW(f.readSome(buf, 1), rtl::EInOutError); // at the end
+    EXPECT_EQ(f.position(), 10);
+    f.seek(1);
+    EXPECT_EQ(f.readSome(buf, 3), 3);
+    EXPECT_EQ(QByteArray(buf, 3), "1ab"); // from the disk
+    EXPECT_EQ(f.position(), 4);
+}
+
 TEST_F(UntypedFileTest, RefusesWhatIsNotAWritableRegularFile)
 {
     const QString ro = make("ro.bin", "x");

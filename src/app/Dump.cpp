@@ -110,14 +110,17 @@ void TDumpForm::EndProgress()
 QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                                void (TDumpForm::*handler)(), During duringDump)
 {
+    return addCommand(menu, caption, shortcut, [this, handler] { (this->*handler)(); }, duringDump);
+}
+
+QAction* TDumpForm::addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                               std::function<void()> handler, During duringDump)
+{
     QAction* action = menu->addAction(caption);
     action->setShortcut(shortcut);
     commands_.push_back(action);
-    connect(action, &QAction::triggered, this, [this, action, handler, duringDump] {
-        // Qt flips a check mark before the handler runs; put it back so the
-        // handler sees the marks as they were when the item was clicked.
-        if (action->isCheckable()) action->setChecked(!action->isChecked());
-        RunCommand([this, handler] { (this->*handler)(); }, duringDump);
+    connect(action, &QAction::triggered, this, [this, handler = std::move(handler), duringDump] {
+        RunCommand(handler, duringDump);
     });
     return action;
 }
@@ -171,13 +174,15 @@ void TDumpForm::createMenus()
                               &TDumpForm::IDM_FINDNEXTClick, During::Refused);
 
     IDM_OPTIONS = menuBar()->addMenu(QStringLiteral("&Options"));
-    IDM_DUMP8BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 8 bits"), {},
-                               &TDumpForm::IDM_DUMP8BITSClick, During::Allowed);
-    IDM_DUMP16BITS = addCommand(IDM_OPTIONS, QStringLiteral("Dump format: 16 bits"), {},
-                                &TDumpForm::IDM_DUMP16BITSClick, During::Allowed);
-    IDM_DUMP8BITS->setCheckable(true);
-    IDM_DUMP16BITS->setCheckable(true);
-    IDM_DUMP8BITS->setChecked(true);
+    for (const DumpFormatInfo& info : DumpFormats) {
+        QAction* item = addCommand(IDM_OPTIONS, info.caption.toString(), {},
+                                   [this, format = info.format] { FormatItemClick(format); }, During::Allowed);
+        item->setCheckable(true);
+        formatItems_.push_back(item);
+    }
+    IDM_DUMP8BITS = formatItems_[std::size_t(DumpFormat::Bits8)];
+    IDM_DUMP16BITS = formatItems_[std::size_t(DumpFormat::Bits16)];
+    ShowFormat();
     IDM_OPTIONS->addSeparator();
     IDM_CLEARSCREEN = addCommand(IDM_OPTIONS, QStringLiteral("&Clear screen"), QKeySequence(Qt::CTRL | Qt::Key_C),
                                  &TDumpForm::IDM_CLEARSCREENClick, During::Allowed);
@@ -219,10 +224,14 @@ void TDumpForm::AddLine(const QString& text)
 
 void TDumpForm::ScheduleLogRefresh()
 {
+    // During a dump the view follows the log at a human rate: rebuilding and
+    // painting it costs more than thousands of lines, and the dump's pumps
+    // every 10 ms are there for Esc, not for the view.
+    constexpr int DumpRefreshMs = 50;
     logDirty_ = true;
     if (refreshPending_) return;
     refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(DumpRunning() ? DumpRefreshMs : 0, this, [this] {
         refreshPending_ = false;
         FlushLog();
     });

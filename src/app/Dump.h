@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DumpFormat.h"
 #include "app/DumpLine.h"
 #include "app/ScreenLog.h"
 #include "rtl/SearchText.h"
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -65,7 +65,6 @@ public:
     TMRUFileList* MRUFileList = nullptr;
 
     // File state.
-    std::array<std::uint8_t, 16> DumpBuffer{};
     KestPrinter* ActivePrinter = nullptr;
     QString FileName;
     bool StopDump = false;
@@ -77,6 +76,9 @@ public:
     TDisplayTable DisplayTable{};
     // What the Find dialog last accepted; Find next looks for it again.
     std::optional<rtl::SearchRequest> LastSearch;
+    // The Options menu's choice; the check marks of its items show it. A dump
+    // reads it once, when it starts.
+    DumpFormat Format = DumpFormat::Bits8;
 
     // The other windows, created after this one and kept for the whole run.
     TAboutBoxDialog* AboutBoxDialog = nullptr;
@@ -178,6 +180,13 @@ private:
     void RunCommand(const std::function<void()>& command, During duringDump);
     // Accepts the drag, and returns its file, when it brings one the window takes.
     std::optional<QString> takeDrag(QDropEvent* event);
+    QAction* addCommand(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                        std::function<void()> handler, During duringDump);
+    // A click on a format's item selects that format, or the next one when it
+    // is already selected: with two formats, every click swaps them.
+    void FormatItemClick(DumpFormat clicked);
+    // Puts the check mark on the item of the selected format alone.
+    void ShowFormat();
     void EnableFileCommands();
     void ShowSizeText();
     void CloseDataFile();
@@ -189,15 +198,19 @@ private:
     // The last steps of opening: pointer at 0, file commands on, size shown.
     void ShowOpenedFile();
     void ClearLog();
-    void OutputLine(const QString& line);
+    // Whether pending messages are due: after the first line of a dump or
+    // other long work, then every 10 ms.
+    bool PumpDue() const;
     void PumpMessages();
     void ScheduleLogRefresh();
     template <bool Words> void RunDump(std::int32_t count);
     // Looks for LastSearch from `start` to the end of the file.
     void SearchFrom(std::int64_t start);
+    void RunDump(const DumpFormatInfo& format, std::int32_t count);
 
     // Every menu command, in menu order: the log lets their shortcut keys through.
     std::vector<QAction*> commands_;
+    std::vector<QAction*> formatItems_; // in the order of DumpFormats
     ScreenLog log_;
     QLabel* statusLabel_ = nullptr;
     bool logDirty_ = false;

@@ -93,16 +93,10 @@ int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, 
     return DumpHexColumnEnd + count;
 }
 
-QString BuildLine8(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table)
+QString BuildLine(LineWriter writer, std::int32_t address, const std::uint8_t* bytes, int count,
+                  const TDisplayTable& table)
 {
     char16_t text[MaxDumpLineLength];
-    const int length = WriteLine8(text, address, bytes, count, table);
-    return QString(reinterpret_cast<const QChar*>(text), length);
-}
-
-QString BuildLine16(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table)
-{
-    char16_t text[MaxDumpLineLength];
-    const int length = WriteLine16(text, address, bytes, count, table);
+    const int length = writer(text, address, bytes, count, table);
     return QString(reinterpret_cast<const QChar*>(text), length);
 }

@@ -18,14 +18,17 @@ inline constexpr int DumpHexColumnEnd = 61;
 // Room for the longest line, with spare characters for whole-entry stores.
 inline constexpr int MaxDumpLineLength = 80;
 
-// One dump line written into `out` (MaxDumpLineLength characters of room);
-// returns its length. No allocation: the dump's hot path.
+// One dump line written into `out` (MaxDumpLineLength characters of room):
+// the address, the bytes as hexadecimal pairs (8-bit) or as little-endian
+// words (16-bit), the fill, and the bytes as characters. Returns its length.
+// `count` is 0 to 16. In the 16-bit format a lone last byte, which has no
+// partner in the file, shows as "--" followed by its own two digits.
+// No allocation: the dump's hot path.
+using LineWriter = int (*)(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+                           const TDisplayTable& table);
 int WriteLine8(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);
 int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);
 
-// One dump line: the address, the bytes as hexadecimal pairs (8-bit) or as
-// little-endian words (16-bit), the fill, and the bytes as characters.
-// `count` is 0 to 16. In the 16-bit format a lone last byte, which has no
-// partner in the file, shows as "--" followed by its own two digits.
-QString BuildLine8(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);
-QString BuildLine16(std::int32_t address, const std::uint8_t* bytes, int count, const TDisplayTable& table);
+// The line that `writer` writes, as a string.
+QString BuildLine(LineWriter writer, std::int32_t address, const std::uint8_t* bytes, int count,
+                  const TDisplayTable& table);

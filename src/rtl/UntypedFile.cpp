@@ -223,16 +223,8 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
             const std::size_t size = sequential ? std::min(2 * aheadLength_, MaxReadAhead) : MinReadAhead;
             if (ahead_.size() < size) ahead_.resize(size);
             discardReadAhead();
-            requireSameFile(QStringLiteral("Lecture refusée"));
-            ssize_t got;
-            do {
-                got = installedCalls->pread(fd_, ahead_.data(), size, position_);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) fail(errno);
-            if (got == 0)
-                throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+            aheadLength_ = readFromDisk(ahead_.data(), size, position_);
             aheadStart_ = position_;
-            aheadLength_ = static_cast<std::size_t>(got);
         }
     } catch (...) {
         position_ = start;
@@ -248,16 +240,42 @@ void UntypedFile::blockReadAt(std::int32_t position, void* buffer, std::int32_t 
     std::size_t wanted = static_cast<std::size_t>(count);
     std::int64_t at = position;
     while (wanted > 0) {
-        requireSameFile(QStringLiteral("Lecture refusée"));
-        const ssize_t got = installedCalls->pread(fd_, out, wanted, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail(errno);
-        if (got == 0)
-            throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+        const std::size_t got = readFromDisk(out, wanted, at);
         out += got;
-        wanted -= static_cast<std::size_t>(got);
-        at += got;
+        wanted -= got;
+        at += static_cast<std::int64_t>(got);
     }
+}
+
+std::int32_t UntypedFile::readSome(void* buffer, std::int32_t count)
+{
+    requireOpen();
+    if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    auto* out = static_cast<unsigned char*>(buffer);
+    const bool inAhead = position_ >= aheadStart_ && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
+    std::size_t got;
+    if (inAhead) {
+        const std::size_t offset = static_cast<std::size_t>(position_ - aheadStart_);
+        got = std::min(static_cast<std::size_t>(count), aheadLength_ - offset);
+        std::memcpy(out, ahead_.data() + offset, got);
+    } else {
+        discardReadAhead();
+        got = readFromDisk(out, static_cast<std::size_t>(count), position_);
+    }
+    position_ += static_cast<std::int64_t>(got);
+    return static_cast<std::int32_t>(got);
+}
+
+std::size_t UntypedFile::readFromDisk(unsigned char* buffer, std::size_t size, std::int64_t at) const
+{
+    requireSameFile(QStringLiteral("Lecture refusée"));
+    ssize_t got;
+    do {
+        got = installedCalls->pread(fd_, buffer, size, at);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) fail(errno);
+    if (got == 0) throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+    return static_cast<std::size_t>(got);
 }
 
 void UntypedFile::blockWrite(const void* buffer, std::int32_t count)

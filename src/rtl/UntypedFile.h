@@ -36,8 +36,8 @@ FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls);
 // read or written as an orphan nobody will see again. Each write is followed
 // by fdatasync, and a failed sync is a failed write.
 //
-// Sequential reads are served from a small read-ahead buffer so that a dump
-// of 16 bytes a line costs no system call per line; any seek, write or
+// Sequential reads of a few bytes are served from a small read-ahead buffer
+// so that they cost no system call each; any seek, write or
 // discardReadAhead() drops it, so a read after a seek is fresh. A read that
 // fails leaves the position where it was.
 class UntypedFile {
@@ -61,6 +61,11 @@ public:
 
     // Reads exactly count bytes; fewer is an error.
     void blockRead(void* buffer, std::int32_t count);
+    // Reads 1 to count bytes, for a long sequential read that takes what
+    // comes: what the read-ahead holds at the position, else one read from
+    // the disk straight into `buffer`. At the end of the file, and on every
+    // other failure, it fails as blockRead does.
+    std::int32_t readSome(void* buffer, std::int32_t count);
     // Writes count bytes inside the file and syncs them to the disk. A write
     // that would make the file longer is refused. A write that fails after
     // some of its bytes went out says how many did; the position then stands
@@ -79,6 +84,9 @@ private:
     [[noreturn]] void fail(int error) const;
     // Throws unless the name still leads to the file that was opened.
     void requireSameFile(const QString& refused) const;
+    // One read from the disk at `at`, of 1 to `size` bytes; reading nothing,
+    // at the end of the file, is an error.
+    std::size_t readFromDisk(unsigned char* buffer, std::size_t size, std::int64_t at) const;
 
     int fd_ = -1;
     QString name_;

@@ -27,6 +27,9 @@ public:
     // The next close reports `error`; the descriptor is released all the
     // same, as the system does.
     void failClose(int error = EIO) { closeError_ = error; }
+    // Every read from the disk returns at most `bytes` bytes, as reads from
+    // a pipe or a network file system may; 0 lifts the limit.
+    void shortenReads(std::size_t bytes) { readLimit_ = bytes; }
 
     void disarm()
     {
@@ -34,6 +37,7 @@ public:
         syncError_ = 0;
         readError_ = 0;
         closeError_ = 0;
+        readLimit_ = 0;
     }
     bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0; }
 
@@ -50,7 +54,7 @@ public:
             errno = std::exchange(readError_, 0);
             return -1;
         }
-        return FileSystemCalls::pread(fd, buffer, count, offset);
+        return FileSystemCalls::pread(fd, buffer, readLimit_ > 0 ? std::min(count, readLimit_) : count, offset);
     }
 
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
@@ -96,4 +100,5 @@ private:
     int syncError_ = 0;
     int readError_ = 0;
     int closeError_ = 0;
+    std::size_t readLimit_ = 0;
 };
