@@ -304,14 +304,7 @@ TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
 
 TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
 {
-    struct ShowSpy : QObject {
-        int shows = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show) ++shows;
-            return false;
-        }
-    } spy;
+    ShowCounter spy;
     open(writeFile("a", counting(1024)));
     form().show();
     form().ProgressBar->installEventFilter(&spy);

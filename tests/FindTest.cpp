@@ -334,14 +334,7 @@ TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
 
 TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
 {
-    struct CountShows : QObject {
-        int shows = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show) ++shows;
-            return false;
-        }
-    } counter;
+    ShowCounter counter;
     form().show();
     form().ProgressBar->installEventFilter(&counter);
     open(writeFile("small.bin", "xxNeedle"));

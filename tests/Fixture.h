@@ -5,12 +5,24 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QEvent>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Counts the times the watched widget is shown: a bar that flashes up and
+// goes within one check is still seen.
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
 
 // Real windows on a scripted platform, with a temporary folder for files.
 class TolvexTest : public ::testing::Test, protected TolvexSession {

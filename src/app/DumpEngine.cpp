@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
