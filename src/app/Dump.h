@@ -90,7 +90,6 @@ public:
     void AddLine(const QString& text);
     void ShowStatus(const QString& text);
     void DumpData(std::int32_t count);
-    void DumpWords(std::int32_t count);
     void BuildDisplayTable();
 
     // The log's lines as AddLine left them, and the status bar's text.
@@ -135,8 +134,6 @@ public:
     void IDM_SEEKClick();
     void IDM_FINDClick();
     void IDM_FINDNEXTClick();
-    void IDM_DUMP8BITSClick();
-    void IDM_DUMP16BITSClick();
     void IDM_CLEARSCREENClick();
     void IDM_ABOUTClick();
     void Memo1KeyDown(int key);

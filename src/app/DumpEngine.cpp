@@ -119,11 +119,6 @@ void TDumpForm::DumpData(std::int32_t count)
     RunDump(Describe(Format), count);
 }
 
-void TDumpForm::DumpWords(std::int32_t count)
-{
-    RunDump(Describe(DumpFormat::Bits16), count);
-}
-
 void TDumpForm::RunDump(const DumpFormatInfo& format, std::int32_t count)
 {
     const RunningWork running(*this);
@@ -227,16 +222,6 @@ void TDumpForm::FormatItemClick(DumpFormat clicked)
 void TDumpForm::ShowFormat()
 {
     for (std::size_t i = 0; i < formatItems_.size(); ++i) formatItems_[i]->setChecked(DumpFormats[i].format == Format);
-}
-
-void TDumpForm::IDM_DUMP8BITSClick()
-{
-    FormatItemClick(DumpFormat::Bits8);
-}
-
-void TDumpForm::IDM_DUMP16BITSClick()
-{
-    FormatItemClick(DumpFormat::Bits16);
 }
 
 void TDumpForm::Memo1KeyDown(int key)
