@@ -135,8 +135,10 @@ constexpr ItemType ItemTypes[] = {
      writeFloat<rtl::Real48, rtl::DoubleToReal48>},
     {"Double", 8, "64", 0, 0, true, readFloat<double, asIs>, writeFloat<double, asIs>},
 };
-// ItemTypeCount and the rows go together: a count above them would leave empty rows.
-static_assert(std::ranges::all_of(ItemTypes, [](const ItemType& type) { return type.read && type.write; }));
+// ItemTypeCount and the rows go together: a count above them would leave
+// empty rows, whose size is 0. (Sizes, not the functions: under the
+// sanitizers a function's address is no constant.)
+static_assert(std::ranges::all_of(ItemTypes, [](const ItemType& type) { return type.size > 0; }));
 
 bool ParseItemInt(const QString& text, std::int32_t min, std::int32_t max, std::int32_t& value)
 {
