@@ -1,10 +1,10 @@
-#include "app/DumpLine.h"
+#include "app/dump/DumpLine.h"
 
 #include <benchmark/benchmark.h>
 
 static void BM_BuildLine8(benchmark::State& state)
 {
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     std::uint8_t bytes[16];
     for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
     std::int32_t address = 0;
@@ -18,7 +18,7 @@ BENCHMARK(BM_BuildLine8);
 
 static void BM_BuildLine16(benchmark::State& state)
 {
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     std::uint8_t bytes[16];
     for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
     std::int32_t address = 0;
@@ -32,7 +32,7 @@ BENCHMARK(BM_BuildLine16);
 
 static void BM_WriteLine8(benchmark::State& state)
 {
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     std::uint8_t bytes[16];
     for (int i = 0; i < 16; ++i) bytes[i] = std::uint8_t(i * 17);
     char16_t line[MaxDumpLineLength];

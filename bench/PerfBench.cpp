@@ -2,8 +2,8 @@
 // `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
-#include "app/DumpLine.h"
-#include "app/FindDlg.h"
+#include "app/dump/DumpLine.h"
+#include "app/find/FindDialog.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -74,7 +74,7 @@ struct Session : TolvexSession {
 // The line builder alone: bytes read from the file, lines built and dropped.
 int childEngine(const QString& path)
 {
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     for (bool words : {false, true}) {
         std::vector<double> runs;
         for (int rep = 0; rep < 3; ++rep) {
@@ -172,7 +172,7 @@ int childOpen(const QString& big, const QString& small)
 void findThroughDialog(Session& s, const QByteArray& text)
 {
     s.platform.modalScripts.push_back([text](ModalDialog& dialog) {
-        auto& d = static_cast<TFindDialog&>(dialog);
+        auto& d = static_cast<FindDialog&>(dialog);
         d.Edit1->setText(QString::fromLatin1(text));
         d.CharactersButton->setChecked(true);
         d.FindButton->click();

@@ -2,7 +2,7 @@
 // signed 32-bit integer, through the real command on an open file.
 
 #include "FuzzSupport.h"
-#include "app/ScreenLog.h"
+#include "app/main/ScreenLog.h"
 #include "rtl/TextConv.h"
 
 #include <QAction>
@@ -30,7 +30,7 @@ void checkConversion(const QString& typed)
 void checkCommand(const QString& typed)
 {
     FuzzApp& app = FuzzApp::instance();
-    TDumpForm& form = app.form();
+    MainWindow& form = app.form();
     const std::int32_t before = form.FilePointer;
     app.platform.clearRecords();
     app.platform.inputAnswers.push_back(typed);

@@ -3,7 +3,7 @@
 // for arguments that are no options, against the file it must name.
 
 #include "FuzzSupport.h"
-#include "app/CommandLine.h"
+#include "app/main/CommandLine.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dump.h"
+#include "app/main/MainWindow.h"
 #include "support/TolvexSession.h"
 
 #include <QByteArray>

@@ -108,7 +108,7 @@ void checkOthersKept(const Sections& before, const Sections& after, const QStrin
 }
 
 // The recent-file list's save: erase the section, write F0, F1, ... with the
-// values it loaded. Loaded again: the same values, every other section as it was.
+// values it loaded. loaded again: the same values, every other section as it was.
 void saveAsRecentFiles(const QStringList& names, const Sections& before, const QString& section)
 {
     QStringList values;

@@ -5,7 +5,7 @@
 #include "rtl/FloatParse.h"
 #include "rtl/FloatText.h"
 #include "FuzzSupport.h"
-#include "app/PatchDlg.h"
+#include "app/edit/EditDialog.h"
 
 #include <QLineEdit>
 
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                QStringLiteral("\"%1\" gave %2, expected %3").arg(typed, show(bare), show(expected)));
 
     rtl::SetDecimalSeparator(separator);
-    TPatchDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
+    EditDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
     dialog.Edit1->setText(typed);
     const QString text = dialog.Edit1->text();
     dialog.FloatValue = 12345.5;

@@ -2,7 +2,7 @@
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 
 #include "FuzzSupport.h"
-#include "app/PatchDlg.h"
+#include "app/edit/EditDialog.h"
 #include "rtl/TextConv.h"
 
 #include <QLineEdit>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bare = rtl::StrToInt(typed);
     FUZZ_CHECK(bare == ExpectedInt(typed), typed + QStringLiteral(" gave ") + show(bare));
 
-    TPatchDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
+    EditDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
     dialog.Edit1->setText(typed);
     const QString text = dialog.Edit1->text();
     dialog.IntValue = 0x5A5A5A5A;

@@ -3,7 +3,7 @@
 // file", then "Undo". Only the item's eight bytes may ever change.
 
 #include "FuzzSupport.h"
-#include "app/PatchDlg.h"
+#include "app/edit/EditDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +64,7 @@ public:
         app_.writeAt(ItemAt, item);
         form_.FilePointer = ItemAt;
         form_.DataFile.seek(ItemAt);
-        dialog_.FormShow();
+        dialog_.onShow();
         dialog_.RadioGroup1Items[std::size_t(type)]->click();
         checkFile(item, ItemAt + 8, "after the selection");
         QString shown;
@@ -135,8 +135,8 @@ public:
 
 private:
     FuzzApp& app_;
-    TDumpForm& form_;
-    TPatchDialog& dialog_;
+    MainWindow& form_;
+    EditDialog& dialog_;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // converted; "EOF" for the end. Driven through the real dialog's OK button.
 
 #include "FuzzSupport.h"
-#include "app/PrintDlg.h"
+#include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
 
 #include <QLineEdit>
@@ -98,7 +98,7 @@ private:
     void show()
     {
         if (dialog_.isVisible()) dialog_.done(ModalDialog::mrCancel);
-        dialog_.ModalResult = ModalDialog::mrNone;
+        dialog_.modalResult() = ModalDialog::mrNone;
         dialog_.show();
         FUZZ_CHECK(dialog_.isVisible(), QStringLiteral("not shown"));
     }
@@ -112,11 +112,11 @@ private:
         dialog_.OKButton->click();
         FUZZ_CHECK(app_.platform.exceptions.empty(), app_.platform.exceptions.front());
         const QStringList messages = app_.platform.messageTexts();
-        if (dialog_.ModalResult == ModalDialog::mrOk) {
+        if (dialog_.modalResult() == ModalDialog::mrOk) {
             FUZZ_CHECK(messages.isEmpty() && !dialog_.isVisible(), messages.join(u'|'));
             return Outcome::Accepted;
         }
-        FUZZ_CHECK(dialog_.ModalResult == ModalDialog::mrNone && dialog_.isVisible(), QString::number(dialog_.ModalResult));
+        FUZZ_CHECK(dialog_.modalResult() == ModalDialog::mrNone && dialog_.isVisible(), QString::number(dialog_.modalResult()));
         FUZZ_CHECK(messages == QStringList{QStringLiteral("Invalid file address!")}, messages.join(u'|'));
         const QWidget* focus = dialog_.focusWidget();
         FUZZ_CHECK(focus == dialog_.Edit1 || focus == dialog_.Edit2, QStringLiteral("focus"));
@@ -124,8 +124,8 @@ private:
     }
 
     FuzzApp& app_;
-    TDumpForm& form_;
-    TPrintDialog& dialog_;
+    MainWindow& form_;
+    PrintRangeDialog& dialog_;
 };
 
 } // namespace

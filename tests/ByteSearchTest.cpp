@@ -1,10 +1,17 @@
-// The search over a block and the search-text reader, without windows.
+// The search over a block and over a file, and the search-text reader,
+// without windows.
 #include "rtl/ByteSearch.h"
 #include "rtl/SearchText.h"
+#include "rtl/UntypedFile.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,14 +85,99 @@ TEST(ByteSearch, AgreesWithThePlainDefinitionOnRandomData)
 }
 
 // Never a byte past the end: a match that would end one byte later is none.
+// Each buffer is a heap block of exactly the data's size, so that under
+// AddressSanitizer a read of the byte after it stops the test even when the
+// result comes out right. Sizes up to 80 take the 32-position rounds and the
+// tail after them; the patterns put the second byte compared at the end, or
+// fold its case.
 TEST(ByteSearch, LooksAtNoByteBeyondTheData)
 {
-    for (std::size_t size = 1; size <= 80; ++size) {
-        Bytes buffer(size + 1, 'z');
-        buffer[size] = 'q'; // just past the data
-        const rtl::ByteSearcher searcher(QByteArray("zq"), false);
-        EXPECT_EQ(searcher.find(buffer.data(), size), -1) << size;
-        EXPECT_EQ(searcher.find(buffer.data(), size + 1), std::ptrdiff_t(size - 1)) << size;
+    struct Case {
+        QByteArray pattern;
+        bool ignoreCase;
+    };
+    const Case cases[] = {{"zq", false}, {"zzzzzq", false}, {"ZQ", true}};
+    for (const Case& c : cases) {
+        const rtl::ByteSearcher searcher(c.pattern, c.ignoreCase);
+        const auto m = std::size_t(c.pattern.size());
+        for (std::size_t size = 1; size <= 80; ++size) {
+            SCOPED_TRACE(c.pattern.toStdString() + ", " + std::to_string(size) + " bytes");
+            // All 'z': the pattern's last byte would have to be the one after.
+            const auto none = std::make_unique<std::uint8_t[]>(size);
+            std::fill_n(none.get(), size, std::uint8_t('z'));
+            EXPECT_EQ(searcher.find(none.get(), size), -1);
+            // The same with that byte inside, as the data's last.
+            const auto ends = std::make_unique<std::uint8_t[]>(size + 1);
+            std::fill_n(ends.get(), size, std::uint8_t('z'));
+            ends[size] = 'q';
+            EXPECT_EQ(searcher.find(ends.get(), size + 1), size + 1 >= m ? std::ptrdiff_t(size + 1 - m) : -1);
+        }
+    }
+}
+
+// A match at every offset around two joins of small blocks, for patterns of
+// one and two bytes and of a block less one, a block and a block more one
+// bytes: each is found where it is, in the read that holds its last byte,
+// and not at all when cut by either end of the range.
+TEST(ByteSearch, SearchFileFindsAMatchAcrossEveryBlockJoin)
+{
+    struct Case {
+        std::int32_t block;
+        int length;
+    };
+    const Case cases[] = {{16, 1}, {16, 2}, {16, 15}, {16, 16}, {16, 17}, {1, 1}, {1, 3}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("search.bin");
+    for (const Case& c : cases) {
+        // Distinct bytes that the filler never holds: no match but the one placed.
+        QByteArray pattern(c.length, '\0');
+        for (int k = 0; k < c.length; ++k) pattern[k] = char('A' + k);
+        const rtl::ByteSearcher searcher(pattern, false);
+        const int fileSize = 3 * c.block + c.length + 5;
+        for (std::int64_t from : {0, 7}) {
+            // -1: the pattern nowhere in the file.
+            for (std::int64_t at = -1; at + c.length <= fileSize; ++at) {
+                if (at >= 0 && at < from) continue;
+                SCOPED_TRACE("block " + std::to_string(c.block) + ", pattern " + std::to_string(c.length)
+                             + " bytes, from " + std::to_string(from) + ", at " + std::to_string(at));
+                QByteArray bytes(fileSize, '.');
+                if (at >= 0) bytes.replace(qsizetype(at), c.length, pattern);
+                {
+                    QFile out(path);
+                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                    ASSERT_EQ(out.write(bytes), fileSize);
+                }
+                rtl::UntypedFile file;
+                file.open(path);
+                std::vector<std::int64_t> progress;
+                const auto search = [&](std::int64_t start, std::int64_t end) {
+                    progress.clear();
+                    return rtl::SearchFile(file, start, end, searcher,
+                                           [&](std::int64_t searched) {
+                                               progress.push_back(searched);
+                                               return true;
+                                           },
+                                           c.block);
+                };
+                using Outcome = rtl::FileSearchResult::Outcome;
+                const rtl::FileSearchResult whole = search(from, fileSize);
+                if (at < 0) {
+                    EXPECT_EQ(whole.outcome, Outcome::NotFound);
+                    EXPECT_EQ(progress.size(), std::size_t((fileSize - from - 1) / c.block));
+                    continue;
+                }
+                EXPECT_EQ(whole.outcome, Outcome::Found);
+                EXPECT_EQ(whole.position, at);
+                // Every block before the one holding the match's last byte, no more.
+                std::vector<std::int64_t> expected;
+                for (std::int64_t done = c.block; done <= at + c.length - 1 - from; done += c.block)
+                    expected.push_back(done);
+                EXPECT_EQ(progress, expected);
+                EXPECT_EQ(search(from, at + c.length - 1).outcome, Outcome::NotFound);
+                EXPECT_EQ(search(at + 1, fileSize).outcome, Outcome::NotFound);
+            }
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Typing into the dialogs and printing a range as a person does, for the tests.
 
-#include "app/Dump.h"
-#include "app/FindDlg.h"
-#include "app/PatchStringDlg.h"
-#include "app/PrintDlg.h"
+#include "app/main/MainWindow.h"
+#include "app/find/FindDialog.h"
+#include "app/edit/PatchStringsDialog.h"
+#include "app/print/PrintRangeDialog.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QAction>
@@ -26,7 +26,7 @@ inline void TypeChar(QWidget* widget, QChar c)
 
 // Types `chars` over the field's characters from `position` on, as a person
 // does: click into the field, select, type.
-inline void Overtype(TPatchStringDialog& d, int position, const QString& chars)
+inline void Overtype(PatchStringsDialog& d, int position, const QString& chars)
 {
     QTest::mouseClick(d.Edit1, Qt::LeftButton);
     d.Edit1->setSelection(position, int(chars.size()));
@@ -34,11 +34,11 @@ inline void Overtype(TPatchStringDialog& d, int position, const QString& chars)
 }
 
 // Dump > "Patch strings..." with `script` acting inside the shown, active dialog.
-inline void ShowPatchStrings(ScriptedPlatform& platform, TDumpForm& form,
-                             const std::function<void(TPatchStringDialog&)>& script)
+inline void ShowPatchStrings(ScriptedPlatform& platform, MainWindow& form,
+                             const std::function<void(PatchStringsDialog&)>& script)
 {
     platform.modalScripts.push_back([script](ModalDialog& shown) {
-        auto& d = static_cast<TPatchStringDialog&>(shown);
+        auto& d = static_cast<PatchStringsDialog&>(shown);
         QApplication::setActiveWindow(&d);
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -48,10 +48,10 @@ inline void ShowPatchStrings(ScriptedPlatform& platform, TDumpForm& form,
 }
 
 // File > Print with the range typed and OK clicked.
-inline void PrintRange(ScriptedPlatform& platform, TDumpForm& form, const QString& from, const QString& to)
+inline void PrintRange(ScriptedPlatform& platform, MainWindow& form, const QString& from, const QString& to)
 {
     platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
-        auto& d = static_cast<TPrintDialog&>(dialog);
+        auto& d = static_cast<PrintRangeDialog&>(dialog);
         d.Edit1->setText(from);
         d.Edit2->setText(to);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
@@ -68,7 +68,7 @@ struct FindInput {
 
 // Fills the "Find" dialog: the text, a click on the mode, and one on the box
 // when it can be clicked and is not as wanted.
-inline void FillFind(TFindDialog& d, const FindInput& input)
+inline void FillFind(FindDialog& d, const FindInput& input)
 {
     d.Edit1->setText(input.text);
     QRadioButton* mode = input.hexadecimal ? d.HexadecimalButton : d.CharactersButton;
@@ -79,11 +79,11 @@ inline void FillFind(TFindDialog& d, const FindInput& input)
 
 // Dump > Find... with `input` filled in and "Find" clicked; true when the
 // dialog refused it and stayed open (it is then cancelled).
-inline bool FindWith(ScriptedPlatform& platform, TDumpForm& form, const FindInput& input)
+inline bool FindWith(ScriptedPlatform& platform, MainWindow& form, const FindInput& input)
 {
     bool refused = false;
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
-        auto& d = static_cast<TFindDialog&>(dialog);
+        auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, input);
         QTest::mouseClick(d.FindButton, Qt::LeftButton);
         refused = d.isVisible();

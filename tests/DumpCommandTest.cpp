@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "DialogInput.h"
-#include "app/DumpLine.h"
+#include "app/dump/DumpLine.h"
 #include "support/FaultInjection.h"
 
 #include <QCoreApplication>

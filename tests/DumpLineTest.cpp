@@ -1,5 +1,5 @@
-#include "app/DumpFormat.h"
-#include "app/DumpLine.h"
+#include "app/dump/DumpFormat.h"
+#include "app/dump/DumpLine.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
-const TDisplayTable table = MakeDisplayTable();
+const DisplayTable table = MakeDisplayTable();
 
 } // namespace
 

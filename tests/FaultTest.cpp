@@ -5,8 +5,8 @@
 #include "support/FaultInjection.h"
 #include "DialogInput.h"
 #include "PatchDlgTest.h"
-#include "app/PatchStringDlg.h"
-#include "app/PrintDlg.h"
+#include "app/edit/PatchStringsDialog.h"
+#include "app/print/PrintRangeDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ class FaultTest : public PatchDlgTest {
 protected:
     QString file() const { return path(QStringLiteral("item.bin")); }
 
-    void patchStrings(const std::function<void(TPatchStringDialog&)>& script)
+    void patchStrings(const std::function<void(PatchStringsDialog&)>& script)
     {
         ShowPatchStrings(platform, form(), script);
         expectPointerRule("after Patch strings");
@@ -102,7 +102,7 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
 
         // Edit file: the item was read before the change, the write comes after.
         QString writeError;
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(6); // Integer at 8
             changeIt();
             type("$11223344");
@@ -129,7 +129,7 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
         expectPointerRule("after the dump");
 
         // Patch strings can neither load the window nor write it.
-        patchStrings([&](TPatchStringDialog& d) {
+        patchStrings([&](PatchStringsDialog& d) {
             EXPECT_EQ(takeException(), readError);
             EXPECT_EQ(d.WindowLength, 0);
             EXPECT_FALSE(d.PatchButton->isEnabled());
@@ -165,7 +165,7 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
     // Truncated, not replaced: the same file, so what still lies inside it can be written.
     openWith(0x40, 0x10, item0to7());
     ASSERT_TRUE(QFile(file()).resize(0x20));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(4); // Smallint at 0x10
         type("-2");
         click(d.PatchButton);
@@ -189,7 +189,7 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
 TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWasAsked)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(0); // Hexadecimal
         type("11 22 33 44");
         faults.failWriteAfter(2);
@@ -216,7 +216,7 @@ TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWa
 TEST_F(FaultTest, AFullDiskBeforeTheFirstByteWritesNothing)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(1); // Character
         type("ABCD");
         faults.failWriteAfter(0, ENOSPC);
@@ -233,7 +233,7 @@ TEST_F(FaultTest, AFullDiskBeforeTheFirstByteWritesNothing)
 TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
 {
     openWith(64, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(2); // Byte
         type("200");
         faults.failSync();
@@ -252,7 +252,7 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
 
     // In Patch strings too: the window stays changed and patchable, Undo off.
     goTo("0");
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("Q"));
         faults.failSync(EIO);
         press(d.PatchButton);
@@ -269,7 +269,7 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
 TEST_F(FaultTest, AnUndoThatFailsCanBeRepeatedAtTheSameItem)
 {
     openWith(32, 0x10, bytes({0x34, 0x12}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(5); // Word at 0x10
         type("$ABCD");
         click(d.PatchButton);
@@ -292,7 +292,7 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
     writeFile(QStringLiteral("item.bin"), original);
     open(file());
     goTo("28");
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("A"));
         press(d.PatchButton);
         ASSERT_TRUE(d.UndoButton->isEnabled());
@@ -329,7 +329,7 @@ TEST_F(FaultTest, AFailedPatchAskedForByAMoveStopsTheMove)
 {
     writeFile(QStringLiteral("item.bin"), QByteArray(100, 'a'));
     open(file());
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 3, QStringLiteral("x"));
         platform.questionAnswers = {true};
         faults.failWriteAfter(0);
@@ -354,7 +354,7 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
     EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
     expectPointerRule("after a failed dump");
 
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         faults.failRead();
         select(9);
         EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
@@ -429,7 +429,7 @@ TEST_F(FaultTest, AProfileFolderNobodyCanWriteEndsTheRunWithTheErrorAndLosesNoEd
     windows.reset();
     windows = CreateWindows();
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(2);
         type("9");
         click(d.PatchButton);
@@ -456,7 +456,7 @@ TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
     platform.printerSetup.failAtText = 74;
     const auto print = [&] {
         platform.modalScripts.push_back([](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
+            auto& d = static_cast<PrintRangeDialog&>(dialog);
             d.Edit1->setText("0");
             d.Edit2->setText("7FF");
             QTest::mouseClick(d.OKButton, Qt::LeftButton);

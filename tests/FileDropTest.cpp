@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "app/MRUList.h"
+#include "app/recent/RecentFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +84,7 @@ TEST_F(FileDropTest, OneLocalFileIsTakenAndOpensAsFromFileOpen)
             EXPECT_EQ(log().mid(log().size() - 2), (QStringList{QString::fromUtf8(sizeText), QString()}));
             recent.removeAll(file);
             recent.prepend(file);
-            EXPECT_EQ(form().MRUFileList->Entries(), recent);
+            EXPECT_EQ(form().MRUFileList->entries(), recent);
         }
     }
     EXPECT_TRUE(platform.exceptions.empty());
@@ -120,7 +120,7 @@ TEST_F(FileDropTest, SeveralFilesAFolderAndRemoteUrlsAreNotTaken)
             QCoreApplication::processEvents();
             EXPECT_TRUE(form().FileName.isEmpty());
             EXPECT_EQ(form().windowTitle(), QStringLiteral("TOLVEX version 1.0"));
-            EXPECT_TRUE(form().MRUFileList->Entries().isEmpty());
+            EXPECT_TRUE(form().MRUFileList->entries().isEmpty());
         }
     }
     EXPECT_TRUE(platform.exceptions.empty());
@@ -136,7 +136,7 @@ TEST_F(FileDropTest, AFileThatCannotBeOpenedGivesFileOpensErrorAndTheWindowStays
     EXPECT_TRUE(platform.exceptions[0].contains(QStringLiteral("introuvable"))) << platform.exceptions[0].toStdString();
     EXPECT_TRUE(form().FileName.isEmpty());
     EXPECT_EQ(form().windowTitle(), missing.toUpper());
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{missing});
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList{missing});
 }
 
 TEST_F(FileDropTest, ADropDuringADumpIsRefusedWithABeep)
@@ -160,5 +160,5 @@ TEST_F(FileDropTest, ADropDuringADumpIsRefusedWithABeep)
         EXPECT_EQ(form().FilePointer, 4096);
     }
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default, BeepKind::Default}));
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{big});
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList{big});
 }

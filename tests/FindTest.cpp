@@ -66,7 +66,7 @@ protected:
     void findAndMeanwhile(const FindInput& input, std::function<void()> during, int afterMs = 0)
     {
         platform.modalScripts.push_back([this, input, during, afterMs](ModalDialog& dialog) {
-            auto& d = static_cast<TFindDialog&>(dialog);
+            auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, input);
             QTest::mouseClick(d.FindButton, Qt::LeftButton);
             QTimer::singleShot(afterMs, &form(), during);
@@ -190,7 +190,7 @@ TEST_F(FindTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
     EXPECT_EQ(form().FilePointer, 2);
 
     platform.modalScripts.push_back([](ModalDialog& dialog) {
-        auto& d = static_cast<TFindDialog&>(dialog);
+        auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, {"Needle"});
         QTest::mouseClick(d.FindButton, Qt::LeftButton);
     });
@@ -231,7 +231,7 @@ TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
         QString textAfter;
         int cursorAfter = -1;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
-            auto& d = static_cast<TFindDialog&>(dialog);
+            auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, c.input);
             d.FindButton->setFocus();
             QTest::mouseClick(d.FindButton, Qt::LeftButton);
@@ -272,25 +272,25 @@ TEST_F(FindTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly
         bool boxEnabled;
         bool operator==(const Shown&) const = default;
     };
-    const auto shown = [](const TFindDialog& d) {
+    const auto shown = [](const FindDialog& d) {
         return Shown{d.Edit1->text(), d.HexadecimalButton->isChecked(), d.IgnoreCaseBox->isChecked(),
                      d.IgnoreCaseBox->isEnabled()};
     };
     open(writeFile("a.bin", "xa"));
     std::vector<Shown> seen;
     // The first showing, then one whose changes are cancelled.
-    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<TFindDialog&>(d))); });
+    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<FindDialog&>(d))); });
     form().IDM_FIND->trigger();
     EXPECT_FALSE(find({"A", false, true}));
     EXPECT_EQ(form().FilePointer, 1);
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
-        auto& d = static_cast<TFindDialog&>(dialog);
+        auto& d = static_cast<FindDialog&>(dialog);
         seen.push_back(shown(d));
         FillFind(d, {"zz", true});
         seen.push_back(shown(d));
     });
     form().IDM_FIND->trigger();
-    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<TFindDialog&>(d))); });
+    platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<FindDialog&>(d))); });
     form().IDM_FIND->trigger();
     EXPECT_EQ(seen, (std::vector<Shown>{{"", false, false, true},
                                         {"A", false, true, true},

@@ -1,9 +1,9 @@
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
 #include "Fixture.h"
-#include "app/CommandLine.h"
+#include "app/main/CommandLine.h"
 #include "rtl/IniFile.h"
-#include "app/PrintDlg.h"
+#include "app/print/PrintRangeDialog.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -147,7 +147,7 @@ TEST_F(FuzzRegressionPrint, PrintDialogTakesNoLigatureForHexadecimalDigits)
         platform.clearRecords();
         bool closed = false;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
+            auto& d = static_cast<PrintRangeDialog&>(dialog);
             d.Edit1->setText(c.from);
             d.Edit2->setText(c.to);
             QTest::mouseClick(d.OKButton, Qt::LeftButton);

@@ -1,4 +1,4 @@
-#include "app/ItemCodec.h"
+#include "app/edit/ItemCodec.h"
 #include "rtl/Cp1252.h"
 #include "rtl/Errors.h"
 #include "rtl/FloatText.h"
@@ -71,7 +71,7 @@ protected:
         return ItemTypes[type].write(ItemTypes[type], text, bytes, state);
     }
 
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     std::uint8_t formatIndex = rtl::ffGeneric;
     std::int32_t intValue = UntouchedInt;
     double floatValue = UntouchedFloat;
@@ -105,23 +105,23 @@ TEST_F(ItemCodecTest, TheTableHoldsTheTypesInTheirOrder)
 // text shown, the value kept, and the shown text written back unchanged.
 TEST_F(ItemCodecTest, EveryByteValueReadsAsItsTextAndWritesBackUnchanged)
 {
-    struct Case { int type; QString (*expected)(const ItemBytes&, const TDisplayTable&); bool keepsInt; };
+    struct Case { int type; QString (*expected)(const ItemBytes&, const DisplayTable&); bool keepsInt; };
     const Case cases[] = {
-        {Hex, [](const ItemBytes& b, const TDisplayTable&) {
+        {Hex, [](const ItemBytes& b, const DisplayTable&) {
              QString s;
              for (std::uint8_t x : b) s += QString::asprintf("%02X ", x);
              return s;
          }, false},
-        {Char, [](const ItemBytes& b, const TDisplayTable& t) {
+        {Char, [](const ItemBytes& b, const DisplayTable& t) {
              QString s;
              for (std::uint8_t x : b) s += t[x];
              return s;
          }, false},
-        {Byte, [](const ItemBytes& b, const TDisplayTable&) { return QString::number(b[0]); }, false},
-        {Shortint, [](const ItemBytes& b, const TDisplayTable&) { return QString::number(std::int8_t(b[0])); }, false},
-        {Smallint, [](const ItemBytes& b, const TDisplayTable&) { return QString::number(std::int16_t(littleEndian(b, 2))); }, false},
-        {Word, [](const ItemBytes& b, const TDisplayTable&) { return QString::number(littleEndian(b, 2)); }, true},
-        {Integer, [](const ItemBytes& b, const TDisplayTable&) { return QString::number(std::int32_t(littleEndian(b, 4))); }, true},
+        {Byte, [](const ItemBytes& b, const DisplayTable&) { return QString::number(b[0]); }, false},
+        {Shortint, [](const ItemBytes& b, const DisplayTable&) { return QString::number(std::int8_t(b[0])); }, false},
+        {Smallint, [](const ItemBytes& b, const DisplayTable&) { return QString::number(std::int16_t(littleEndian(b, 2))); }, false},
+        {Word, [](const ItemBytes& b, const DisplayTable&) { return QString::number(littleEndian(b, 2)); }, true},
+        {Integer, [](const ItemBytes& b, const DisplayTable&) { return QString::number(std::int32_t(littleEndian(b, 4))); }, true},
     };
     for (const auto& c : cases) {
         for (int b = 0; b < 256; ++b) {

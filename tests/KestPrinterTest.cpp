@@ -1,5 +1,5 @@
 #include "support/PagePrinterRecording.h"
-#include "app/Toolset.h"
+#include "app/ui/Toolset.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@ RecordingPagePrinter::Setup LetterPage()
 struct Job {
     explicit Job(RecordingPagePrinter::Setup setup = LetterPage())
         : record(std::make_shared<PrintRecord>()),
-          printer(std::make_unique<KestPrinter>(std::make_unique<RecordingPagePrinter>(setup, record)))
+          printer(std::make_unique<LinePrinter>(std::make_unique<RecordingPagePrinter>(setup, record)))
     {
     }
     std::shared_ptr<PrintRecord> record;
-    std::unique_ptr<KestPrinter> printer;
+    std::unique_ptr<LinePrinter> printer;
 };
 
 } // namespace
@@ -34,22 +34,22 @@ struct Job {
 TEST(KestPrinterTest, ConstructionBeginsTheJobInCourierNewAtNinePoints)
 {
     Job job;
-    const KestPrinter& p = *job.printer;
+    const LinePrinter& p = *job.printer;
     EXPECT_EQ(job.record->calls,
               QStringList({"beginDoc", "setFontName Courier New", "setFontSize 9"}));
     EXPECT_TRUE(job.record->open);
-    EXPECT_EQ(p.TopMargin, 3);
-    EXPECT_EQ(p.BottomMargin, 3);
-    EXPECT_EQ(p.LeftMargin, 7);
-    EXPECT_EQ(p.RightMargin, 7);
-    EXPECT_EQ(p.LineHeight, 100); // the printer reports -100
-    EXPECT_EQ(p.LinesPerPage, 66);
-    EXPECT_EQ(p.FirstLine, 3);
-    EXPECT_EQ(p.LastLine, 63);
-    EXPECT_EQ(p.CurrentLine, 3);
-    EXPECT_EQ(p.CharWidth, 50);
-    EXPECT_EQ(p.PageColumns, 96);
-    EXPECT_EQ(p.CharsPerLine, 82);
+    EXPECT_EQ(p.topMargin, 3);
+    EXPECT_EQ(p.bottomMargin, 3);
+    EXPECT_EQ(p.leftMargin, 7);
+    EXPECT_EQ(p.rightMargin, 7);
+    EXPECT_EQ(p.lineHeight, 100); // the printer reports -100
+    EXPECT_EQ(p.linesPerPage, 66);
+    EXPECT_EQ(p.firstLine, 3);
+    EXPECT_EQ(p.lastLine, 63);
+    EXPECT_EQ(p.currentLine, 3);
+    EXPECT_EQ(p.charWidth, 50);
+    EXPECT_EQ(p.pageColumns, 96);
+    EXPECT_EQ(p.charsPerLine, 82);
 }
 
 TEST(KestPrinterTest, DestructionSetsTheSystemFontAndEndsTheJob)
@@ -64,7 +64,7 @@ TEST(KestPrinterTest, DestructionSetsTheSystemFontAndEndsTheJob)
 TEST(KestPrinterTest, PagesHoldSixtyOneLinesFromYThreeHundred)
 {
     Job job;
-    for (int i = 0; i < 130; ++i) job.printer->PrintLine(QStringLiteral("line %1").arg(i));
+    for (int i = 0; i < 130; ++i) job.printer->printLine(QStringLiteral("line %1").arg(i));
 
     // 61 + 61 + 8 lines; the page break follows the last line of a page at once.
     EXPECT_EQ(job.record->pages, 3);
@@ -84,23 +84,23 @@ TEST(KestPrinterTest, PagesHoldSixtyOneLinesFromYThreeHundred)
     }
     EXPECT_EQ(texts[61].y, 300);
     EXPECT_EQ(texts[60].y, 6300);
-    EXPECT_EQ(job.printer->CurrentLine, 3 + 130 - 122);
+    EXPECT_EQ(job.printer->currentLine, 3 + 130 - 122);
 }
 
 TEST(KestPrinterTest, ALineOnTheLastLineBeginsAnEmptyPage)
 {
     Job job;
-    for (int i = 0; i < 61; ++i) job.printer->PrintLine(QStringLiteral("x"));
+    for (int i = 0; i < 61; ++i) job.printer->printLine(QStringLiteral("x"));
     EXPECT_EQ(job.record->pages, 2);
     EXPECT_TRUE(job.record->onPage(1).empty());
-    EXPECT_EQ(job.printer->CurrentLine, 3);
+    EXPECT_EQ(job.printer->currentLine, 3);
 }
 
 TEST(KestPrinterTest, AnEmptyLinePrintsASpaceAndTakesItsLine)
 {
     Job job;
-    job.printer->PrintLine(QString());
-    job.printer->PrintLine(QStringLiteral("after"));
+    job.printer->printLine(QString());
+    job.printer->printLine(QStringLiteral("after"));
     const auto& texts = job.record->texts;
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, " ");
@@ -112,43 +112,43 @@ TEST(KestPrinterTest, ALongLineIsPrintedWhole)
 {
     Job job;
     const QString longLine(255, QLatin1Char('W'));
-    ASSERT_GT(longLine.size(), job.printer->CharsPerLine);
-    job.printer->PrintLine(longLine);
+    ASSERT_GT(longLine.size(), job.printer->charsPerLine);
+    job.printer->printLine(longLine);
     ASSERT_EQ(job.record->texts.size(), 1u);
     EXPECT_EQ(job.record->texts[0].text, longLine);
-    EXPECT_EQ(job.printer->CurrentLine, 4);
+    EXPECT_EQ(job.printer->currentLine, 4);
 }
 
 TEST(KestPrinterTest, SetLineClampsToThePage)
 {
     Job job;
-    KestPrinter& p = *job.printer;
+    LinePrinter& p = *job.printer;
     struct Case {
         int line;
         int expected;
     };
     for (const Case c : {Case{-5, 3}, {0, 3}, {2, 3}, {3, 3}, {40, 40}, {63, 63}, {64, 63}, {1000, 63}}) {
-        p.SetLine(c.line);
-        EXPECT_EQ(p.CurrentLine, c.expected) << c.line;
+        p.setLine(c.line);
+        EXPECT_EQ(p.currentLine, c.expected) << c.line;
     }
 }
 
 TEST(KestPrinterTest, APageTooShortForItsMarginsPrintsEachLineOnLastLineOfItsOwnPage)
 {
     RecordingPagePrinter::Setup setup = LetterPage();
-    setup.pageHeight = 500; // 5 lines: LastLine 2 < FirstLine 3
+    setup.pageHeight = 500; // 5 lines: lastLine 2 < firstLine 3
     Job job(setup);
-    KestPrinter& p = *job.printer;
-    EXPECT_EQ(p.LinesPerPage, 5);
-    EXPECT_EQ(p.FirstLine, 3);
-    EXPECT_EQ(p.LastLine, 2);
-    EXPECT_EQ(p.CurrentLine, 2);
-    p.SetLine(0);
-    EXPECT_EQ(p.CurrentLine, 2);
-    p.SetLine(10);
-    EXPECT_EQ(p.CurrentLine, 2);
+    LinePrinter& p = *job.printer;
+    EXPECT_EQ(p.linesPerPage, 5);
+    EXPECT_EQ(p.firstLine, 3);
+    EXPECT_EQ(p.lastLine, 2);
+    EXPECT_EQ(p.currentLine, 2);
+    p.setLine(0);
+    EXPECT_EQ(p.currentLine, 2);
+    p.setLine(10);
+    EXPECT_EQ(p.currentLine, 2);
 
-    for (int i = 0; i < 3; ++i) p.PrintLine(QStringLiteral("line %1").arg(i));
+    for (int i = 0; i < 3; ++i) p.printLine(QStringLiteral("line %1").arg(i));
     ASSERT_EQ(job.record->texts.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(job.record->texts[i].page, i);
@@ -160,23 +160,23 @@ TEST(KestPrinterTest, APageTooShortForItsMarginsPrintsEachLineOnLastLineOfItsOwn
 TEST(KestPrinterTest, SetFontSizeTenKeepsTheCurrentLine)
 {
     Job job;
-    KestPrinter& p = *job.printer;
-    p.SetFontSize(10);
-    EXPECT_EQ(p.CurrentLine, 3);
-    EXPECT_EQ(p.LineHeight, 120);
-    EXPECT_EQ(p.CharWidth, 60);
-    EXPECT_EQ(p.LinesPerPage, 55);
-    EXPECT_EQ(p.PageColumns, 80);
-    EXPECT_EQ(p.LastLine, 52);
-    EXPECT_EQ(p.CharsPerLine, 66);
-    EXPECT_EQ(p.FirstLine, 3);
+    LinePrinter& p = *job.printer;
+    p.setFontSize(10);
+    EXPECT_EQ(p.currentLine, 3);
+    EXPECT_EQ(p.lineHeight, 120);
+    EXPECT_EQ(p.charWidth, 60);
+    EXPECT_EQ(p.linesPerPage, 55);
+    EXPECT_EQ(p.pageColumns, 80);
+    EXPECT_EQ(p.lastLine, 52);
+    EXPECT_EQ(p.charsPerLine, 66);
+    EXPECT_EQ(p.firstLine, 3);
 
     // Lines printed before the change keep their place; the next one lands at
-    // CurrentLine times the new height.
-    p.SetFontSize(9);
-    p.PrintLine(QStringLiteral("a"));
-    p.SetFontSize(10);
-    p.PrintLine(QStringLiteral("b"));
+    // currentLine times the new height.
+    p.setFontSize(9);
+    p.printLine(QStringLiteral("a"));
+    p.setFontSize(10);
+    p.printLine(QStringLiteral("b"));
     ASSERT_EQ(job.record->texts.size(), 2u);
     EXPECT_EQ(job.record->texts[0].y, 300);
     EXPECT_EQ(job.record->texts[1].y, 4 * 120);
@@ -189,7 +189,7 @@ TEST(KestPrinterTest, AJobThatCannotStartRaisesThePrinterError)
     RecordingPagePrinter::Setup setup = LetterPage();
     setup.failBegin = true;
     auto record = std::make_shared<PrintRecord>();
-    EXPECT_THROW(KestPrinter(std::make_unique<RecordingPagePrinter>(setup, record)), EPrinter);
+    EXPECT_THROW(LinePrinter(std::make_unique<RecordingPagePrinter>(setup, record)), EPrinter);
     EXPECT_FALSE(record->open);
 }
 
@@ -198,6 +198,6 @@ TEST(KestPrinterTest, AFontOfNoHeightFailsInsteadOfDividingByZero)
     RecordingPagePrinter::Setup setup = LetterPage();
     setup.fontHeight = [](int) { return 0; };
     auto record = std::make_shared<PrintRecord>();
-    EXPECT_THROW(KestPrinter(std::make_unique<RecordingPagePrinter>(setup, record)), rtl::Exception);
+    EXPECT_THROW(LinePrinter(std::make_unique<RecordingPagePrinter>(setup, record)), rtl::Exception);
     EXPECT_EQ(record->calls.last(), "endDoc"); // the job begun is ended
 }

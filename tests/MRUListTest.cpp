@@ -1,4 +1,4 @@
-#include "app/MRUList.h"
+#include "app/recent/RecentFiles.h"
 
 #include "rtl/Errors.h"
 #include "support/ScriptedPlatform.h"
@@ -23,7 +23,7 @@ public: // the table's actions reach in through a reference
         InstallPlatform(&platform);
         menu.addAction(QStringLiteral("&Open..."));
         menu.addAction(QStringLiteral("&Quit"));
-        list = std::make_unique<TMRUFileList>(nullptr);
+        list = std::make_unique<RecentFiles>(nullptr);
         list->setAutoSave(false);
         list->setFileMenu(&menu);
     }
@@ -36,7 +36,7 @@ public: // the table's actions reach in through a reference
     // Adds the names so that the first given ends up first.
     void fill(const QStringList& names)
     {
-        for (auto i = names.size(); i-- > 0;) list->AddFile(names[i]);
+        for (auto i = names.size(); i-- > 0;) list->addFile(names[i]);
     }
 
     static QStringList captions(const QWidget& box)
@@ -46,11 +46,11 @@ public: // the table's actions reach in through a reference
         return texts;
     }
 
-    static QList<TMRUMenuItem*> entryItems(const QWidget& box)
+    static QList<RecentFileAction*> entryItems(const QWidget& box)
     {
-        QList<TMRUMenuItem*> items;
+        QList<RecentFileAction*> items;
         for (QAction* a : box.actions())
-            if (auto* item = dynamic_cast<TMRUMenuItem*>(a); item && item->ItemNumber > 0) items << item;
+            if (auto* item = dynamic_cast<RecentFileAction*>(a); item && item->number > 0) items << item;
         return items;
     }
 
@@ -78,7 +78,7 @@ public: // the table's actions reach in through a reference
     ScriptedPlatform platform;
     QTemporaryDir dir;
     QMenu menu;
-    std::unique_ptr<TMRUFileList> list;
+    std::unique_ptr<RecentFiles> list;
 };
 
 const QStringList OwnItems = {"&Open...", "&Quit"};
@@ -87,17 +87,17 @@ const QStringList OwnItems = {"&Open...", "&Quit"};
 
 TEST_F(MRUListTest, ConstructionSetsTheDefaults)
 {
-    TMRUFileList fresh(nullptr);
-    EXPECT_EQ(fresh.Maximum(), 5);
-    EXPECT_TRUE(fresh.RemoveOnClick());
-    EXPECT_FALSE(fresh.UseSubmenu());
-    EXPECT_EQ(fresh.SubmenuName(), "Reopen");
-    EXPECT_FALSE(fresh.OnMRUItemClick());
-    EXPECT_EQ(fresh.FileMenu(), nullptr);
-    EXPECT_TRUE(fresh.AutoSave());
-    EXPECT_EQ(fresh.AutoSaveName(), "MyINI.INI");
-    EXPECT_EQ(fresh.AutoSaveKey(), "MRU Items");
-    EXPECT_TRUE(fresh.Entries().isEmpty());
+    RecentFiles fresh(nullptr);
+    EXPECT_EQ(fresh.maximum(), 5);
+    EXPECT_TRUE(fresh.removeOnClick());
+    EXPECT_FALSE(fresh.useSubmenu());
+    EXPECT_EQ(fresh.submenuName(), "Reopen");
+    EXPECT_FALSE(fresh.onItemClick());
+    EXPECT_EQ(fresh.fileMenu(), nullptr);
+    EXPECT_TRUE(fresh.autoSave());
+    EXPECT_EQ(fresh.autoSaveName(), "MyINI.INI");
+    EXPECT_EQ(fresh.autoSaveKey(), "MRU Items");
+    EXPECT_TRUE(fresh.entries().isEmpty());
     fresh.setAutoSave(false); // no save into the real config folder
 }
 
@@ -111,21 +111,21 @@ TEST_F(MRUListTest, EdgeCasesOfTheListAndItsMenu)
     };
     const QStringList five = {"N1", "N2", "N3", "N4", "N5"};
     const Case cases[] = {
-        {"the move to the top", [](MRUListTest& t) { t.fill({"A", "B", "C", "D"}); t.list->AddFile("C"); },
+        {"the move to the top", [](MRUListTest& t) { t.fill({"A", "B", "C", "D"}); t.list->addFile("C"); },
          {"C", "A", "B", "D"}, {"-", "&1 C", "&2 A", "&3 B", "&4 D"}},
-        {"a new name drops the oldest", [&](MRUListTest& t) { t.fill(five); t.list->AddFile("N0"); },
+        {"a new name drops the oldest", [&](MRUListTest& t) { t.fill(five); t.list->addFile("N0"); },
          {"N0", "N1", "N2", "N3", "N4"}, {"-", "&1 N0", "&2 N1", "&3 N2", "&4 N3", "&5 N4"}},
         {"names differing only in case are two entries",
-         [](MRUListTest& t) { t.fill({"/fw/B.BIN", "/fw/BOOT.BIN"}); t.list->AddFile("/fw/boot.bin"); },
+         [](MRUListTest& t) { t.fill({"/fw/B.BIN", "/fw/BOOT.BIN"}); t.list->addFile("/fw/boot.bin"); },
          {"/fw/boot.bin", "/fw/B.BIN", "/fw/BOOT.BIN"}, {"-", "&1 /fw/boot.bin", "&2 /fw/B.BIN", "&3 /fw/BOOT.BIN"}},
-        {"lowering Maximum", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(3); },
+        {"lowering maximum", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(3); },
          {"N1", "N2", "N3"}, {"-", "&1 N1", "&2 N2", "&3 N3"}},
-        {"raising Maximum keeps more",
-         [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(6); t.list->AddFile("N0"); t.list->AddFile("M"); },
+        {"raising maximum keeps more",
+         [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(6); t.list->addFile("N0"); t.list->addFile("M"); },
          {"M", "N0", "N1", "N2", "N3", "N4"}, {"-", "&1 M", "&2 N0", "&3 N1", "&4 N2", "&5 N3", "&6 N4"}},
-        {"Maximum 0", [](MRUListTest& t) { t.list->setMaximum(0); t.list->AddFile("A"); t.list->AddFile("B"); },
+        {"maximum 0", [](MRUListTest& t) { t.list->setMaximum(0); t.list->addFile("A"); t.list->addFile("B"); },
          {}, {}},
-        {"Maximum 0 on a full list", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(0); }, {}, {}},
+        {"maximum 0 on a full list", [&](MRUListTest& t) { t.fill(five); t.list->setMaximum(0); }, {}, {}},
         {"the empty list", [](MRUListTest&) {}, {}, {}},
         {"the two caption examples",
          [](MRUListTest& t) { t.fill({"C:\\DATA\\A.BIN", "D:\\PROJECTS\\FIRMWARE\\BUILD\\OUT\\image.bin"}); },
@@ -146,14 +146,14 @@ TEST_F(MRUListTest, EdgeCasesOfTheListAndItsMenu)
         menu.clear();
         menu.addAction(QStringLiteral("&Open..."));
         menu.addAction(QStringLiteral("&Quit"));
-        list = std::make_unique<TMRUFileList>(nullptr);
+        list = std::make_unique<RecentFiles>(nullptr);
         list->setAutoSave(false);
         list->setFileMenu(&menu);
         c.act(*this);
-        EXPECT_EQ(list->Entries(), c.entries) << c.what;
+        EXPECT_EQ(list->entries(), c.entries) << c.what;
         EXPECT_EQ(captions(menu), OwnItems + c.items) << c.what;
         const auto items = entryItems(menu);
-        for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->ItemNumber, i + 1) << c.what;
+        for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->number, i + 1) << c.what;
     }
 }
 
@@ -164,19 +164,19 @@ TEST_F(MRUListTest, AClickReportsTheItemAndItsNameAndRemovesItOnlyWithRemoveOnCl
         fill({"A", "B", "C"});
         QObject* sender = nullptr;
         QStringList clicked;
-        list->setOnMRUItemClick([&](QObject* s, const QString& name) {
+        list->setOnItemClick([&](QObject* s, const QString& name) {
             sender = s;
             clicked << name;
         });
-        TMRUMenuItem* second = entryItems(menu).at(1);
+        RecentFileAction* second = entryItems(menu).at(1);
         second->trigger();
         EXPECT_EQ(sender, second);
         EXPECT_EQ(clicked, QStringList({"B"}));
         if (remove) {
-            EXPECT_EQ(list->Entries(), QStringList({"A", "C"}));
+            EXPECT_EQ(list->entries(), QStringList({"A", "C"}));
             EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 C"}));
         } else {
-            EXPECT_EQ(list->Entries(), QStringList({"A", "B", "C"}));
+            EXPECT_EQ(list->entries(), QStringList({"A", "B", "C"}));
             EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 B", "&3 C"}));
         }
         list->setMaximum(0);
@@ -187,16 +187,16 @@ TEST_F(MRUListTest, AClickReportsTheItemAndItsNameAndRemovesItOnlyWithRemoveOnCl
 TEST_F(MRUListTest, AHandlerThatChangesTheListLosesNothingButTheClickedName)
 {
     fill({"A", "B", "C"});
-    list->setOnMRUItemClick([&](QObject*, const QString&) { list->AddFile("N"); });
+    list->setOnItemClick([&](QObject*, const QString&) { list->addFile("N"); });
     entryItems(menu).at(1)->trigger(); // B, which the handler moves to third place
-    EXPECT_EQ(list->Entries(), QStringList({"N", "A", "C"}));
+    EXPECT_EQ(list->entries(), QStringList({"N", "A", "C"}));
     EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 N", "&2 A", "&3 C"}));
 }
 
 TEST_F(MRUListTest, AnExceptionInTheHandlerReachesTheExceptionDisplay)
 {
     fill({"A"});
-    list->setOnMRUItemClick([](QObject*, const QString&) { throw rtl::Exception("boom"); });
+    list->setOnItemClick([](QObject*, const QString&) { throw rtl::Exception("boom"); });
     entryItems(menu).at(0)->trigger();
     EXPECT_EQ(platform.exceptions, std::vector<QString>({"boom"}));
 }
@@ -209,7 +209,7 @@ TEST_F(MRUListTest, TheSubmenuHoldsTheEntries)
     QMenu* submenu = menu.actions().last()->menu<QMenu*>();
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(captions(*submenu), QStringList({"&1 A", "&2 B"}));
-    EXPECT_EQ(dynamic_cast<TMRUMenuItem*>(menu.actions().last())->ItemNumber, 0);
+    EXPECT_EQ(dynamic_cast<RecentFileAction*>(menu.actions().last())->number, 0);
 
     list->setSubmenuName("Recent");
     EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "Recent"}));
@@ -228,7 +228,7 @@ TEST_F(MRUListTest, AnEmptyFileMenuGetsTheItemsJustBeforeItInItsParent)
     list->setFileMenu(&recent);
     EXPECT_EQ(captions(menu), OwnItems); // the old menu loses its items
     EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 A", "&2 B", "Recent", "Last"}));
-    list->AddFile("C");
+    list->addFile("C");
     EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 C", "&2 A", "&3 B", "Recent", "Last"}));
 
     // A menu that nothing holds and that has no items: nowhere to show them.
@@ -244,9 +244,9 @@ TEST_F(MRUListTest, ADestroyedFileMenuIsForgotten)
     gone->addAction("x");
     list->setFileMenu(gone.get());
     gone.reset();
-    EXPECT_EQ(list->FileMenu(), nullptr);
-    list->AddFile("A"); // no menu to touch
-    EXPECT_EQ(list->Entries(), QStringList({"A"}));
+    EXPECT_EQ(list->fileMenu(), nullptr);
+    list->addFile("A"); // no menu to touch
+    EXPECT_EQ(list->entries(), QStringList({"A"}));
 }
 
 TEST(MRUStripKeys, CutsUpToTheFirstEquals)
@@ -260,10 +260,10 @@ TEST_F(MRUListTest, TheMrusExampleLoadsAndSavesBack)
 {
     writeIni("[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
     useIni();
-    EXPECT_TRUE(list->LoadFromIni());
-    EXPECT_EQ(list->Entries(), QStringList({"C:\\X.BIN", "C:\\Y.BIN"}));
+    EXPECT_TRUE(list->loadFromIni());
+    EXPECT_EQ(list->entries(), QStringList({"C:\\X.BIN", "C:\\Y.BIN"}));
     EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 C:\\X.BIN", "&2 C:\\Y.BIN"}));
-    EXPECT_TRUE(list->SaveToIni());
+    EXPECT_TRUE(list->saveToIni());
     EXPECT_EQ(readIni(), "[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
 }
 
@@ -271,27 +271,27 @@ TEST_F(MRUListTest, LoadingTakesAnyKeysInFileOrderAndNoMaximum)
 {
     writeIni("[Other]\nF0=o\n[mrus]\nzz=/7\nF5=/1\nF1=/2\nf5=/dup\nF9=\nA=/3\nB=/4\nC=/5\nD=/6\n");
     useIni();
-    list->Loaded(); // AutoSave off: nothing is loaded
-    EXPECT_TRUE(list->Entries().isEmpty());
+    list->loaded(); // autoSave off: nothing is loaded
+    EXPECT_TRUE(list->entries().isEmpty());
     list->setAutoSave(true);
-    list->Loaded();
-    EXPECT_EQ(list->Entries(), QStringList({"/7", "/1", "/2", "/3", "/4", "/5", "/6"}));
+    list->loaded();
+    EXPECT_EQ(list->entries(), QStringList({"/7", "/1", "/2", "/3", "/4", "/5", "/6"}));
     EXPECT_EQ(entryItems(menu).size(), 7);
-    list->AddFile("/new"); // the next AddFile trims
-    EXPECT_EQ(list->Entries(), QStringList({"/new", "/7", "/1", "/2", "/3"}));
+    list->addFile("/new"); // the next addFile trims
+    EXPECT_EQ(list->entries(), QStringList({"/new", "/7", "/1", "/2", "/3"}));
 }
 
 TEST_F(MRUListTest, ASaveWritesFreshKeysAndEmptyLeavesTheSectionErased)
 {
     useIni();
     fill({"/a", "/b", "/c"});
-    list->SaveToIni();
+    list->saveToIni();
     EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF1=/b\nF2=/c\n");
     list->setMaximum(1);
-    list->SaveToIni();
+    list->saveToIni();
     EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
     list->setMaximum(0);
-    list->SaveToIni();
+    list->saveToIni();
     EXPECT_EQ(readIni(), "");
 }
 
@@ -299,10 +299,10 @@ TEST_F(MRUListTest, ANameWithALineBreakIsNotSavedAndTheOthersAre)
 {
     useIni();
     fill({"/a", "/evil\n[Other]\nx=1", "/c"});
-    EXPECT_TRUE(list->SaveToIni());
+    EXPECT_TRUE(list->saveToIni());
     EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF2=/c\n");
-    list->LoadFromIni();
-    EXPECT_EQ(list->Entries(), QStringList({"/a", "/c"}));
+    list->loadFromIni();
+    EXPECT_EQ(list->entries(), QStringList({"/a", "/c"}));
 }
 
 TEST_F(MRUListTest, AnEmptyNameOrKeyTurnsLoadingAndSavingOff)
@@ -310,13 +310,13 @@ TEST_F(MRUListTest, AnEmptyNameOrKeyTurnsLoadingAndSavingOff)
     fill({"/a"});
     list->setAutoSaveName(QString());
     list->setAutoSaveKey("MRUs");
-    EXPECT_FALSE(list->SaveToIni());
-    EXPECT_FALSE(list->LoadFromIni());
+    EXPECT_FALSE(list->saveToIni());
+    EXPECT_FALSE(list->loadFromIni());
     list->setAutoSaveName(iniPath());
     list->setAutoSaveKey(QString());
-    EXPECT_FALSE(list->SaveToIni());
-    EXPECT_FALSE(list->LoadFromIni());
-    EXPECT_EQ(list->Entries(), QStringList({"/a"}));
+    EXPECT_FALSE(list->saveToIni());
+    EXPECT_FALSE(list->loadFromIni());
+    EXPECT_EQ(list->entries(), QStringList({"/a"}));
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
@@ -331,9 +331,9 @@ TEST_F(MRUListTest, DestructionSavesWhenAutoSaveIsSetAndShowsAFailure)
     QFile plain(dir.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    auto failing = std::make_unique<TMRUFileList>(nullptr);
+    auto failing = std::make_unique<RecentFiles>(nullptr);
     failing->setAutoSaveName(dir.filePath("plain/x.ini"));
-    failing->AddFile("/a");
+    failing->addFile("/a");
     failing.reset();
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_TRUE(platform.exceptions[0].contains(dir.filePath("plain/x.ini")));
@@ -345,16 +345,16 @@ TEST_F(MRUListTest, MoreThan255EntriesShowTheFirst255)
     for (int i = 0; i < 300; ++i) text += "F" + QByteArray::number(i) + "=/f" + QByteArray::number(i) + "\n";
     writeIni(text);
     useIni();
-    list->LoadFromIni();
-    EXPECT_EQ(list->Entries().size(), 300);
+    list->loadFromIni();
+    EXPECT_EQ(list->entries().size(), 300);
     const auto items = entryItems(menu);
     ASSERT_EQ(items.size(), 255);
     QString clicked;
-    list->setOnMRUItemClick([&](QObject*, const QString& name) { clicked = name; });
+    list->setOnItemClick([&](QObject*, const QString& name) { clicked = name; });
     list->setRemoveOnClick(false);
     items.last()->trigger();
     EXPECT_EQ(clicked, "/f254");
-    list->SaveToIni();
+    list->saveToIni();
     EXPECT_EQ(readIni(), text); // all 300 kept
 }
 
@@ -366,9 +366,9 @@ TEST_F(MRUListTest, AnIniNameLongerThan255CharactersIsTakenWhole)
     const QString name = folder + "/" + QString(300 - folder.size() - 1, 'i');
     list->setAutoSaveName(name);
     list->setAutoSaveKey(QStringLiteral("MRUs"));
-    EXPECT_EQ(list->AutoSaveName(), name);
+    EXPECT_EQ(list->autoSaveName(), name);
     fill({"A"});
-    ASSERT_TRUE(list->SaveToIni());
+    ASSERT_TRUE(list->saveToIni());
     QFile ini(name);
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), "[MRUs]\nF0=A\n");

@@ -1,8 +1,8 @@
 #include "Fixture.h"
 
-#include "app/AboutBoxDlg.h"
-#include "app/PatchStringDlg.h"
-#include "app/Toolset.h"
+#include "app/ui/AboutDialog.h"
+#include "app/edit/PatchStringsDialog.h"
+#include "app/ui/Toolset.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, StartsWithNoFileAndTheFileCommandsDisabled)
 TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
 {
     struct Item { QAction* action; const char* caption; QKeySequence shortcut; };
-    TDumpForm& f = form();
+    MainWindow& f = form();
     const Item items[] = {
         {f.IDM_OPEN, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {f.IDM_REWIND, "&Rewind", {}},
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, AlertBeepsAndShowsTheBoxOfItsKind)
 
 TEST_F(MainWindowTest, AboutShowsTheVersionAndTheWarning)
 {
-    TAboutBoxDialog* about = form().AboutBoxDialog;
+    AboutDialog* about = form().AboutBoxDialog;
     QString version;
     platform.modalScripts.push_back([&](ModalDialog&) {
         version = about->Version->text();
@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndTheWarning)
     form().IDM_ABOUT->trigger();
     EXPECT_EQ(platform.modalShown, std::vector<QString>{"About Tolvex..."});
     EXPECT_EQ(version, "TOLVEX version 1.0");
-    EXPECT_EQ(about->ModalResult, ModalDialog::mrOk);
+    EXPECT_EQ(about->modalResult(), ModalDialog::mrOk);
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(about->Ligne2->text(), "Hexadecimal File Editor");
     const QStringList lines = about->Memo1->toPlainText().split('\n');
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, EditAndPatchStringsShowTheirDialogs)
 TEST_F(MainWindowTest, FormatOptionsSwapTheMarkOnEveryClick)
 {
     open(writeFile("a.bin", "Hello!"));
-    TDumpForm& f = form();
+    MainWindow& f = form();
     f.IDM_DUMP8BITS->trigger(); // clicking the marked item selects 16 bits
     EXPECT_FALSE(f.IDM_DUMP8BITS->isChecked());
     EXPECT_TRUE(f.IDM_DUMP16BITS->isChecked());
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, FormatOptionsSwapTheMarkOnEveryClick)
 
 TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
 {
-    TDumpForm& f = form();
+    MainWindow& f = form();
     QStringList options;
     for (QAction* a : f.IDM_OPTIONS->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QStringList formats;

@@ -14,10 +14,10 @@
 #include "DialogInput.h"
 #include "Fixture.h"
 #include "rtl/FloatText.h"
-#include "app/PatchDlg.h"
-#include "app/PatchStringDlg.h"
-#include "app/Messages.h"
-#include "app/Toolset.h"
+#include "app/edit/EditDialog.h"
+#include "app/edit/PatchStringsDialog.h"
+#include "app/ui/Texts.h"
+#include "app/ui/Toolset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -314,22 +314,22 @@ private:
 
     // --- Edit file ----------------------------------------------------------
     void editSession();
-    void editAction(TPatchDialog& d);
+    void editAction(EditDialog& d);
     void editFormShow();
     void editSelect(int type);
     bool editShowFloat();
     void editPatch();
-    bool checkEdit(TPatchDialog& d);
+    bool checkEdit(EditDialog& d);
 
     // --- Patch strings ------------------------------------------------------
     void stringsSession();
-    void stringsAction(TPatchStringDialog& d);
+    void stringsAction(PatchStringsDialog& d);
     void stringsFormShow();
     bool stringsLeaveField(bool enabled);
     bool stringsPatch();
     void stringsMove(bool right, bool yes);
     void stringsClose();
-    bool checkStrings(TPatchStringDialog& d);
+    bool checkStrings(PatchStringsDialog& d);
 
     std::mt19937_64 rng_;
     long steps_ = 0;
@@ -664,7 +664,7 @@ bool ModelTest::checkCommon()
 bool ModelTest::checkMain()
 {
     if (!checkCommon()) return false;
-    TDumpForm& f = form();
+    MainWindow& f = form();
     return expectEq(f.FilePointer, pointer_, "FilePointer") && expectEq(f.DataFile.position(), f.FilePointer, "file position")
         && expectEq(f.FileSize, size(), "FileSize") && expectEq(f.IDM_DUMP16BITS->isChecked(), words_, "16-bit format");
 }
@@ -1001,7 +1001,7 @@ void ModelTest::find(bool next)
             }
         }
         platform.modalScripts.push_back([this, input, shown, cancel, refused](ModalDialog& dialog) {
-            auto& d = static_cast<TFindDialog&>(dialog);
+            auto& d = static_cast<FindDialog&>(dialog);
             if (!expectEq(d.Edit1->text(), shown.text, "the Find text shown")
                 || !expectEq(d.HexadecimalButton->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
                 || !expectEq(d.IgnoreCaseBox->isChecked(), shown.ignoreCase, "Ignore case marked"))
@@ -1171,11 +1171,11 @@ void ModelTest::editPatch()
     edit_.undoOn = true;
 }
 
-bool ModelTest::checkEdit(TPatchDialog& d)
+bool ModelTest::checkEdit(EditDialog& d)
 {
     if (!checkCommon()) return false;
     if (!expectEq(d.isVisible(), edit_.open, "Edit file open")) return false;
-    TDumpForm& f = form();
+    MainWindow& f = form();
     if (!expectEq(f.FilePointer, pointer_, "FilePointer") || !expectEq(f.DataFile.position(), f.FilePointer, "file position"))
         return false;
     if (!edit_.open) return true;
@@ -1195,7 +1195,7 @@ void ModelTest::editSession()
 {
     const int actions = uniform(1, 30);
     platform.modalScripts.push_back([this, actions](ModalDialog& shown) {
-        auto& d = static_cast<TPatchDialog&>(shown);
+        auto& d = static_cast<EditDialog&>(shown);
         d.activateWindow();
         if (!QTest::qWaitForWindowActive(&d)) return fail("Edit file is not active");
         if (!checkEdit(d)) return;
@@ -1214,7 +1214,7 @@ void ModelTest::editSession()
     checkMain();
 }
 
-void ModelTest::editAction(TPatchDialog& d)
+void ModelTest::editAction(EditDialog& d)
 {
     const auto click = [&](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
     // Select, type, Patch, Continue, Undo, Go to, Floating Point, a format, close.
@@ -1409,7 +1409,7 @@ void ModelTest::stringsMove(bool right, bool yes)
     }
 }
 
-bool ModelTest::checkStrings(TPatchStringDialog& d)
+bool ModelTest::checkStrings(PatchStringsDialog& d)
 {
     if (!checkCommon()) return false;
     if (!expectEq(d.isVisible(), strings_.open, "Patch strings open")) return false;
@@ -1429,7 +1429,7 @@ void ModelTest::stringsSession()
 {
     const int actions = uniform(1, 30);
     platform.modalScripts.push_back([this, actions](ModalDialog& shown) {
-        auto& d = static_cast<TPatchStringDialog&>(shown);
+        auto& d = static_cast<PatchStringsDialog&>(shown);
         QApplication::setActiveWindow(&d);
         d.activateWindow();
         if (!QTest::qWaitForWindowActive(&d)) return fail("Patch strings is not active");
@@ -1448,7 +1448,7 @@ void ModelTest::stringsSession()
     checkMain();
 }
 
-void ModelTest::stringsAction(TPatchStringDialog& d)
+void ModelTest::stringsAction(PatchStringsDialog& d)
 {
     auto& s = strings_;
     const auto press = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };

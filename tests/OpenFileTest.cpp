@@ -1,8 +1,8 @@
 #include "Fixture.h"
 
 #include "DialogInput.h"
-#include "app/CommandLine.h"
-#include "app/MRUList.h"
+#include "app/main/CommandLine.h"
+#include "app/recent/RecentFiles.h"
 #include "rtl/TextConv.h"
 
 #include <QCoreApplication>
@@ -109,7 +109,7 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
 
     const auto recentEntry = [this](int number) -> QAction* {
         for (QAction* a : form().IDM_FILE->actions())
-            if (auto* item = dynamic_cast<TMRUMenuItem*>(a); item && item->ItemNumber == number) return item;
+            if (auto* item = dynamic_cast<RecentFileAction*>(a); item && item->number == number) return item;
         return nullptr;
     };
     struct Way { const char* name; std::function<void()> open; };
@@ -128,10 +128,10 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
         way.open();
         EXPECT_EQ(form().FileName, named);
         EXPECT_EQ(form().windowTitle(), named.toUpper());
-        EXPECT_EQ(form().MRUFileList->Entries(), QStringList{named});
+        EXPECT_EQ(form().MRUFileList->entries(), QStringList{named});
         EXPECT_EQ(form().StatusText(), "  File size: 64 (00000040)");
         // The file edited is the one named.
-        ShowPatchStrings(platform, form(), [&](TPatchStringDialog& d) {
+        ShowPatchStrings(platform, form(), [&](PatchStringsDialog& d) {
             Overtype(d, position, QStringLiteral("Z"));
             QTest::mouseClick(d.PatchButton, Qt::LeftButton);
         });
@@ -156,7 +156,7 @@ TEST_F(OpenFileTest, AFileNamedOnTheCommandLineOpensOnceTheWindowShowsAsFromFile
     EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
     EXPECT_EQ(form().windowTitle(), p.toUpper());
     EXPECT_EQ(form().FileName, p);
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList{p});
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList{p});
     EXPECT_TRUE(form().IDM_DO_IT->menuAction()->isEnabled());
     EXPECT_TRUE(platform.fileRequests.empty()) << "no file dialog";
 
@@ -168,7 +168,7 @@ TEST_F(OpenFileTest, AFileNamedOnTheCommandLineOpensOnceTheWindowShowsAsFromFile
     EXPECT_TRUE(platform.exceptions[0].contains("introuvable")) << platform.exceptions[0].toStdString();
     EXPECT_TRUE(form().FileName.isEmpty());
     EXPECT_EQ(form().windowTitle(), missing.toUpper());
-    EXPECT_EQ(form().MRUFileList->Entries(), (QStringList{missing, p}));
+    EXPECT_EQ(form().MRUFileList->entries(), (QStringList{missing, p}));
     EXPECT_TRUE(form().isVisible());
 }
 

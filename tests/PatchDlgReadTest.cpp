@@ -12,7 +12,7 @@ const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 
 TEST_F(PatchDlgTest, FormAsDesigned)
 {
-    TPatchDialog& d = dlg();
+    EditDialog& d = dlg();
     EXPECT_EQ(d.windowTitle(), "Edit file");
     EXPECT_EQ(d.size(), QSize(370, 318));
     EXPECT_EQ(d.Memo1->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
@@ -49,7 +49,7 @@ TEST_F(PatchDlgTest, FormAsDesigned)
 TEST_F(PatchDlgTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysThere)
 {
     openWith(32, 0x1A, bytes({1, 2}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         EXPECT_EQ(d.Label1->text(), "0000001A");
         EXPECT_EQ(d.ItemAddress, 0x1A);
         EXPECT_EQ(d.ItemIndex(), -1);
@@ -64,7 +64,7 @@ TEST_F(PatchDlgTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysTh
         click(d.QuitButton);
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+    EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
     EXPECT_EQ(form().FilePointer, 0x1A);
 }
 
@@ -100,14 +100,14 @@ TEST_F(PatchDlgTest, EveryTypeShowsItsItem)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
         openWith(32, ItemAt, c.item);
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(c.type);
             EXPECT_EQ(d.ItemIndex(), c.type);
             EXPECT_EQ(d.LastType, c.type);
             EXPECT_EQ(d.Edit1->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(d.Label2->text(), c.bits);
             EXPECT_EQ(d.Label1->text(), "00000008");
-            EXPECT_EQ(form().FilePointer, ItemAt + TPatchDialog::TypeSize(c.type));
+            EXPECT_EQ(form().FilePointer, ItemAt + EditDialog::TypeSize(c.type));
             EXPECT_EQ(d.UndoBytes, d.ItemBuffer);
             EXPECT_EQ(states(), c.type >= 7 ? "CPF-" : "CP--");
             if (c.type == 1) {
@@ -129,28 +129,28 @@ TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
     struct Case { int at; std::vector<int> readable; };
     const Case cases[] = {{13, {2, 3, 4, 5}}, {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {16, {}}};
     for (const auto& c : cases) {
-        for (int t = 0; t < TPatchDialog::TypeCount; ++t) {
+        for (int t = 0; t < EditDialog::TypeCount; ++t) {
             SCOPED_TRACE("address " + std::to_string(c.at) + ", type " + std::to_string(t));
             const bool readable = std::find(c.readable.begin(), c.readable.end(), t) != c.readable.end();
             openWith(16, 0, QByteArray());
             goTo(QString::number(c.at, 16));
             platform.clearRecords();
             dlg().UndoBytes.fill(0x5A);
-            edit([&](TPatchDialog& d) {
+            edit([&](EditDialog& d) {
                 select(t);
                 EXPECT_EQ(d.isVisible(), readable);
                 EXPECT_EQ(d.Edit1->text().isEmpty(), !readable);
             });
             if (readable) {
                 EXPECT_TRUE(platform.messages.empty());
-                EXPECT_EQ(form().FilePointer, c.at + TPatchDialog::TypeSize(t));
+                EXPECT_EQ(form().FilePointer, c.at + EditDialog::TypeSize(t));
             } else {
                 ASSERT_EQ(platform.messages.size(), 1u);
                 EXPECT_EQ(platform.messages[0].text, BeyondEof);
                 EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
                 EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
                 EXPECT_TRUE(platform.exceptions.empty()); // nothing was read after the alert
-                EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+                EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
                 EXPECT_EQ(form().FilePointer, c.at);
                 EXPECT_EQ(dlg().UndoBytes, (std::array<std::uint8_t, 8>{0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
             }
@@ -161,7 +161,7 @@ TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
 TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
 {
     openWith(32, ItemAt, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(6);
         EXPECT_EQ(form().FilePointer, ItemAt + 4);
         EXPECT_EQ(d.Edit1->text(), "1076895760");
@@ -200,7 +200,7 @@ TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
 TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         EXPECT_EQ(states(), "----");
         select(9);
         EXPECT_EQ(states(), "CPF-");
@@ -218,13 +218,13 @@ TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
         select(8);
         EXPECT_EQ(states(), "CPF-");
     });
-    edit([&](TPatchDialog&) { EXPECT_EQ(states(), "----"); });
+    edit([&](EditDialog&) { EXPECT_EQ(states(), "----"); });
 }
 
 TEST_F(PatchDlgTest, FormatsOfASingleHolding01ThroughTheComboBox)
 {
     openWith(32, ItemAt, bytes({0xCD, 0xCC, 0xCC, 0x3D}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(7);
         EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
         click(d.FormatButton);
@@ -261,7 +261,7 @@ TEST_F(PatchDlgTest, FormatsOfASingleHolding01ThroughTheComboBox)
         EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
         EXPECT_TRUE(d.FormatButton->isVisible());
         chooseFormat(6);
-        // Neither FormShow nor a selection switches between button and combo box.
+        // Neither onShow nor a selection switches between button and combo box.
         click(d.FormatButton);
         click(d.ContinueButton);
         EXPECT_TRUE(d.ComboBox1->isVisible());
@@ -269,7 +269,7 @@ TEST_F(PatchDlgTest, FormatsOfASingleHolding01ThroughTheComboBox)
     });
     // The choice stays for later floating-point values, across closing and opening.
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         EXPECT_EQ(d.FormatIndex, 6);
         EXPECT_TRUE(d.ComboBox1->isVisible()); // left shown when the dialog closed
         d.ComboBox1->setCurrentIndex(6);
@@ -286,7 +286,7 @@ TEST_F(PatchDlgTest, NoDecimalsRoundsHalvesToEven)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         openWith(32, ItemAt, QByteArray(reinterpret_cast<const char*>(&c.value), 8));
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(9);
             chooseFormat(1);
             EXPECT_EQ(d.Edit1->text(), c.text);
@@ -303,7 +303,7 @@ TEST_F(PatchDlgTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
     for (const QByteArray& item : {inf, minusInf, nan}) {
         openWith(32, ItemAt, item);
         const QString shown = item == nan ? "NAN" : "INF";
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(9);
             for (int format : {0, 2, 3, 4, 5, 6}) {
                 chooseFormat(format);
@@ -336,7 +336,7 @@ TEST_F(PatchDlgTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
     openWith(32, ItemAt, item0to7());
     // Another program shortens the file: its size as measured at opening no longer holds.
     ASSERT_TRUE(QFile::resize(path(QStringLiteral("item.bin")), 10));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(9); // checks the pointer rule after the failure
         EXPECT_EQ(platform.exceptions.size(), 1u);
         EXPECT_EQ(form().FilePointer, ItemAt);

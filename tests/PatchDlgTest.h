@@ -2,7 +2,7 @@
 
 #include "Fixture.h"
 #include "rtl/FloatText.h"
-#include "app/PatchDlg.h"
+#include "app/edit/EditDialog.h"
 #include "rtl/TextConv.h"
 
 #include <QComboBox>
@@ -27,7 +27,7 @@ protected:
     PatchDlgTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
     ~PatchDlgTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
 
-    TPatchDialog& dlg() { return *windows->PatchDialog; }
+    EditDialog& dlg() { return *windows->PatchDialog; }
 
     static QByteArray bytes(std::initializer_list<int> values)
     {
@@ -57,13 +57,13 @@ protected:
     QByteArray fileBytes() const { return readFile(QStringLiteral("item.bin")); }
 
     // Shows "Edit file" through the Edit command and runs `script` inside it.
-    void edit(const std::function<void(TPatchDialog&)>& script)
+    void edit(const std::function<void(EditDialog&)>& script)
     {
         platform.modalScripts.push_back([script](ModalDialog& d) {
             // Active, as a shown modal dialog is: keys and focus reach its widgets.
             d.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-            script(static_cast<TPatchDialog&>(d));
+            script(static_cast<EditDialog&>(d));
         });
         form().IDM_PATCH->trigger();
         expectPointerRule("after closing");
@@ -100,7 +100,7 @@ protected:
     // Continue, Patch, Format, Undo: the letter when enabled, '-' when not.
     std::string states()
     {
-        const TPatchDialog& d = dlg();
+        const EditDialog& d = dlg();
         std::string s;
         s += d.ContinueButton->isEnabled() ? 'C' : '-';
         s += d.PatchButton->isEnabled() ? 'P' : '-';

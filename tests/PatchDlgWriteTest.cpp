@@ -90,9 +90,9 @@ TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
         openWith(32, ItemAt, item0to7());
-        const int size = TPatchDialog::TypeSize(c.type);
+        const int size = EditDialog::TypeSize(c.type);
         const QString typed = QString::fromUtf8(c.text);
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(c.type);
             type(typed);
             click(d.PatchButton);
@@ -146,7 +146,7 @@ TEST_F(PatchDlgTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
     // Deleting the "D" shifts the rest left: each shifted character overwrites
     // the byte before it where it differs; the last byte keeps its value.
     openWith(32, ItemAt, QByteArray("ABCDEFGH"));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(1);
         EXPECT_EQ(d.Edit1->text(), "ABCDEFGH");
         type("ABCEFGH");
@@ -155,7 +155,7 @@ TEST_F(PatchDlgTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, QByteArray("ABCEFGHH")));
     // A byte shown as a substitute keeps its value unless its character changes.
     openWith(32, ItemAt, bytes({0x80, 0x01, '.', 0x7F, 'x', 0xFF, 0x00, 0x2E}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(1);
         EXPECT_EQ(d.Edit1->text(), "...." "x...");
         type("..!." "x..,");
@@ -167,7 +167,7 @@ TEST_F(PatchDlgTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
 TEST_F(PatchDlgTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(2);
         type(" \t ");
         click(d.PatchButton);
@@ -193,7 +193,7 @@ TEST_F(PatchDlgTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
 {
     const QByteArray original = layout(32, ItemAt, item0to7());
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(8);
         type("-2");
         click(d.PatchButton);
@@ -229,7 +229,7 @@ TEST_F(PatchDlgTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
 TEST_F(PatchDlgTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(4);
         type("1");
         click(d.PatchButton);
@@ -267,7 +267,7 @@ TEST_F(PatchDlgTest, GoToMovesTheDialogToATypedHexadecimalAddress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed->toStdString() : "cancelled");
         openWith(32, ItemAt, item0to7());
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             select(6);
             platform.inputAnswers.push_back(c.typed);
             click(d.SeekButton);
@@ -293,10 +293,10 @@ TEST_F(PatchDlgTest, GoToMovesTheDialogToATypedHexadecimalAddress)
 
 TEST_F(PatchDlgTest, AtTheEndOfTheFileEveryTypeIsRefused)
 {
-    for (int t = 0; t < TPatchDialog::TypeCount; ++t) {
+    for (int t = 0; t < EditDialog::TypeCount; ++t) {
         SCOPED_TRACE(t);
         openWith(32, ItemAt, item0to7());
-        edit([&](TPatchDialog& d) {
+        edit([&](EditDialog& d) {
             platform.inputAnswers.push_back(QStringLiteral("20"));
             click(d.SeekButton);
             select(t);
@@ -310,7 +310,7 @@ TEST_F(PatchDlgTest, AtTheEndOfTheFileEveryTypeIsRefused)
 TEST_F(PatchDlgTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
 {
     openWith(64, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(5);
         type("$4241");
         click(d.PatchButton);
@@ -323,14 +323,14 @@ TEST_F(PatchDlgTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
     EXPECT_TRUE(first->startsWith("0000000A:  02 03 04 05 06 07 A5")) << first->toStdString();
     EXPECT_EQ(fileBytes().mid(ItemAt, 2), "AB");
     // Undo's state does not outlive the showing.
-    edit([&](TPatchDialog&) { EXPECT_EQ(states(), "----"); });
+    edit([&](EditDialog&) { EXPECT_EQ(states(), "----"); });
 }
 
 TEST_F(PatchDlgTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
 {
     rtl::SetDecimalSeparator(u',');
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(9);
         EXPECT_EQ(d.Edit1->text(), "2,5");
         chooseFormat(3);
@@ -351,7 +351,7 @@ TEST_F(PatchDlgTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
 TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(2);
         type("99");
         d.Edit1->setFocus();
@@ -361,7 +361,7 @@ TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
         QTest::keyClick(d.Edit1, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_EQ(dlg().ModalResult, ModalDialog::mrCancel);
+    EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
     EXPECT_EQ(form().FilePointer, ItemAt + 1);
 }
 
@@ -370,7 +370,7 @@ TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
 TEST_F(PatchDlgTest, AFailedUndoKeepsAimingAtTheWrittenItem)
 {
     openWith(32, ItemAt, item0to7());
-    edit([&](TPatchDialog& d) {
+    edit([&](EditDialog& d) {
         select(0);
         type(QStringLiteral("41 42"));
         click(d.PatchButton);

@@ -1,8 +1,8 @@
 #include "DialogInput.h"
 #include "Fixture.h"
-#include "app/PatchStringDlg.h"
-#include "app/Messages.h"
-#include "app/Toolset.h"
+#include "app/edit/PatchStringsDialog.h"
+#include "app/ui/Texts.h"
+#include "app/ui/Toolset.h"
 #include "rtl/TextConv.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ void click(QPushButton* button)
 
 class PatchStringTest : public TolvexTest {
 protected:
-    using Script = std::function<void(TPatchStringDialog&)>;
+    using Script = std::function<void(PatchStringsDialog&)>;
 
     // File > "Patch strings..." with `script` acting inside the shown dialog.
     void patchStrings(const Script& script)
@@ -55,13 +55,13 @@ protected:
 
     static QString shown(const QByteArray& bytes)
     {
-        const TDisplayTable table = MakeDisplayTable();
+        const DisplayTable table = MakeDisplayTable();
         QString text;
         for (char b : bytes) text += table[std::uint8_t(b)];
         return text;
     }
 
-    TPatchStringDialog& dialog() { return *windows->PatchStringDialog; }
+    PatchStringsDialog& dialog() { return *windows->PatchStringDialog; }
 };
 
 TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
@@ -70,7 +70,7 @@ TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
     open(writeFile(QStringLiteral("data.bin"), bytes));
     goTo(QStringLiteral("A"));
     bool ran = false;
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         ran = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Patch strings"));
         EXPECT_EQ(d.size(), QSize(361, 194));
@@ -112,7 +112,7 @@ TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
 
         click(d.QuitButton);
         EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(d.ModalResult, ModalDialog::mrCancel);
+        EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(form().FilePointer, 50);
@@ -125,7 +125,7 @@ TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
 TEST_F(PatchStringTest, RightWalksAHundredByteFileToItsEnd)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         struct Step {
             std::int32_t address, length, pointer;
         };
@@ -154,7 +154,7 @@ TEST_F(PatchStringTest, LeftBelowTwentyBeepsAndShowsTheWindowAtZero)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
     goTo(QStringLiteral("5"));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.WindowAddress, 5);
         click(d.LeftButton);
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
@@ -178,7 +178,7 @@ TEST_F(PatchStringTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
     form().IDM_DUMPFILE->trigger(); // a dump to the end leaves the pointer there
     ASSERT_EQ(form().FilePointer, 100);
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.Label1->text(), QStringLiteral("00000064"));
         EXPECT_TRUE(d.Edit1->text().isEmpty());
         EXPECT_EQ(d.WindowLength, 0);
@@ -192,7 +192,7 @@ TEST_F(PatchStringTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
 
     // Anything typed changes the length: leaving the field closes the dialog.
     platform.clearRecords();
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         QTest::mouseClick(d.Edit1, Qt::LeftButton);
         QTest::keyClicks(d.Edit1, QStringLiteral("A"));
         click(d.PatchButton);
@@ -208,7 +208,7 @@ TEST_F(PatchStringTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
     form().FilePointer = 110;
     form().DataFile.seek(110);
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.Label1->text(), QStringLiteral("0000006E"));
         EXPECT_EQ(d.WindowLength, 0);
         EXPECT_TRUE(d.Edit1->text().isEmpty());
@@ -219,7 +219,7 @@ TEST_F(PatchStringTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
     EXPECT_EQ(form().FilePointer, 110);
     EXPECT_EQ(form().DataFile.position(), 110);
 
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         click(d.LeftButton);
         EXPECT_EQ(d.WindowAddress, 90);
         EXPECT_EQ(d.Edit1->text(), shown(counting(100).mid(90)));
@@ -240,7 +240,7 @@ TEST_F(PatchStringTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
     patched[47] = 'Z';        // "*" typed over
     patched[50] = char(0x80); // "<" typed over with the euro sign
 
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         ASSERT_EQ(d.Edit1->text().left(2), QStringLiteral("..")); // bytes 00 and 06
         Overtype(d, 6, QStringLiteral(".Z"));
         Overtype(d, 10, QStringLiteral("\u20AC"));
@@ -273,7 +273,7 @@ TEST_F(PatchStringTest, ASecondPatchWritesACharacterTypedBackToItsLoadedForm)
 {
     QByteArray original = counting(100);
     open(writeFile(QStringLiteral("data.bin"), original));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
         click(d.PatchButton);
         EXPECT_EQ(data().at(33), 'Z');
@@ -301,7 +301,7 @@ TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
         platform.clearRecords();
         QByteArray expected = original;
         if (c.byte >= 0) expected[3] = char(c.byte);
-        patchStrings([&](TPatchStringDialog& d) {
+        patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 3, QString(c.typed));
             click(d.PatchButton);
             EXPECT_EQ(hex(data()), hex(expected));
@@ -328,7 +328,7 @@ TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
 {
     const QByteArray original = openSentinels(100);
     platform.questionAnswers = {true};
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 3, QStringLiteral("\u03A9"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
@@ -343,7 +343,7 @@ TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
 TEST_F(PatchStringTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
 {
     const QByteArray original = openSentinels(60, 'a');
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QString(40, QLatin1Char(' ')));
         click(d.PatchButton);
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
@@ -366,7 +366,7 @@ TEST_F(PatchStringTest, PatchThenRightMovesPastThePatchedWindow)
         goTo(QStringLiteral("28"));
         QByteArray expected = original;
         expected[45] = 'P';
-        patchStrings([&](TPatchStringDialog& d) {
+        patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 5, QStringLiteral("P"));
             click(d.PatchButton);
             EXPECT_EQ(form().FilePointer, 80);
@@ -387,7 +387,7 @@ TEST_F(PatchStringTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
     platform.questionAnswers = {true};
     QByteArray expected = original;
     expected[7] = 'Y';
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 7, QStringLiteral("Y"));
         click(d.RightButton);
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
@@ -403,7 +403,7 @@ TEST_F(PatchStringTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
     const QByteArray original = openSentinels(100);
     goTo(QStringLiteral("50"));
     platform.questionAnswers = {false};
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         ASSERT_EQ(d.WindowLength, 20);
         Overtype(d, 2, QStringLiteral("N"));
         click(d.RightButton);
@@ -434,7 +434,7 @@ TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
             platform.clearRecords();
             platform.questionAnswers = {true};
             goTo(QStringLiteral("14"));
-            patchStrings([&](TPatchStringDialog& d) {
+            patchStrings([&](PatchStringsDialog& d) {
                 Overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
                 QTest::keyClick(d.Edit1, Qt::Key_End);
                 if (edit == Edit::Insert)
@@ -450,7 +450,7 @@ TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
                 case Leave::Tab: QTest::keyClick(d.Edit1, Qt::Key_Tab); break;
                 }
                 EXPECT_FALSE(d.isVisible());
-                EXPECT_EQ(d.ModalResult, ModalDialog::mrCancel);
+                EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
                 EXPECT_EQ(d.WindowAddress, 20);
             });
             ASSERT_EQ(platform.messages.size(), 1u);
@@ -470,7 +470,7 @@ TEST_F(PatchStringTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideTheDialo
     const QByteArray original = openSentinels(100, 'a');
     QWidget other;
     auto* otherField = new QLineEdit(&other);
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         QTest::mouseClick(d.Edit1, Qt::LeftButton);
         QTest::keyClicks(d.Edit1, QStringLiteral("xy"));
         // Another window takes the focus: the field has not been left.
@@ -503,7 +503,7 @@ TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
     goTo(QStringLiteral("A"));
     for (bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape);
-        patchStrings([&](TPatchStringDialog& d) {
+        patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 0, QStringLiteral("b"));
             QTest::keyClicks(d.Edit1, QStringLiteral("cd"));
             if (byEscape)
@@ -523,7 +523,7 @@ TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
 TEST_F(PatchStringTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten)
 {
     const QByteArray original = openSentinels(100, 'a');
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("b"));
         click(d.PatchButton);
         // Another program shortens the file under us.
@@ -547,7 +547,7 @@ TEST_F(PatchStringTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClosing)
 {
     openSentinels(100, 'a');
     goTo(QStringLiteral("A"));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         QFile(path(QStringLiteral("data.bin"))).resize(30);
         Overtype(d, 0, QStringLiteral("b"));
         click(d.PatchButton); // would make the file longer: refused
@@ -570,7 +570,7 @@ TEST_F(PatchStringTest, TheLastWindowOfTheLargestFileStopsRight)
     }
     open(name);
     goTo(QStringLiteral("7FFFFFF0"));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.WindowLength, 15);
         click(d.RightButton);
         EXPECT_EQ(platform.beeps.size(), 1u);
@@ -586,7 +586,7 @@ TEST_F(PatchStringTest, FailedWritesNeverMoveTheUndoAddress)
 {
     const QByteArray original = openSentinels(100);
     goTo(QStringLiteral("28"));
-    patchStrings([&](TPatchStringDialog& d) {
+    patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("AB"));
         click(d.PatchButton);
         ASSERT_TRUE(d.UndoButton->isEnabled());

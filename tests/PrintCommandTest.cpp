@@ -1,8 +1,8 @@
 #include "DialogInput.h"
 #include "Fixture.h"
-#include "app/PrintDlg.h"
+#include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
-#include "app/Toolset.h"
+#include "app/ui/Toolset.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

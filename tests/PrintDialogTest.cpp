@@ -1,5 +1,5 @@
 #include "Fixture.h"
-#include "app/PrintDlg.h"
+#include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
 
 #include <QLineEdit>
@@ -32,7 +32,7 @@ protected:
     {
         AfterOk after;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
+            auto& d = static_cast<PrintRangeDialog&>(dialog);
             d.Edit1->setText(from);
             d.Edit2->setText(to);
             d.OKButton->setFocus();
@@ -131,7 +131,7 @@ TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
     QStringList shown;
     bool openAfterEachOk = true;
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
-        auto& d = static_cast<TPrintDialog&>(dialog);
+        auto& d = static_cast<PrintRangeDialog&>(dialog);
         shown << d.Edit1->text() << d.Edit2->text();
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
@@ -140,7 +140,7 @@ TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
         QTest::mouseClick(d.CancelButton, Qt::LeftButton);
-        result = d.ModalResult;
+        result = d.modalResult();
     });
     form().IDM_PRINT->trigger();
     EXPECT_EQ(shown, QStringList({"00000000", "FFFFFFFF"}));
@@ -156,7 +156,7 @@ TEST_F(PrintDialogTest, EveryShowingStartsFromThePointerAndTheSize)
     QStringList shown;
     const auto showAndType = [&](const QString& typed) {
         platform.modalScripts.push_back([&, typed](ModalDialog& dialog) {
-            auto& d = static_cast<TPrintDialog&>(dialog);
+            auto& d = static_cast<PrintRangeDialog&>(dialog);
             shown << d.Edit1->text() << d.Edit2->text();
             d.Edit1->setText(typed);
         });
@@ -178,7 +178,7 @@ TEST_F(PrintDialogTest, EnterPrintsAndEscCancels)
 {
     open(writeFile("data.bin", counting(0x40)));
     platform.modalScripts.push_back([](ModalDialog& dialog) {
-        auto& d = static_cast<TPrintDialog&>(dialog);
+        auto& d = static_cast<PrintRangeDialog&>(dialog);
         d.Edit2->setFocus();
         QTest::keyClick(d.Edit2, Qt::Key_Escape);
     });
@@ -186,7 +186,7 @@ TEST_F(PrintDialogTest, EnterPrintsAndEscCancels)
     EXPECT_TRUE(platform.printJobs.empty());
 
     platform.modalScripts.push_back([](ModalDialog& dialog) {
-        auto& d = static_cast<TPrintDialog&>(dialog);
+        auto& d = static_cast<PrintRangeDialog&>(dialog);
         d.Edit2->setFocus();
         d.Edit2->setText("2F");
         QTest::keyClick(d.Edit2, Qt::Key_Return);

@@ -1,10 +1,10 @@
-#include "app/DumpLine.h"
+#include "app/dump/DumpLine.h"
 #include "DialogInput.h"
 #include "Fixture.h"
 #include "platform/PagePrinterQt.h"
-#include "app/PrintDlg.h"
+#include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
-#include "app/Toolset.h"
+#include "app/ui/Toolset.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -80,9 +80,9 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     int firstPageLines = 0;
     int pageLines = 0;
     {
-        KestPrinter geometry(QtPagePrinter::forPdf(path("geometry.pdf")));
-        geometry.SetFontSize(10);
-        pageLines = geometry.LastLine - geometry.FirstLine + 1;
+        LinePrinter geometry(QtPagePrinter::forPdf(path("geometry.pdf")));
+        geometry.setFontSize(10);
+        pageLines = geometry.lastLine - geometry.firstLine + 1;
         firstPageLines = pageLines - 4; // after the header
         ASSERT_GT(firstPageLines, 10);
     }
@@ -101,7 +101,7 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     EXPECT_EQ(log(), logBefore);
     EXPECT_EQ(form().StatusText(), "  Printed to " + pdf);
 
-    const TDisplayTable table = MakeDisplayTable();
+    const DisplayTable table = MakeDisplayTable();
     QStringList dump;
     for (int i = 0; i < lines; ++i) {
         const int address = from + 16 * i;
@@ -121,7 +121,7 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     EXPECT_EQ(joined(pageText(2)), joined(dump.mid(firstPageLines + pageLines)));
 
     // Each page's first line on the same line of the page; each full page's
-    // last line LastLine - FirstLine lines below it.
+    // last line lastLine - firstLine lines below it.
     const auto rows = textRows(run("pdftotext", {"-bbox", pdf, "-"}));
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(int(rows[0].size()), 4 + firstPageLines - 2); // the two blank header lines hold no word

@@ -1,6 +1,6 @@
 #include "Fixture.h"
 
-#include "app/MRUList.h"
+#include "app/recent/RecentFiles.h"
 
 #include <QDir>
 #include <QMenu>
@@ -21,18 +21,18 @@ protected:
     }
 
     // The recent-file items at the end of the File menu, separator first.
-    QList<TMRUMenuItem*> recentItems()
+    QList<RecentFileAction*> recentItems()
     {
-        QList<TMRUMenuItem*> items;
+        QList<RecentFileAction*> items;
         for (QAction* a : form().IDM_FILE->actions())
-            if (auto* item = dynamic_cast<TMRUMenuItem*>(a)) items << item;
+            if (auto* item = dynamic_cast<RecentFileAction*>(a)) items << item;
         return items;
     }
 
     QAction* entry(int number)
     {
-        for (TMRUMenuItem* item : recentItems())
-            if (item->ItemNumber == number) return item;
+        for (RecentFileAction* item : recentItems())
+            if (item->number == number) return item;
         ADD_FAILURE() << "no entry " << number;
         return nullptr;
     }
@@ -57,7 +57,7 @@ TEST_F(RecentFiles, TheNextRunShowsTheFilesOfThisOneMostRecentFirst)
 
     open(a);
     open(b);
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
     restart();
 
     EXPECT_EQ(ini(), "[MRUs]\nF0=" + b.toUtf8() + "\nF1=" + a.toUtf8() + "\n");
@@ -68,7 +68,7 @@ TEST_F(RecentFiles, TheNextRunShowsTheFilesOfThisOneMostRecentFirst)
     EXPECT_TRUE(items[1]->text().startsWith("&1 ") && items[1]->text().endsWith("/b.bin")) << items[1]->text().toStdString();
     EXPECT_TRUE(items[2]->text().startsWith("&2 ") && items[2]->text().endsWith(escaped("/R&D =1;a.bin")))
         << items[2]->text().toStdString();
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
     EXPECT_TRUE(form().FileName.isEmpty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(RecentFiles, ReopeningAnEntryOpensItAndKeepsTheOrder)
     EXPECT_EQ(form().windowTitle(), a.toUpper());
     EXPECT_EQ(log(), QStringList({"File size: 1234 (000004D2)", ""})); // b's log was cleared
     EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.exceptions.empty());
 
@@ -116,7 +116,7 @@ TEST_F(RecentFiles, ReopeningADeletedFileSaysFileNotFoundAndKeepsTheEntry)
     EXPECT_EQ(form().FileSize, 300); // keeps its former value
     EXPECT_EQ(form().windowTitle(), a.toUpper());
     EXPECT_TRUE(log().isEmpty());
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({b, a}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
     EXPECT_EQ(recentItems().size(), 3);
 
     platform.clearRecords();
@@ -140,7 +140,7 @@ TEST_F(RecentFiles, AnyFailureToReopenIsFileNotFound)
         EXPECT_FALSE(form().DataFile.isOpen());
         EXPECT_TRUE(form().FileName.isEmpty());
     }
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({folder, ro}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({folder, ro}));
 }
 
 TEST_F(RecentFiles, OpenRecordsTheNameBeforeTheOpenFails)
@@ -150,13 +150,13 @@ TEST_F(RecentFiles, OpenRecordsTheNameBeforeTheOpenFails)
     open(a);
     open(missing);
     EXPECT_EQ(platform.exceptions.size(), 1u);
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({missing, a}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({missing, a}));
     open(a); // already listed: moves to the top
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({a, missing}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({a, missing}));
 
     platform.fileAnswers.push_back(std::nullopt); // a cancelled dialog records nothing
     form().IDM_OPEN->trigger();
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({a, missing}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({a, missing}));
 }
 
 // On Linux BOOT.BIN and boot.bin are two files: each keeps its entry, in
@@ -168,10 +168,10 @@ TEST_F(RecentFiles, NamesDifferingOnlyInCaseAreTwoEntriesEachReopeningItsOwnFile
     open(upper);
     open(lower);
     open(upper);
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
     restart();
     EXPECT_EQ(ini(), "[MRUs]\nF0=" + upper.toUtf8() + "\nF1=" + lower.toUtf8() + "\n");
-    ASSERT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+    ASSERT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
 
     struct Case { int entry; QString file; const char* sizeText; char written; };
     const Case cases[] = {{2, lower, "File size: 32 (00000020)", 'l'}, {1, upper, "File size: 16 (00000010)", 'U'}};
@@ -185,7 +185,7 @@ TEST_F(RecentFiles, NamesDifferingOnlyInCaseAreTwoEntriesEachReopeningItsOwnFile
         ASSERT_EQ(first.size(), 1);
         EXPECT_TRUE(first[0].endsWith(QString(16, QChar::fromLatin1(c.written)))) << first[0].toStdString();
     }
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({upper, lower}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.exceptions.empty());
 }
@@ -226,7 +226,7 @@ TEST_F(RecentFiles, OtherSectionsOfTolvexIniSurviveTheRun)
     QDir().mkpath(path("config"));
     writeFile("config/Tolvex.INI", other);
     windows = CreateWindows();
-    EXPECT_EQ(form().MRUFileList->Entries(), QStringList({"/gone.bin"}));
+    EXPECT_EQ(form().MRUFileList->entries(), QStringList({"/gone.bin"}));
     const QString a = writeFile("a.bin", counting(16));
     open(a);
     restart();

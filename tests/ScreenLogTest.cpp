@@ -1,4 +1,4 @@
-#include "app/ScreenLog.h"
+#include "app/main/ScreenLog.h"
 
 #include <gtest/gtest.h>
 

@@ -11,38 +11,38 @@ ModalDialog::ModalDialog(QWidget* parent)
     setModal(true);
 }
 
-int ModalDialog::ShowModal()
+int ModalDialog::showModal()
 {
-    ModalResult = mrNone;
+    modalResult_ = mrNone;
     return CurrentPlatform().showModal(*this);
 }
 
-void ModalDialog::SetModalResult(int result)
+void ModalDialog::setModalResult(int result)
 {
-    ModalResult = result;
+    modalResult_ = result;
     if (result != mrNone && isVisible()) done(result);
 }
 
 void ModalDialog::done(int result)
 {
     if (!isVisible()) return;
-    if (ModalResult == mrNone) ModalResult = result == mrNone ? int(mrCancel) : result;
-    RunGuarded([this] { FormClose(); });
-    QDialog::done(ModalResult);
+    if (modalResult_ == mrNone) modalResult_ = result == mrNone ? int(mrCancel) : result;
+    RunGuarded([this] { onClose(); });
+    QDialog::done(modalResult_);
 }
 
 void ModalDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) RunGuarded([this] { onShow(); });
 }
 
 void ModalDialog::connectModalButton(QAbstractButton* button, int result, std::function<void()> handler)
 {
     connect(button, &QAbstractButton::clicked, this, [this, result, handler] {
-        ModalResult = result;
+        modalResult_ = result;
         if (handler) RunGuarded(handler);
-        if (ModalResult != mrNone) done(ModalResult);
+        if (modalResult_ != mrNone) done(modalResult_);
     });
 }
 

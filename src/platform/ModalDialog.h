@@ -15,18 +15,21 @@ public:
 
     explicit ModalDialog(QWidget* parent = nullptr);
 
-    int ModalResult = mrNone;
+    // mrNone while the dialog is open; how it was closed once it is.
+    int modalResult() const { return modalResult_; }
 
     // Shows the dialog modally through the platform and returns its modal result.
-    int ShowModal();
+    int showModal();
     // Sets the result; a non-zero one closes the dialog.
-    void SetModalResult(int result);
+    void setModalResult(int result);
 
     void done(int result) override;
 
 protected:
-    virtual void FormShow() {}
-    virtual void FormClose() {}
+    // Each time the dialog is shown by the program, before it appears.
+    virtual void onShow() {}
+    // Each time the dialog closes, whatever closed it.
+    virtual void onClose() {}
 
     void showEvent(QShowEvent* event) override;
 
@@ -35,4 +38,7 @@ protected:
     void connectModalButton(QAbstractButton* button, int result, std::function<void()> handler = {});
     // A plain click handler, guarded.
     void connectClick(QAbstractButton* button, std::function<void()> handler);
+
+private:
+    int modalResult_ = mrNone;
 };

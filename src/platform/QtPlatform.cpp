@@ -79,7 +79,7 @@ std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& 
 int QtPlatform::showModal(ModalDialog& dialog)
 {
     dialog.exec();
-    return dialog.ModalResult;
+    return dialog.modalResult();
 }
 
 void QtPlatform::beginWaitCursor()

@@ -89,17 +89,20 @@ std::ptrdiff_t ByteSearcher::find(const std::uint8_t* data, std::size_t size) co
 }
 
 FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
-                            const std::function<bool(std::int64_t bytesSearched)>& carryOn)
+                            const std::function<bool(std::int64_t bytesSearched)>& carryOn,
+                            std::int32_t blockBytes)
 {
     using Outcome = FileSearchResult::Outcome;
+    Q_ASSERT(blockBytes > 0);
+    blockBytes = std::max<std::int32_t>(blockBytes, 1); // a block of none would never move on
     const int overlap = searcher.length() - 1; // a match may start in one block and end in the next
     if (from < 0 || end - from < searcher.length()) return {Outcome::NotFound, 0};
 
-    std::vector<std::uint8_t> buffer(std::size_t(SearchBlockBytes) + std::size_t(overlap));
+    std::vector<std::uint8_t> buffer(std::size_t(blockBytes) + std::size_t(overlap));
     std::int64_t next = from; // the first byte not read yet
     std::size_t kept = 0;     // bytes before `next` still at the buffer's start
     while (next < end) {
-        const auto count = std::int32_t(std::min<std::int64_t>(SearchBlockBytes, end - next));
+        const auto count = std::int32_t(std::min<std::int64_t>(blockBytes, end - next));
         file.blockReadAt(std::int32_t(next), buffer.data() + kept, count);
         const std::size_t held = kept + std::size_t(count);
         const std::int64_t heldFrom = next - std::int64_t(kept);

@@ -59,6 +59,9 @@ inline constexpr std::int32_t SearchBlockBytes = 1 << 20;
 //
 // After each block, `carryOn(bytesSearched)` runs; when it returns false the
 // search stops there. The memory taken is one block, whatever the range.
+// `blockBytes`, 1 or more, is the size of a block; a pattern longer than a
+// block is found too, as the bytes kept from one read to the next are the
+// pattern's length less one, not a block.
 struct FileSearchResult {
     enum class Outcome { Found, NotFound, Stopped };
     Outcome outcome = Outcome::NotFound;
@@ -66,6 +69,7 @@ struct FileSearchResult {
 };
 
 FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
-                            const std::function<bool(std::int64_t bytesSearched)>& carryOn);
+                            const std::function<bool(std::int64_t bytesSearched)>& carryOn,
+                            std::int32_t blockBytes = SearchBlockBytes);
 
 } // namespace rtl

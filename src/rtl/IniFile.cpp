@@ -1,5 +1,7 @@
 #include "rtl/IniFile.h"
 
+#include "rtl/TextConv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -15,17 +17,12 @@ namespace {
 
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-bool hasLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
 // A name the writer can put on a line and read back as it is: the reader
 // trims blanks (white space, as QString::trimmed() sees it) from both ends,
 // and UTF-8 cannot carry a lone surrogate.
 bool writableName(const QString& name)
 {
-    return !name.isEmpty() && name == name.trimmed() && !hasLineBreak(name) && QStringView(name).isValidUtf16();
+    return !name.isEmpty() && name == name.trimmed() && !HasLineBreak(name) && QStringView(name).isValidUtf16();
 }
 
 // A line's text. A byte order mark at its start stays, as U+FEFF: only the
@@ -188,7 +185,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (!writableName(key) || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('['))
         || key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('#')))
         writeError(QStringLiteral("nom de clé incorrect"));
-    if (hasLineBreak(value)) writeError(QStringLiteral("une valeur ne peut pas contenir de saut de ligne"));
+    if (HasLineBreak(value)) writeError(QStringLiteral("une valeur ne peut pas contenir de saut de ligne"));
     if (!QStringView(value).isValidUtf16()) writeError(QStringLiteral("valeur incorrecte"));
 
     const QByteArray text = (key + QLatin1Char('=') + value).toUtf8();

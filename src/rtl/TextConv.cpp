@@ -74,6 +74,11 @@ QString UpperAscii(const QString& text)
     return out;
 }
 
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 HexPairsResult ParseHexPairs(const QString& text, int maxBytes, QByteArray& bytes)
 {
     const QString digits = UpperAscii(text).remove(u' ');

@@ -24,6 +24,10 @@ QString TrimText(const QString& text);
 // are none (U+FB00, the "ff" ligature, gives "FF").
 QString UpperAscii(const QString& text);
 
+// Whether the text holds a line feed or a carriage return: such a text
+// cannot stand on one line of a file and read back as it was.
+bool HasLineBreak(const QString& text);
+
 enum class HexPairsResult { Ok, OddLength, TooManyBytes, InvalidDigit };
 
 // Reads pairs of hexadecimal digits of either case into `bytes`; blanks

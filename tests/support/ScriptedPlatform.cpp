@@ -56,7 +56,7 @@ int ScriptedPlatform::showModal(ModalDialog& dialog)
         if (dialog.isVisible()) script(dialog);
     }
     if (dialog.isVisible()) dialog.done(ModalDialog::mrCancel);
-    return dialog.ModalResult;
+    return dialog.modalResult();
 }
 
 void ScriptedPlatform::beginWaitCursor()

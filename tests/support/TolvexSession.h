@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Dump.h"
-#include "app/TolvexWindows.h"
+#include "app/main/MainWindow.h"
+#include "app/main/AppWindows.h"
 #include "support/ScriptedPlatform.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ public:
     TolvexSession(const TolvexSession&) = delete;
     TolvexSession& operator=(const TolvexSession&) = delete;
 
-    TDumpForm& form() { return *windows->DumpForm; }
+    MainWindow& form() { return *windows->DumpForm; }
     QString path(const QString& name) const { return dir.filePath(name); }
     // The folder that holds Tolvex.INI during the session.
     QString configFolder() const { return dir.filePath(QStringLiteral("config")); }
@@ -31,7 +31,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedPlatform platform;
-    std::unique_ptr<TolvexWindows> windows;
+    std::unique_ptr<AppWindows> windows;
 };
 
 // What a program run could leave in the user's home folder: the plain files

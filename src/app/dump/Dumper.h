@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/dump/DumpFormat.h"
+
+#include <cstdint>
+
+class LineSink;
+class LongWork;
+class OpenFile;
+
+// Dumps `count` bytes of the open file from its pointer on as lines of 16
+// bytes in `format`, to `out`, as long work that Esc stops at the end of a
+// line. The pointer moves past the bytes dumped. Lines already output stay
+// when a read fails; the next dump then reads from the pointer.
+void Dump(OpenFile& file, LongWork& work, DumpFormat format, std::int32_t count, LineSink& out);

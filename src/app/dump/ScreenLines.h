@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/dump/DumpLine.h"
+#include "app/dump/LineSink.h"
+#include "app/main/ScreenLog.h"
+
+#include <array>
+
+class LogAndStatus;
+
+// A dump's lines to the screen. The log keeps only its last
+// ScreenLog::Capacity lines, so the newest lines wait in a ring set aside
+// once, and only those still in it when the log takes them become strings.
+class ScreenLines : public LineSink {
+public:
+    explicit ScreenLines(LogAndStatus& screen) : screen_(screen) {}
+
+    char16_t* room() override { return text_[next_].data(); }
+    void keep(int length) override;
+    // Adds the lines kept since the last call to the log, oldest first.
+    void show() override;
+
+private:
+    static constexpr int Size = ScreenLog::Capacity;
+    LogAndStatus& screen_;
+    std::array<std::array<char16_t, MaxDumpLineLength>, Size> text_;
+    std::array<int, Size> length_{};
+    int next_ = 0;
+    int held_ = 0;
+};

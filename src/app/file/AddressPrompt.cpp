@@ -1,0 +1,21 @@
+#include "app/file/AddressPrompt.h"
+
+#include "app/ui/Alert.h"
+#include "app/ui/Texts.h"
+#include "rtl/TextConv.h"
+
+std::optional<std::int32_t> AskAddress(std::int32_t fileSize)
+{
+    const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
+    if (!typed) return std::nullopt;
+    const auto address = rtl::StrToInt(QStringLiteral("$") + *typed);
+    if (!address || *address < 0) {
+        Alert(InvalidAddressText, AlertKind::Warning);
+        return std::nullopt;
+    }
+    if (*address > fileSize) {
+        Alert(BeyondEofText, AlertKind::Warning);
+        return std::nullopt;
+    }
+    return address;
+}

@@ -1,0 +1,105 @@
+#include "app/find/FindDialog.h"
+
+#include "app/ui/Alert.h"
+#include "app/ui/FormLook.h"
+#include "app/ui/Texts.h"
+#include "rtl/SearchText.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+namespace {
+
+const QString TooManyBytesText =
+    QStringLiteral("Cannot search for more than %1 bytes at a time!").arg(rtl::MaxSearchBytes);
+
+} // namespace
+
+FindDialog::FindDialog(QWidget* parent)
+    : ModalDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Find"));
+    setFixedSize(305, 129);
+    SetFormFont(this);
+
+    searchLabel_ = new QLabel(QStringLiteral("Search for"), this);
+    searchLabel_->setGeometry(12, 16, 64, 17);
+    searchEdit_ = new QLineEdit(this);
+    searchEdit_->setGeometry(80, 14, 213, 23);
+    StyleAsLog(searchEdit_, 11);
+    searchLabel_->setBuddy(searchEdit_);
+
+    charactersButton_ = new QRadioButton(QStringLiteral("Characters"), this);
+    charactersButton_->setGeometry(80, 46, 105, 19);
+    charactersButton_->setChecked(true);
+    hexadecimalButton_ = new QRadioButton(QStringLiteral("Hexadecimal"), this);
+    hexadecimalButton_->setGeometry(80, 66, 105, 19);
+    ignoreCaseBox_ = new QCheckBox(QStringLiteral("Ignore case"), this);
+    ignoreCaseBox_->setGeometry(190, 46, 103, 19);
+    // Case means something for characters only.
+    connect(hexadecimalButton_, &QRadioButton::toggled, ignoreCaseBox_, &QWidget::setDisabled);
+
+    findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find"), this);
+    findButton_->setGeometry(140, 94, 73, 25);
+    findButton_->setDefault(true);
+    connectModalButton(findButton_, mrOk, [this] { findClicked(); });
+    cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    cancelButton_->setGeometry(220, 94, 73, 25);
+    cancelButton_->setAutoDefault(false);
+    connectModalButton(cancelButton_, mrCancel);
+
+    setTabOrder(searchEdit_, charactersButton_);
+    setTabOrder(charactersButton_, hexadecimalButton_);
+    setTabOrder(hexadecimalButton_, ignoreCaseBox_);
+    setTabOrder(ignoreCaseBox_, findButton_);
+    setTabOrder(findButton_, cancelButton_);
+
+    CentreOnScreen(this);
+}
+
+void FindDialog::onShow()
+{
+    const rtl::SearchRequest last = lastSearch_ ? lastSearch_->request : rtl::SearchRequest{};
+    searchEdit_->setText(last.text);
+    (last.hexadecimal ? hexadecimalButton_ : charactersButton_)->setChecked(true);
+    ignoreCaseBox_->setChecked(last.ignoreCase);
+    // Typing replaces the last search, as the platform's edit fields do.
+    searchEdit_->selectAll();
+    searchEdit_->setFocus();
+}
+
+void FindDialog::refuse(const QString& text)
+{
+    Alert(text, AlertKind::Warning);
+    searchEdit_->setFocus();
+    setModalResult(mrNone);
+}
+
+void FindDialog::findClicked()
+{
+    const rtl::SearchRequest request{searchEdit_->text(), hexadecimalButton_->isChecked(), ignoreCaseBox_->isChecked()};
+    const rtl::SearchText read = rtl::ReadSearchText(request.text, request.hexadecimal);
+    using Result = rtl::SearchText::Result;
+    switch (read.result) {
+    case Result::Ok:
+        lastSearch_ = Search{request, read.bytes};
+        return;
+    case Result::Empty:
+        // As "Patch file" answers an empty text: a beep, nothing else.
+        CurrentPlatform().beep(BeepKind::Exclamation);
+        searchEdit_->setFocus();
+        setModalResult(mrNone);
+        return;
+    case Result::OddLength: return refuse(OddHexLengthText);
+    case Result::TooManyBytes: return refuse(TooManyBytesText);
+    case Result::InvalidDigit: return refuse(InvalidDataText);
+    case Result::NoByteForCharacter:
+        refuse(NoByteForCharacterText(request.text.at(read.refusedAt)));
+        searchEdit_->setCursorPosition(int(read.refusedAt));
+        return;
+    }
+}

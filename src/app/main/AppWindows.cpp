@@ -1,0 +1,25 @@
+#include "app/main/AppWindows.h"
+
+#include <QtGlobal>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(tolvex);
+}
+
+std::unique_ptr<AppWindows> CreateAppWindows()
+{
+    initResources();
+    auto windows = std::make_unique<AppWindows>();
+    windows->mainWindow = std::make_unique<MainWindow>();
+    OpenFile& file = windows->mainWindow->file();
+    windows->aboutDialog = std::make_unique<AboutDialog>();
+    windows->printRangeDialog = std::make_unique<PrintRangeDialog>(file);
+    windows->editDialog = std::make_unique<EditDialog>(file);
+    windows->patchStringsDialog = std::make_unique<PatchStringsDialog>(file);
+    windows->findDialog = std::make_unique<FindDialog>();
+    windows->mainWindow->setDialogs({windows->aboutDialog.get(), windows->printRangeDialog.get(),
+                                     windows->editDialog.get(), windows->patchStringsDialog.get(),
+                                     windows->findDialog.get()});
+    return windows;
+}

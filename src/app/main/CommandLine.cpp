@@ -1,0 +1,123 @@
+#include "app/main/CommandLine.h"
+
+#include "app/ui/Texts.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("tolvex");
+
+// Options that QApplication and its X11 platform take for themselves: they
+// are accepted here and left in place for the application object, which
+// removes them. The first group takes a value.
+const char* const QtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "title", "icon",
+    "name", "visual", "qmljsdebugger",
+};
+const char* const QtFlagOptions[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+void addQtOptions(QCommandLineParser& parser)
+{
+    for (const char* name : QtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : QtFlagOptions) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// The parser names the program after however it was started (and needs the
+// application object for that); the usage names the command.
+QString usageText(const QCommandLineParser& parser)
+{
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: %1 [options] [FILE]").arg(ProgramName) + text.mid(text.indexOf(u'\n'));
+}
+
+// The error quotes what was typed, which may hold a line break or another
+// control character: shown as "\xNN", so that the error stays one line.
+QString oneLine(const QString& text)
+{
+    QString shown;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+CommandLine refuse(const QCommandLineParser& parser, const QString& error)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::Refuse;
+    result.standardError = ProgramName + QStringLiteral(": ") + oneLine(error) + u'\n' + usageText(parser);
+    result.exitCode = 2;
+    return result;
+}
+
+} // namespace
+
+QString AbsoluteFileName(const QString& name, const QString& folder)
+{
+    const QString joined = name.startsWith(u'/') ? name : folder + u'/' + name;
+    const QStringList parts = joined.split(u'/');
+    QStringList kept{parts.first()};
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const bool last = i == parts.size() - 1;
+        if (parts[i] == u'.') {
+            if (last) kept << QString(); // "dir/." still names a folder: keep its "/"
+            continue;
+        }
+        if (parts[i].isEmpty() && !last) continue;
+        kept << parts[i];
+    }
+    return kept.join(u'/');
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder)
+{
+    QCommandLineParser parser;
+    // Qt's own options are written with one dash ("-platform offscreen").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Tolvex, the hexadecimal file editor: shows and edits the bytes of one existing\n"
+                       "file in place. FILE, when given, opens as if chosen in File > Open."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    addQtOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
+
+    if (!parser.parse(arguments)) return refuse(parser, parser.errorText());
+
+    CommandLine result;
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::ShowHelp;
+        result.standardOutput = usageText(parser);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLine::Action::ShowVersion;
+        result.standardOutput = VersionText + u'\n';
+        return result;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
+    if (files.size() == 1) {
+        if (files[0].isEmpty()) return refuse(parser, QStringLiteral("The file name is empty."));
+        result.file = AbsoluteFileName(files[0], currentFolder);
+    }
+    return result;
+}

@@ -1,0 +1,129 @@
+// Opening a file, by any of its ways, and moving the internal file pointer.
+#include "app/main/MainWindow.h"
+
+#include "app/file/AddressPrompt.h"
+#include "app/main/DroppedFile.h"
+#include "app/recent/RecentFiles.h"
+#include "app/ui/Alert.h"
+#include "platform/Platform.h"
+#include "rtl/TextConv.h"
+
+#include <QDropEvent>
+#include <QTimer>
+
+namespace {
+
+const QString OpenDialogTitle = QStringLiteral("Fichier à traiter");
+// "*" rather than "*.*": on Linux a name need not have a dot.
+const QString OpenDialogFilter = QStringLiteral("Tous fichiers (*)");
+
+} // namespace
+
+void MainWindow::open()
+{
+    releaseFile();
+    const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
+    if (!chosen) return;
+    openFile(*chosen, OpenedFrom::Name);
+}
+
+void MainWindow::reopen(const QString& name)
+{
+    openFile(name, OpenedFrom::RecentFiles);
+}
+
+void MainWindow::openFile(const QString& name, OpenedFrom from)
+{
+    releaseFile();
+    setWindowTitle(name.toUpper());
+    if (from == OpenedFrom::RecentFiles) {
+        try {
+            file_.open(name);
+        } catch (...) {
+            Alert(QStringLiteral("File not found!"), AlertKind::Error);
+            return;
+        }
+    } else {
+        recentFiles_->addFile(name); // recorded even when the open then fails
+        file_.open(name);
+    }
+    enableFileCommands();
+    showSize();
+}
+
+void MainWindow::showSize()
+{
+    const QString sizeText = SizeText(file_.size());
+    addLine(sizeText);
+    showStatus(sizeText);
+    addLine(QString());
+}
+
+void MainWindow::openFileLater(const QString& name)
+{
+    QTimer::singleShot(0, this, [this, name] {
+        runCommand([this, &name] { openFile(name, OpenedFrom::Name); }, DuringWork::Refused);
+    });
+}
+
+std::optional<QString> MainWindow::takeDrag(QDropEvent* event)
+{
+    // The file is opened where it lies: never a move, after which the
+    // program it comes from would delete it.
+    const Qt::DropActions possible = event->possibleActions();
+    const Qt::DropAction action = possible.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : possible.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                      : Qt::IgnoreAction;
+    auto name = DroppedFileName(event->mimeData());
+    if (!name || action == Qt::IgnoreAction) {
+        event->ignore();
+        return std::nullopt;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return name;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    takeDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    takeDrag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const auto name = takeDrag(event);
+    if (!name) return;
+    // Refused as File > Open is: running work still reads the open file.
+    if (workRunning()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    openFileLater(*name);
+}
+
+void MainWindow::rewind()
+{
+    if (!file_.isOpen()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        return;
+    }
+    file_.movePointer(0);
+    addLine(QStringLiteral("** Internal file pointer: 00000000"));
+    addLine(QStringLiteral(" "));
+}
+
+void MainWindow::goTo()
+{
+    const auto address = AskAddress(file_.size());
+    if (!address) return;
+    file_.movePointer(*address);
+    addLine(QStringLiteral("** Internal file pointer: ") + rtl::IntToHex8(file_.pointer()));
+    addLine(QString());
+}

@@ -1,0 +1,45 @@
+#include "app/main/AppWindows.h"
+#include "app/main/CommandLine.h"
+#include "platform/QtPlatform.h"
+#include "platform/QuitOnSignal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    // Before the application object, which needs a display: --help,
+    // --version and a mistyped command line need none.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = ParseCommandLine(arguments, QDir::currentPath());
+    if (command.action != CommandLine::Action::Run) {
+        std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
+        return command.exitCode;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvex"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tolvex.Tolvex"));
+
+    // Qt's own dialog texts (file dialog, context menus, buttons) in French, like
+    // the platform texts the program sets itself; its own texts are not translated.
+    // Without the translations installed Qt stays in English, which loses nothing.
+    QTranslator platformTexts;
+    if (platformTexts.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&platformTexts);
+
+    QtPlatform platform;
+    InstallPlatform(&platform);
+
+    auto windows = CreateAppWindows();
+    windows->mainWindow->show();
+    if (!command.file.isEmpty()) windows->mainWindow->openFileLater(command.file);
+    CloseOnTerminationSignals(windows->mainWindow.get());
+    return app.exec();
+}

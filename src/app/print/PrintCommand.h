@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/dump/DumpFormat.h"
+
+class LogAndStatus;
+class LongWork;
+class OpenFile;
+class PrintRangeDialog;
+
+// File > Print...: asks for a range, then prints the file's name, its size
+// and the dump of the range on the printer (a PDF file when none is
+// installed; the status bar then says where it went). The pointer ends
+// after the range, as after a dump.
+void PrintRange(OpenFile& file, LongWork& work, LogAndStatus& screen, PrintRangeDialog& dialog, DumpFormat format);

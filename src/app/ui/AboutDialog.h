@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ModalDialog.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The about dialog: name, version and the warning to the user.
+class AboutDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+    static const QStringList WarningLines;
+
+    QFrame* frame() const { return frame_; }
+    QLabel* iconLabel() const { return iconLabel_; }
+    QLabel* versionLabel() const { return versionLabel_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPlainTextEdit* warningText() const { return warningText_; }
+
+private:
+    void showVersion();
+
+    QFrame* frame_ = nullptr;
+    QLabel* iconLabel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPlainTextEdit* warningText_ = nullptr;
+};

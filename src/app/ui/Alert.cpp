@@ -1,0 +1,8 @@
+#include "app/ui/Alert.h"
+
+void Alert(const QString& text, AlertKind kind)
+{
+    Platform& platform = CurrentPlatform();
+    platform.beep(kind == AlertKind::Error ? BeepKind::Exclamation : BeepKind::Default);
+    platform.messageBox(text, kind);
+}

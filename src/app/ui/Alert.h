@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QString>
+
+// Beeps (the default sound for a warning, the exclamation sound for an
+// error), then shows the text in a modal box with one OK button.
+void Alert(const QString& text, AlertKind kind = AlertKind::Warning);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The texts that more than one command or dialog shows, so that they stay the same.
+
+// The main window's caption with no file open, and the title of the "Go to" box.
+inline const QString VersionText = QStringLiteral("TOLVEX version 1.0");
+
+inline const QString BeyondEofText = QStringLiteral("Attempting to read beyond EOF...");
+inline const QString InvalidAddressText = QStringLiteral("Invalid file address!");
+inline const QString InvalidDataText = QStringLiteral("Invalid data!");
+inline const QString OddHexLengthText = QStringLiteral("Hexadecimal data must be of even length.");
+
+// The warning for a typed character that has no byte in the Windows-1252 code page.
+inline QString NoByteForCharacterText(QChar c)
+{
+    return QStringLiteral("Cannot patch the character \"%1\": it has no Windows-1252 code.").arg(c);
+}
