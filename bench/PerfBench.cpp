@@ -66,7 +66,7 @@ void writeRandomFile(const QString& path, qint64 size)
 struct Session : TolvexSession {
     Session()
     {
-        form().show();
+        mainWindow().show();
         QCoreApplication::processEvents();
     }
 };
@@ -109,12 +109,12 @@ int childToEof(const QString& path)
     const long idle = statusKiB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    s.form().IDM_DUMPFILE->trigger();
+    s.mainWindow().dumpToEndAction()->trigger();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     const long peak = statusKiB("VmHWM:");
     std::printf("to_eof_s %.6f\nrss_idle_kib %ld\nrss_peak_kib %ld\nlog_lines %d\n", seconds, idle, peak,
-                s.form().Log().count());
-    return s.form().FilePointer == s.form().FileSize ? 0 : 1;
+                s.mainWindow().log().count());
+    return s.mainWindow().file().pointer() == s.mainWindow().file().size() ? 0 : 1;
 }
 
 // Esc pressed at a random moment of To EOF, from another thread as a real key
@@ -134,12 +134,12 @@ int childEsc(const QString& path)
         std::thread presser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200 + 37 * rep));
             pressedAt = clock.nsecsElapsed();
-            QCoreApplication::postEvent(s.form().Memo1, esc);
+            QCoreApplication::postEvent(s.mainWindow().logView(), esc);
         });
-        s.form().IDM_DUMPFILE->trigger();
+        s.mainWindow().dumpToEndAction()->trigger();
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
-        if (!s.form().Log().lines().empty() && s.form().Log().lines()[s.form().Log().count() - 2] != "** Dump stopped.") {
+        if (!s.mainWindow().log().lines().empty() && s.mainWindow().log().lines()[s.mainWindow().log().count() - 2] != "** Dump stopped.") {
             std::fputs("esc: the dump ended before the key\n", stderr);
             return 1;
         }
@@ -160,7 +160,7 @@ int childOpen(const QString& big, const QString& small)
             QElapsedTimer clock;
             clock.start();
             s.open(p);
-            s.form().IDM_DUMP256->trigger();
+            s.mainWindow().dumpNext256Action()->trigger();
             (p == big ? bigRuns : smallRuns).push_back(double(clock.nsecsElapsed()) / 1e9);
         }
     }
@@ -173,11 +173,11 @@ void findThroughDialog(Session& s, const QByteArray& text)
 {
     s.platform.modalScripts.push_back([text](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
-        d.Edit1->setText(QString::fromLatin1(text));
-        d.CharactersButton->setChecked(true);
-        d.FindButton->click();
+        d.searchEdit()->setText(QString::fromLatin1(text));
+        d.charactersButton()->setChecked(true);
+        d.findButton()->click();
     });
-    s.form().IDM_FIND->trigger();
+    s.mainWindow().findAction()->trigger();
 }
 
 // Find of the text at the very end of the 1 GiB file, with the memory it takes.
@@ -190,12 +190,12 @@ int childFind(const QString& path)
     const long idle = statusKiB("VmRSS:");
     std::vector<double> runs;
     for (int rep = 0; rep < 3; ++rep) {
-        s.form().IDM_REWIND->trigger();
+        s.mainWindow().rewindAction()->trigger();
         QElapsedTimer clock;
         clock.start();
         findThroughDialog(s, FindNeedle);
         runs.push_back(double(clock.nsecsElapsed()) / 1e9);
-        if (s.form().FilePointer != s.form().FileSize - FindNeedle.size()) {
+        if (s.mainWindow().file().pointer() != s.mainWindow().file().size() - FindNeedle.size()) {
             std::fputs("find: the text was not found at the end\n", stderr);
             return 1;
         }
@@ -219,7 +219,7 @@ int childFindEsc(const QString& path)
     std::mt19937 rng(77);
     std::vector<double> runs;
     for (int rep = 0; rep < 5; ++rep) {
-        s.form().IDM_REWIND->trigger();
+        s.mainWindow().rewindAction()->trigger();
         std::atomic<qint64> pressedAt{0};
         auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         // Somewhere in the first three quarters of the search.
@@ -229,13 +229,13 @@ int childFindEsc(const QString& path)
         std::thread presser([&] {
             std::this_thread::sleep_for(std::chrono::nanoseconds(delayNs));
             pressedAt = clock.nsecsElapsed();
-            QCoreApplication::postEvent(s.form().Memo1, esc);
+            QCoreApplication::postEvent(s.mainWindow().logView(), esc);
         });
-        s.form().IDM_FINDNEXT->trigger();
+        s.mainWindow().findNextAction()->trigger();
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
         QCoreApplication::processEvents(); // delivers a key that came too late
-        const auto& lines = s.form().Log().lines();
+        const auto& lines = s.mainWindow().log().lines();
         if (lines.size() < 2 || lines[lines.size() - 2] != "** Search stopped.") {
             std::fputs("find esc: the search ended before the key\n", stderr);
             return 1;

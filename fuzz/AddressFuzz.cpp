@@ -30,11 +30,11 @@ void checkConversion(const QString& typed)
 void checkCommand(const QString& typed)
 {
     FuzzApp& app = FuzzApp::instance();
-    MainWindow& form = app.form();
-    const std::int32_t before = form.FilePointer;
+    MainWindow& form = app.mainWindow();
+    const std::int32_t before = form.file().pointer();
     app.platform.clearRecords();
     app.platform.inputAnswers.push_back(typed);
-    form.IDM_SEEK->trigger();
+    form.goToAction()->trigger();
 
     const auto address = ExpectedHex(typed);
     const QStringList messages = app.platform.messageTexts();
@@ -43,17 +43,17 @@ void checkCommand(const QString& typed)
         const QString want = !address || *address < 0 ? QStringLiteral("Invalid file address!")
                                                        : QStringLiteral("Attempting to read beyond EOF...");
         FUZZ_CHECK(messages == QStringList{want}, messages.join(u'|'));
-        FUZZ_CHECK(form.FilePointer == before, Hex8(form.FilePointer));
+        FUZZ_CHECK(form.file().pointer() == before, Hex8(form.file().pointer()));
     } else {
         FUZZ_CHECK(messages.isEmpty(), messages.join(u'|'));
-        FUZZ_CHECK(form.FilePointer == *address, Hex8(form.FilePointer));
-        const auto& lines = form.Log().lines();
+        FUZZ_CHECK(form.file().pointer() == *address, Hex8(form.file().pointer()));
+        const auto& lines = form.log().lines();
         FUZZ_CHECK(lines.size() >= 2 && lines[lines.size() - 2] == QStringLiteral("** Internal file pointer: ") + Hex8(*address),
                    QStringLiteral("log"));
     }
-    FUZZ_CHECK(form.DataFile.position() == form.FilePointer,
-               QStringLiteral("position %1, pointer %2").arg(form.DataFile.position()).arg(form.FilePointer));
-    FUZZ_CHECK(form.DataFile.size() == FileSize, QStringLiteral("size %1").arg(form.DataFile.size()));
+    FUZZ_CHECK(form.file().bytes().position() == form.file().pointer(),
+               QStringLiteral("position %1, pointer %2").arg(form.file().bytes().position()).arg(form.file().pointer()));
+    FUZZ_CHECK(form.file().bytes().size() == FileSize, QStringLiteral("size %1").arg(form.file().bytes().size()));
 }
 
 } // namespace

@@ -227,12 +227,27 @@ QString FuzzApp::openFile(const QString& name, const QByteArray& bytes)
     QFile file(openPath);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), openPath);
     file.close();
+    openInWindow(bytes.size());
+    return openPath;
+}
+
+QString FuzzApp::openSparseFile(const QString& name, std::int64_t size)
+{
+    openPath = dir.filePath(name);
+    QFile file(openPath);
+    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size), openPath);
+    file.close();
+    openInWindow(size);
+    return openPath;
+}
+
+void FuzzApp::openInWindow(std::int64_t size)
+{
     platform.fileAnswers.push_back(openPath);
-    form().IDM_OPEN->trigger();
-    FUZZ_CHECK(form().DataFile.isOpen() && form().FileSize == bytes.size(),
+    mainWindow().openAction()->trigger();
+    FUZZ_CHECK(mainWindow().file().isOpen() && mainWindow().file().size() == size,
                QStringLiteral("open failed: %1").arg(platform.messageTexts().join(u'|')));
     platform.clearRecords();
-    return openPath;
 }
 
 QByteArray FuzzApp::fileBytes() const

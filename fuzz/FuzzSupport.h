@@ -76,6 +76,8 @@ struct FuzzApp : TolvexSession {
     // Writes `bytes` to a file in the temporary folder and opens it through
     // File > Open; returns its path.
     QString openFile(const QString& name, const QByteArray& bytes);
+    // The same with a file of `size` zero bytes that takes no room on the disk.
+    QString openSparseFile(const QString& name, std::int64_t size);
     // The file's bytes as another program sees them.
     QByteArray fileBytes() const;
     // Overwrites part of the file behind the editor's back (same file).
@@ -85,6 +87,7 @@ struct FuzzApp : TolvexSession {
 
 private:
     FuzzApp();
+    void openInWindow(std::int64_t size);
 };
 
 // Creates the QApplication (offscreen) once; every target calls it first.

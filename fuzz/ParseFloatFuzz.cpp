@@ -1,4 +1,4 @@
-// ParseFloat: the "Edit file" dialog's floating-point conversion of its edit
+// ParseItemFloat: the "Edit file" dialog's floating-point conversion of its edit
 // field, with "." and "," as the decimal separator, and the display formats
 // read back through it.
 
@@ -115,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                QStringLiteral("\"%1\" gave %2, expected %3").arg(typed, show(bare), show(expected)));
 
     rtl::SetDecimalSeparator(separator);
-    EditDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
-    dialog.Edit1->setText(typed);
-    const QString text = dialog.Edit1->text();
-    dialog.FloatValue = 12345.5;
-    const bool accepted = dialog.ParseFloat();
+    EditDialog& dialog = *FuzzApp::instance().windows->editDialog;
+    dialog.valueEdit()->setText(typed);
+    const QString text = dialog.valueEdit()->text();
+    double floatValue = 12345.5;
+    const bool accepted = ParseItemFloat(text, floatValue);
     const auto wanted = expectedValue(ExpectedTrim(text), separator);
-    FUZZ_CHECK(accepted == wanted.has_value(), QStringLiteral("ParseFloat \"%1\": %2").arg(text).arg(accepted));
-    FUZZ_CHECK(sameDouble(dialog.FloatValue, wanted ? *wanted : 12345.5),
-               QStringLiteral("FloatValue %1 for \"%2\"").arg(show(dialog.FloatValue), text));
+    FUZZ_CHECK(accepted == wanted.has_value(), QStringLiteral("ParseItemFloat \"%1\": %2").arg(text).arg(accepted));
+    FUZZ_CHECK(sameDouble(floatValue, wanted ? *wanted : 12345.5),
+               QStringLiteral("value %1 for \"%2\"").arg(show(floatValue), text));
     if (!wanted) return 0;
 
     // 17 significant digits (and the sign of a zero) read back to the same bits.

@@ -1,4 +1,4 @@
-// ParseInt: the "Edit file" dialog's integer conversion of its edit field
+// ParseItemInt: the "Edit file" dialog's integer conversion of its edit field
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 
 #include "FuzzSupport.h"
@@ -42,18 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bare = rtl::StrToInt(typed);
     FUZZ_CHECK(bare == ExpectedInt(typed), typed + QStringLiteral(" gave ") + show(bare));
 
-    EditDialog& dialog = *FuzzApp::instance().windows->PatchDialog;
-    dialog.Edit1->setText(typed);
-    const QString text = dialog.Edit1->text();
-    dialog.IntValue = 0x5A5A5A5A;
-    const bool accepted = dialog.ParseInt(range.min, range.max);
+    EditDialog& dialog = *FuzzApp::instance().windows->editDialog;
+    dialog.valueEdit()->setText(typed);
+    const QString text = dialog.valueEdit()->text();
+    std::int32_t intValue = 0x5A5A5A5A;
+    const bool accepted = ParseItemInt(text, range.min, range.max, intValue);
 
     const auto expected = ExpectedInt(ExpectedTrim(text));
     const bool inRange = (range.min == 0 && range.max == 0) || (expected && range.min <= *expected && *expected <= range.max);
     FUZZ_CHECK(accepted == (expected && inRange),
                QStringLiteral("\"%1\" in [%2, %3]: %4").arg(text).arg(range.min).arg(range.max).arg(accepted));
-    FUZZ_CHECK(dialog.IntValue == (expected ? *expected : 0x5A5A5A5A),
-               QStringLiteral("IntValue %1 for \"%2\"").arg(dialog.IntValue).arg(text));
+    FUZZ_CHECK(intValue == (expected ? *expected : 0x5A5A5A5A),
+               QStringLiteral("value %1 for \"%2\"").arg(intValue).arg(text));
     if (!expected) return 0;
 
     // Whatever converts, written back in either notation, converts the same.

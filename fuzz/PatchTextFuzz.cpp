@@ -3,6 +3,7 @@
 // file", then "Undo". Only the item's eight bytes may ever change.
 
 #include "FuzzSupport.h"
+#include "app/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 
 #include <QLineEdit>
@@ -56,33 +57,32 @@ QString showBytes(const QByteArray& bytes)
 
 class PatchRun {
 public:
-    PatchRun() : app_(FuzzApp::instance()), form_(app_.form()), dialog_(*app_.windows->PatchDialog) {}
+    PatchRun() : app_(FuzzApp::instance()), window_(app_.mainWindow()), dialog_(*app_.windows->editDialog) {}
 
     // The file: sentinels around `item`; the dialog shown at the item, type selected.
     QString select(int type, const QByteArray& item)
     {
         app_.writeAt(ItemAt, item);
-        form_.FilePointer = ItemAt;
-        form_.DataFile.seek(ItemAt);
+        window_.file().movePointer(ItemAt);
         dialog_.onShow();
-        dialog_.RadioGroup1Items[std::size_t(type)]->click();
+        dialog_.typeButton(std::size_t(type))->click();
         checkFile(item, ItemAt + 8, "after the selection");
         QString shown;
         for (char b : item) {
             if (type == HexType) shown += QStringLiteral("%1 ").arg(std::uint8_t(b), 2, 16, QLatin1Char('0')).toUpper();
-            else shown += form_.DisplayTable[std::uint8_t(b)];
+            else shown += TheDisplayTable()[std::uint8_t(b)];
         }
-        FUZZ_CHECK(dialog_.Edit1->text() == shown, QStringLiteral("shows \"%1\", expected \"%2\"").arg(dialog_.Edit1->text(), shown));
+        FUZZ_CHECK(dialog_.valueEdit()->text() == shown, QStringLiteral("shows \"%1\", expected \"%2\"").arg(dialog_.valueEdit()->text(), shown));
         return shown;
     }
 
     // Types `typed` and presses "Patch file"; returns what the field held.
     QString patch(const QString& typed)
     {
-        dialog_.Edit1->setText(typed);
-        const QString text = dialog_.Edit1->text();
+        dialog_.valueEdit()->setText(typed);
+        const QString text = dialog_.valueEdit()->text();
         app_.platform.clearRecords();
-        dialog_.PatchButton->click();
+        dialog_.patchButton()->click();
         return text;
     }
 
@@ -95,23 +95,23 @@ public:
             FUZZ_CHECK(messages.isEmpty() && platform.beeps == std::vector<BeepKind>{BeepKind::Exclamation},
                        QStringLiteral("%1: empty \"%2\" gave %3").arg(when, text, messages.join(u'|')));
             checkFile(before, ItemAt + 8, when);
-            FUZZ_CHECK(!dialog_.UndoButton->isEnabled(), QStringLiteral("Undo after an empty text"));
+            FUZZ_CHECK(!dialog_.undoButton()->isEnabled(), QStringLiteral("Undo after an empty text"));
         } else if (!expected.message.isEmpty()) {
             FUZZ_CHECK(messages == QStringList{expected.message} && platform.messages.front().kind == AlertKind::Warning,
                        QStringLiteral("%1: \"%2\" gave [%3], expected [%4]").arg(when, text, messages.join(u'|'), expected.message));
             checkFile(before, ItemAt, when);
-            FUZZ_CHECK(!dialog_.UndoButton->isEnabled(), QStringLiteral("Undo after a refusal"));
+            FUZZ_CHECK(!dialog_.undoButton()->isEnabled(), QStringLiteral("Undo after a refusal"));
         } else {
             FUZZ_CHECK(messages.isEmpty(), QStringLiteral("%1: \"%2\" gave %3").arg(when, text, messages.join(u'|')));
             checkFile(expected.item, ItemAt + 8, when);
-            FUZZ_CHECK(dialog_.UndoButton->isEnabled(), QStringLiteral("no Undo after a write"));
+            FUZZ_CHECK(dialog_.undoButton()->isEnabled(), QStringLiteral("no Undo after a write"));
         }
     }
 
     void undo(const QByteArray& original)
     {
-        if (!dialog_.UndoButton->isEnabled()) return;
-        dialog_.UndoButton->click();
+        if (!dialog_.undoButton()->isEnabled()) return;
+        dialog_.undoButton()->click();
         checkFile(original, ItemAt, "after Undo");
     }
 
@@ -128,14 +128,14 @@ public:
         }
         FUZZ_CHECK(bytes.mid(ItemAt, 8) == item,
                    QStringLiteral("%1: item %2, expected %3").arg(when, showBytes(bytes.mid(ItemAt, 8)), showBytes(item)));
-        FUZZ_CHECK(form_.FilePointer == pointer, QStringLiteral("%1: pointer %2, expected %3").arg(when).arg(form_.FilePointer).arg(pointer));
-        FUZZ_CHECK(form_.DataFile.position() == form_.FilePointer,
-                   QStringLiteral("%1: position %2, pointer %3").arg(when).arg(form_.DataFile.position()).arg(form_.FilePointer));
+        FUZZ_CHECK(window_.file().pointer() == pointer, QStringLiteral("%1: pointer %2, expected %3").arg(when).arg(window_.file().pointer()).arg(pointer));
+        FUZZ_CHECK(window_.file().bytes().position() == window_.file().pointer(),
+                   QStringLiteral("%1: position %2, pointer %3").arg(when).arg(window_.file().bytes().position()).arg(window_.file().pointer()));
     }
 
 private:
     FuzzApp& app_;
-    MainWindow& form_;
+    MainWindow& window_;
     EditDialog& dialog_;
 };
 

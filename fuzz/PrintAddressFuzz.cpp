@@ -49,56 +49,63 @@ const char* name(Outcome o)
 
 class PrintRun {
 public:
-    PrintRun() : app_(FuzzApp::instance()), form_(app_.form()), dialog_(*app_.windows->PrintDialog) {}
+    PrintRun() : app_(FuzzApp::instance()), window_(app_.mainWindow()), dialog_(*app_.windows->printRangeDialog) {}
 
     void check(const QString& fromText, const QString& toText, std::int32_t fileSize)
     {
-        form_.FileSize = fileSize;
-        form_.PrintFrom = form_.PrintTo = 0x11223344;
+        openFileOf(fileSize);
         show();
-        dialog_.Edit1->setText(fromText);
-        dialog_.Edit2->setText(toText);
-        const QString from = dialog_.Edit1->text();
-        const QString to = dialog_.Edit2->text();
+        dialog_.fromEdit()->setText(fromText);
+        dialog_.toEdit()->setText(toText);
+        const QString from = dialog_.fromEdit()->text();
+        const QString to = dialog_.toEdit()->text();
         const Expected expected = expect(from, to, fileSize);
+        const std::int32_t toBefore = dialog_.to();
         const Outcome outcome = ok();
         FUZZ_CHECK(outcome == expected.outcome, QStringLiteral("\"%1\" to \"%2\" in %3 bytes: %4, expected %5")
                                                     .arg(from, to).arg(fileSize).arg(name(outcome), name(expected.outcome)));
-        if (expected.from) FUZZ_CHECK(form_.PrintFrom == *expected.from, Hex8(form_.PrintFrom));
-        if (outcome == Outcome::BadFrom) FUZZ_CHECK(form_.PrintTo == 0x11223344, Hex8(form_.PrintTo));
+        if (expected.from) FUZZ_CHECK(dialog_.from() == *expected.from, Hex8(dialog_.from()));
+        if (outcome == Outcome::BadFrom) FUZZ_CHECK(dialog_.to() == toBefore, Hex8(dialog_.to()));
         if (outcome != Outcome::Accepted) return;
-        FUZZ_CHECK(form_.PrintTo == expected.to, Hex8(form_.PrintTo));
+        FUZZ_CHECK(dialog_.to() == expected.to, Hex8(dialog_.to()));
         // The accepted addresses, shown as the dialog shows addresses and
         // typed again, give the same range.
-        const std::int32_t printFrom = form_.PrintFrom;
-        const std::int32_t printTo = form_.PrintTo;
+        const std::int32_t printFrom = dialog_.from();
+        const std::int32_t printTo = dialog_.to();
         show();
-        dialog_.Edit1->setText(rtl::IntToHex8(printFrom).toLower());
-        dialog_.Edit2->setText(rtl::IntToHex8(printTo));
-        FUZZ_CHECK(ok() == Outcome::Accepted && form_.PrintFrom == printFrom && form_.PrintTo == printTo,
+        dialog_.fromEdit()->setText(rtl::IntToHex8(printFrom).toLower());
+        dialog_.toEdit()->setText(rtl::IntToHex8(printTo));
+        FUZZ_CHECK(ok() == Outcome::Accepted && dialog_.from() == printFrom && dialog_.to() == printTo,
                    QStringLiteral("%1 to %2 typed again").arg(Hex8(printFrom), Hex8(printTo)));
     }
 
     // The defaults of a showing: the pointer to the last byte.
     void checkDefaults(std::int32_t fileSize, std::int32_t pointer)
     {
-        form_.FileSize = fileSize;
-        form_.FilePointer = pointer;
+        openFileOf(fileSize);
+        window_.file().setPointer(pointer);
         show();
-        FUZZ_CHECK(dialog_.Edit1->text() == rtl::IntToHex8(pointer) && dialog_.Edit2->text() == rtl::IntToHex8(fileSize - 1),
-                   dialog_.Edit1->text() + u' ' + dialog_.Edit2->text());
+        FUZZ_CHECK(dialog_.fromEdit()->text() == rtl::IntToHex8(pointer) && dialog_.toEdit()->text() == rtl::IntToHex8(fileSize - 1),
+                   dialog_.fromEdit()->text() + u' ' + dialog_.toEdit()->text());
         const Outcome outcome = ok();
         FUZZ_CHECK(outcome == (pointer < fileSize ? Outcome::Accepted : Outcome::BadFrom),
                    QStringLiteral("defaults at %1 of %2: %3").arg(pointer).arg(fileSize).arg(name(outcome)));
         if (outcome == Outcome::Accepted)
-            FUZZ_CHECK(form_.PrintFrom == pointer && form_.PrintTo == fileSize - 1, QStringLiteral("defaults"));
+            FUZZ_CHECK(dialog_.from() == pointer && dialog_.to() == fileSize - 1, QStringLiteral("defaults"));
     }
 
 private:
+    // A file of that size, opened unless it already is.
+    void openFileOf(std::int32_t fileSize)
+    {
+        if (window_.file().isOpen() && window_.file().size() == fileSize) return;
+        app_.openSparseFile(QStringLiteral("print.bin"), fileSize);
+    }
+
     void show()
     {
         if (dialog_.isVisible()) dialog_.done(ModalDialog::mrCancel);
-        dialog_.modalResult() = ModalDialog::mrNone;
+        dialog_.setModalResult(ModalDialog::mrNone);
         dialog_.show();
         FUZZ_CHECK(dialog_.isVisible(), QStringLiteral("not shown"));
     }
@@ -108,8 +115,8 @@ private:
     Outcome ok()
     {
         app_.platform.clearRecords();
-        dialog_.OKButton->setFocus();
-        dialog_.OKButton->click();
+        dialog_.okButton()->setFocus();
+        dialog_.okButton()->click();
         FUZZ_CHECK(app_.platform.exceptions.empty(), app_.platform.exceptions.front());
         const QStringList messages = app_.platform.messageTexts();
         if (dialog_.modalResult() == ModalDialog::mrOk) {
@@ -119,12 +126,12 @@ private:
         FUZZ_CHECK(dialog_.modalResult() == ModalDialog::mrNone && dialog_.isVisible(), QString::number(dialog_.modalResult()));
         FUZZ_CHECK(messages == QStringList{QStringLiteral("Invalid file address!")}, messages.join(u'|'));
         const QWidget* focus = dialog_.focusWidget();
-        FUZZ_CHECK(focus == dialog_.Edit1 || focus == dialog_.Edit2, QStringLiteral("focus"));
-        return focus == dialog_.Edit1 ? Outcome::BadFrom : Outcome::BadTo;
+        FUZZ_CHECK(focus == dialog_.fromEdit() || focus == dialog_.toEdit(), QStringLiteral("focus"));
+        return focus == dialog_.fromEdit() ? Outcome::BadFrom : Outcome::BadTo;
     }
 
     FuzzApp& app_;
-    MainWindow& form_;
+    MainWindow& window_;
     PrintRangeDialog& dialog_;
 };
 

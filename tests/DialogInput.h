@@ -28,9 +28,9 @@ inline void TypeChar(QWidget* widget, QChar c)
 // does: click into the field, select, type.
 inline void Overtype(PatchStringsDialog& d, int position, const QString& chars)
 {
-    QTest::mouseClick(d.Edit1, Qt::LeftButton);
-    d.Edit1->setSelection(position, int(chars.size()));
-    for (QChar c : chars) TypeChar(d.Edit1, c);
+    QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+    d.textEdit()->setSelection(position, int(chars.size()));
+    for (QChar c : chars) TypeChar(d.textEdit(), c);
 }
 
 // Dump > "Patch strings..." with `script` acting inside the shown, active dialog.
@@ -44,7 +44,7 @@ inline void ShowPatchStrings(ScriptedPlatform& platform, MainWindow& form,
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         script(d);
     });
-    form.IDM_PATCHSTRING->trigger();
+    form.patchStringsAction()->trigger();
 }
 
 // File > Print with the range typed and OK clicked.
@@ -52,11 +52,11 @@ inline void PrintRange(ScriptedPlatform& platform, MainWindow& form, const QStri
 {
     platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.Edit1->setText(from);
-        d.Edit2->setText(to);
-        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        d.fromEdit()->setText(from);
+        d.toEdit()->setText(to);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
     });
-    form.IDM_PRINT->trigger();
+    form.printAction()->trigger();
 }
 
 // What a person types and chooses in the "Find" dialog.
@@ -70,11 +70,11 @@ struct FindInput {
 // when it can be clicked and is not as wanted.
 inline void FillFind(FindDialog& d, const FindInput& input)
 {
-    d.Edit1->setText(input.text);
-    QRadioButton* mode = input.hexadecimal ? d.HexadecimalButton : d.CharactersButton;
+    d.searchEdit()->setText(input.text);
+    QRadioButton* mode = input.hexadecimal ? d.hexadecimalButton() : d.charactersButton();
     QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(7, mode->height() / 2));
-    if (d.IgnoreCaseBox->isEnabled() && d.IgnoreCaseBox->isChecked() != input.ignoreCase)
-        QTest::mouseClick(d.IgnoreCaseBox, Qt::LeftButton, {}, QPoint(7, d.IgnoreCaseBox->height() / 2));
+    if (d.ignoreCaseBox()->isEnabled() && d.ignoreCaseBox()->isChecked() != input.ignoreCase)
+        QTest::mouseClick(d.ignoreCaseBox(), Qt::LeftButton, {}, QPoint(7, d.ignoreCaseBox()->height() / 2));
 }
 
 // Dump > Find... with `input` filled in and "Find" clicked; true when the
@@ -85,10 +85,10 @@ inline bool FindWith(ScriptedPlatform& platform, MainWindow& form, const FindInp
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, input);
-        QTest::mouseClick(d.FindButton, Qt::LeftButton);
+        QTest::mouseClick(d.findButton(), Qt::LeftButton);
         refused = d.isVisible();
-        if (refused) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        if (refused) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
     });
-    form.IDM_FIND->trigger();
+    form.findAction()->trigger();
     return refused;
 }

@@ -2,6 +2,8 @@
 
 #include "DialogInput.h"
 #include "app/dump/DumpLine.h"
+#include "app/dump/Dumper.h"
+#include "app/dump/ScreenLines.h"
 #include "support/FaultInjection.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,7 @@ protected:
     }
     void postEscToLog()
     {
-        QCoreApplication::postEvent(form().Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(mainWindow().logView(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     }
 };
 
@@ -43,29 +45,29 @@ TEST_F(DumpCommandTest, SeventeenBytesGiveAFullLineAndAOneByteLineThenTheEndBloc
 {
     const QByteArray bytes = counting(17);
     open(writeFile("a", bytes));
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     const QStringList expected = QStringList{line8(0, bytes.left(16)), line8(16, bytes.mid(16))} + endBlock();
     EXPECT_EQ(dumped(), expected);
     EXPECT_EQ(dumped()[1], "00000010:  10 " + QString(47, ' ') + ".");
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-    EXPECT_EQ(form().FilePointer, 17);
-    EXPECT_EQ(form().DataFile.position(), 17);
-    EXPECT_EQ(form().StatusText(), "  ");
+    EXPECT_EQ(mainWindow().file().pointer(), 17);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 17);
+    EXPECT_EQ(mainWindow().statusText(), "  ");
 }
 
 TEST_F(DumpCommandTest, SixHundredBytesTakeThreePressesAndOnlyTheThirdEnds)
 {
     const QByteArray bytes = counting(600);
     open(writeFile("a", bytes));
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(dumped().size(), 17);
     EXPECT_EQ(dumped().last(), " ");
     EXPECT_TRUE(platform.beeps.empty());
-    form().IDM_DUMP256->trigger();
-    EXPECT_EQ(form().FilePointer, 512);
+    mainWindow().dumpNext256Action()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 512);
     EXPECT_TRUE(platform.beeps.empty());
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     QStringList expected;
     for (int a = 512; a < 600; a += 16) expected << line8(a, bytes.mid(a, 16));
     EXPECT_EQ(log(), expected + endBlock());
@@ -76,9 +78,9 @@ TEST_F(DumpCommandTest, AtTheEndNextWritesTheAddressOnlyLineEveryTime)
 {
     open(writeFile("a", "abc"));
     goTo(QStringLiteral("3"));
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMP256->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     const QStringList once = QStringList{"00000003:  " + QString(50, ' ')} + endBlock();
     EXPECT_EQ(log(), once + once);
     EXPECT_EQ(platform.beeps.size(), 2u);
@@ -88,12 +90,12 @@ TEST_F(DumpCommandTest, ToEofWritesItsFrameAndNoBeep)
 {
     const QByteArray bytes = counting(20);
     open(writeFile("a", bytes));
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(dumped(), (QStringList{" ", line8(0, bytes.left(16)), line8(16, bytes.mid(16)), " ",
                                      "** END-OF-FILE **", ""}));
     EXPECT_TRUE(platform.beeps.empty());
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMPFILE->trigger(); // at the end: the address-only line
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpToEndAction()->trigger(); // at the end: the address-only line
     EXPECT_EQ(log(), (QStringList{" ", "00000014:  " + QString(50, ' '), " ", "** END-OF-FILE **", ""}));
 }
 
@@ -102,8 +104,8 @@ TEST_F(DumpCommandTest, LinesStartWhereThePointerStands)
     const QByteArray bytes = counting(40);
     open(writeFile("a", bytes));
     goTo(QStringLiteral("5"));
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(log().mid(0, 3), (QStringList{line8(5, bytes.mid(5, 16)), line8(21, bytes.mid(21, 16)),
                                             line8(37, bytes.mid(37))}));
 }
@@ -113,24 +115,24 @@ TEST_F(DumpCommandTest, EscInTheLogStopsToEofAfterTheCurrentLine)
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
     postEscToLog(); // handled at the end of the first line
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(dumped(), (QStringList{" ", line8(0, bytes.left(16)), " ", "** Dump stopped.", ""}));
-    EXPECT_EQ(form().FilePointer, 16);
-    EXPECT_EQ(form().DataFile.position(), 16);
+    EXPECT_EQ(mainWindow().file().pointer(), 16);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 16);
     // An Esc between dumps changes nothing: the next dump clears the flag.
-    form().Memo1KeyDown(27);
-    form().IDM_DUMP256->trigger();
-    EXPECT_EQ(form().FilePointer, 16 + 256);
+    mainWindow().stopWork();
+    mainWindow().dumpNext256Action()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 16 + 256);
 }
 
 TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
 {
     open(writeFile("a", counting(256)));
     postEscToLog();
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(dumped().size(), 2);
     EXPECT_EQ(dumped().last(), " ");
-    EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(mainWindow().file().pointer(), 16);
 }
 
 TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
@@ -138,35 +140,35 @@ TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
     int toggles = 0;
-    QTimer::singleShot(0, &form(), [&] { // during the dump, after its first line
-        form().IDM_DUMP8BITS->trigger();
+    QTimer::singleShot(0, &mainWindow(), [&] { // during the dump, after its first line
+        mainWindow().format8BitsAction()->trigger();
         ++toggles;
     });
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     ASSERT_EQ(toggles, 1);
-    EXPECT_EQ(form().Format, DumpFormat::Bits16);
-    EXPECT_TRUE(form().IDM_DUMP16BITS->isChecked());
+    EXPECT_EQ(mainWindow().format(), DumpFormat::Bits16);
+    EXPECT_TRUE(mainWindow().format16BitsAction()->isChecked());
     QStringList expected;
     for (int a = 4096 - 97 * 16; a < 4096; a += 16) expected << line8(a, bytes.mid(a, 16));
     EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
     // The next dump takes the new format.
-    form().IDM_REWIND->trigger();
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().rewindAction()->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_TRUE(log().value(0).startsWith("00000000:  0100 0302 ")) << log().value(0).toStdString();
 }
 
 TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
 {
     open(writeFile("abc", "ABC"));
-    form().IDM_DUMP16BITS->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().format16BitsAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(dumped(), QStringList{"00000000:  4241 --43 " + QString(40, ' ') + "ABC"} + endBlock());
-    EXPECT_EQ(form().FilePointer, 3);
-    EXPECT_EQ(form().DataFile.position(), 3);
+    EXPECT_EQ(mainWindow().file().pointer(), 3);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 3);
     EXPECT_TRUE(platform.exceptions.empty());
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMP256->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(log(), QStringList{"00000003:  " + QString(50, ' ')} + endBlock());
     EXPECT_EQ(readFile("abc"), "ABC");
 }
@@ -174,24 +176,25 @@ TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
 TEST_F(DumpCommandTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
 {
     open(writeFile("a", counting(8)));
-    form().IDM_DUMP16BITS->trigger();
-    form().DataFile.seek(0);
-    form().DumpData(3);
+    mainWindow().format16BitsAction()->trigger();
+    mainWindow().file().bytes().seek(0);
+    ScreenLines lines(mainWindow());
+    Dump(mainWindow().file(), mainWindow().work(), mainWindow().format(), 3, lines);
     EXPECT_EQ(log().last(), "00000000:  0100 0302 " + QString(40, ' ') + "....");
-    EXPECT_EQ(form().FilePointer, 4);
+    EXPECT_EQ(mainWindow().file().pointer(), 4);
 }
 
 TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
 {
     open(writeFile("a", counting(100)));
     QFile::resize(path("a"), 20); // another program cuts the file
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_TRUE(platform.exceptions[0].contains("fin du fichier")) << platform.exceptions[0].toStdString();
     EXPECT_EQ(dumped().size(), 1);
-    EXPECT_EQ(form().FilePointer, 16);
-    EXPECT_EQ(form().DataFile.position(), 16); // the next dump reads from the pointer
-    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+    EXPECT_EQ(mainWindow().file().pointer(), 16);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 16); // the next dump reads from the pointer
+    EXPECT_EQ(mainWindow().statusText(), "  Hit the 'Esc' key to stop dump.");
     EXPECT_EQ(QFileInfo(path("a")).size(), 20);
 }
 
@@ -200,14 +203,14 @@ TEST_F(DumpCommandTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
     const QByteArray bytes = counting(0x30000);
     open(writeFile("a", bytes));
     constexpr int Cut = 0x19005; // inside a line, well past what the dump has read when it starts
-    QTimer::singleShot(0, &form(), [&] { QFile::resize(path("a"), Cut); }); // after the first line
-    form().IDM_DUMPFILE->trigger();
+    QTimer::singleShot(0, &mainWindow(), [&] { QFile::resize(path("a"), Cut); }); // after the first line
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Lecture au-delà de la fin du fichier « " + path("a") + " »."});
-    EXPECT_EQ(form().FilePointer, 0x19000);
-    EXPECT_EQ(form().DataFile.position(), 0x19000);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x19000);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0x19000);
     EXPECT_EQ(log().size(), 100);
     EXPECT_EQ(log().last(), line8(0x18FF0, bytes.mid(0x18FF0, 16)));
-    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+    EXPECT_EQ(mainWindow().statusText(), "  Hit the 'Esc' key to stop dump.");
 }
 
 TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
@@ -215,16 +218,16 @@ TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
     const QByteArray bytes = counting(1000);
     open(writeFile("a", bytes));
     goTo(QStringLiteral("5"));
-    form().IDM_CLEARSCREEN->trigger();
+    mainWindow().clearScreenAction()->trigger();
     InjectedFaults faults;
     faults.shortenReads(7); // lines straddle the reads
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     QStringList expected{" "};
     for (int a = 5; a < 1000; a += 16) expected << line8(a, bytes.mid(a, 16));
     EXPECT_EQ(log(), expected + QStringList({" ", "** END-OF-FILE **", ""}));
     EXPECT_TRUE(platform.exceptions.empty());
-    EXPECT_EQ(form().FilePointer, 1000);
-    EXPECT_EQ(form().DataFile.position(), 1000);
+    EXPECT_EQ(mainWindow().file().pointer(), 1000);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 1000);
 }
 
 // The bar comes once long work has run for 0.3 s. The dump's first pump lets
@@ -236,7 +239,7 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
     constexpr std::int32_t Start = 0x30000000;
     const QString big = sparseFile("big", Size);
     open(big);
-    form().show();
+    mainWindow().show();
     enum class Command { ToEof, Print };
     enum class End { Esc, FileCut };
     struct Row { const char* name; Command command; End end; };
@@ -253,27 +256,27 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
         bool shownLater = false;
         int shownValue = -1;
         int dueValue = -2;
-        QTimer::singleShot(0, &form(), [&] {
-            shownAtFirstPump = form().ProgressBar->isVisible();
+        QTimer::singleShot(0, &mainWindow(), [&] {
+            shownAtFirstPump = mainWindow().progressBar()->isVisible();
             QThread::msleep(350);
-            QTimer::singleShot(0, &form(), [&] {
-                shownLater = form().ProgressBar->isVisible();
-                shownValue = form().ProgressBar->value();
-                dueValue = int(std::int64_t(form().FilePointer - Start) * 1000 / (Size - Start));
+            QTimer::singleShot(0, &mainWindow(), [&] {
+                shownLater = mainWindow().progressBar()->isVisible();
+                shownValue = mainWindow().progressBar()->value();
+                dueValue = int(std::int64_t(mainWindow().file().pointer() - Start) * 1000 / (Size - Start));
                 if (row.end == End::Esc)
-                    form().Memo1KeyDown(27);
+                    mainWindow().stopWork();
                 else
-                    QFile::resize(big, form().FilePointer);
+                    QFile::resize(big, mainWindow().file().pointer());
             });
         });
         if (row.command == Command::Print)
-            PrintRange(platform, form(), QStringLiteral("30000000"), QStringLiteral("EOF"));
+            PrintRange(platform, mainWindow(), QStringLiteral("30000000"), QStringLiteral("EOF"));
         else
-            form().IDM_DUMPFILE->trigger();
+            mainWindow().dumpToEndAction()->trigger();
         EXPECT_FALSE(shownAtFirstPump);
         EXPECT_TRUE(shownLater);
         EXPECT_EQ(shownValue, dueValue); // through the range, not the file
-        EXPECT_TRUE(form().ProgressBar->isHidden());
+        EXPECT_TRUE(mainWindow().progressBar()->isHidden());
         EXPECT_EQ(platform.exceptions.size(), row.end == End::FileCut ? 1u : 0u);
     }
 }
@@ -284,17 +287,17 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
 TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
 {
     open(sparseFile("big", 0x40000000));
-    form().show();
+    mainWindow().show();
     QString loggedAtFirstPump;
     QString shownLater;
-    QTimer::singleShot(0, &form(), [&] {
+    QTimer::singleShot(0, &mainWindow(), [&] {
         loggedAtFirstPump = log().last();
-        QTimer::singleShot(200, &form(), [&] {
-            shownLater = form().Memo1->toPlainText().split('\n').last();
-            form().Memo1KeyDown(27);
+        QTimer::singleShot(200, &mainWindow(), [&] {
+            shownLater = mainWindow().logView()->toPlainText().split('\n').last();
+            mainWindow().stopWork();
         });
     });
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(loggedAtFirstPump, line8(0, QByteArray(16, '\0')));
     const int shownAddress = shownLater.left(8).toInt(nullptr, 16);
     EXPECT_GT(shownAddress, 0);
@@ -306,38 +309,38 @@ TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
 {
     ShowCounter spy;
     open(writeFile("a", counting(1024)));
-    form().show();
-    form().ProgressBar->installEventFilter(&spy);
-    form().IDM_DUMPFILE->trigger();
-    form().IDM_REWIND->trigger();
-    form().IDM_DUMP256->trigger();
-    PrintRange(platform, form(), QStringLiteral("0"), QStringLiteral("EOF"));
-    EXPECT_EQ(form().FilePointer, 1024);
+    mainWindow().show();
+    mainWindow().progressBar()->installEventFilter(&spy);
+    mainWindow().dumpToEndAction()->trigger();
+    mainWindow().rewindAction()->trigger();
+    mainWindow().dumpNext256Action()->trigger();
+    PrintRange(platform, mainWindow(), QStringLiteral("0"), QStringLiteral("EOF"));
+    EXPECT_EQ(mainWindow().file().pointer(), 1024);
     EXPECT_EQ(spy.shows, 0);
-    EXPECT_TRUE(form().ProgressBar->isHidden());
+    EXPECT_TRUE(mainWindow().progressBar()->isHidden());
 }
 
 TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
 {
     open(writeFile("a", counting(4096)));
     bool ran = false;
-    QTimer::singleShot(0, &form(), [&] {
+    QTimer::singleShot(0, &mainWindow(), [&] {
         ran = true;
-        form().IDM_REWIND->trigger();
-        form().IDM_DUMP256->trigger();
+        mainWindow().rewindAction()->trigger();
+        mainWindow().dumpNext256Action()->trigger();
         goTo(QStringLiteral("0"));
-        form().IDM_OPEN->trigger();
-        form().IDM_PATCH->trigger();
-        form().IDM_CLEARSCREEN->trigger();
-        form().Memo1KeyDown(27);
+        mainWindow().openAction()->trigger();
+        mainWindow().editAction()->trigger();
+        mainWindow().clearScreenAction()->trigger();
+        mainWindow().stopWork();
     });
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     ASSERT_TRUE(ran);
     EXPECT_EQ(platform.beeps.size(), 5u);
     EXPECT_TRUE(platform.fileRequests.size() == 1u && platform.modalShown.empty());
-    EXPECT_EQ(form().FilePointer, 16);
+    EXPECT_EQ(mainWindow().file().pointer(), 16);
     EXPECT_EQ(log(), (QStringList{" ", "** Dump stopped.", ""}));
-    EXPECT_FALSE(form().DumpRunning());
+    EXPECT_FALSE(mainWindow().workRunning());
 }
 
 // Esc is Esc with a modifier held too: a user reaching for it in a hurry
@@ -346,41 +349,41 @@ TEST_F(DumpCommandTest, EscWithAModifierHeldStopsTheDumpToo)
 {
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
-    form().show();
+    mainWindow().show();
     using Held = Qt::KeyboardModifiers;
     for (Held held : {Held(Qt::ShiftModifier), Held(Qt::ControlModifier), Held(Qt::AltModifier),
                       Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}) {
         SCOPED_TRACE(int(held));
-        form().IDM_REWIND->trigger();
-        form().IDM_CLEARSCREEN->trigger();
+        mainWindow().rewindAction()->trigger();
+        mainWindow().clearScreenAction()->trigger();
         // Through the shortcut override and then the key press, as a real key comes.
-        QTimer::singleShot(0, &form(), [&] { QTest::keyClick(form().Memo1, Qt::Key_Escape, held); });
-        form().IDM_DUMPFILE->trigger();
+        QTimer::singleShot(0, &mainWindow(), [&] { QTest::keyClick(mainWindow().logView(), Qt::Key_Escape, held); });
+        mainWindow().dumpToEndAction()->trigger();
         EXPECT_EQ(log(), (QStringList{" ", line8(0, bytes.left(16)), " ", "** Dump stopped.", ""}));
-        EXPECT_EQ(form().FilePointer, 16);
+        EXPECT_EQ(mainWindow().file().pointer(), 16);
     }
 }
 
 TEST_F(DumpCommandTest, ClosingTheWindowDuringADumpStopsItThenCloses)
 {
     open(writeFile("a", counting(4096)));
-    form().show();
-    QTimer::singleShot(0, &form(), [&] { form().close(); });
-    form().IDM_DUMPFILE->trigger();
-    EXPECT_TRUE(form().isVisible()); // not while the dump still had the file
+    mainWindow().show();
+    QTimer::singleShot(0, &mainWindow(), [&] { mainWindow().close(); });
+    mainWindow().dumpToEndAction()->trigger();
+    EXPECT_TRUE(mainWindow().isVisible()); // not while the dump still had the file
     EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Dump stopped.", ""}));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form().isVisible());
-    EXPECT_FALSE(form().DataFile.isOpen());
+    EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_FALSE(mainWindow().file().bytes().isOpen());
 }
 
 TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
 {
     open(writeFile("a", counting(32)));
-    form().FilePointer = 40; // only a file cut under us can leave the pointer here
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().file().setPointer(40); // only a file cut under us can leave the pointer here
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(platform.messageTexts(), QStringList{"Attempting to read beyond EOF..."});
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(platform.messageTexts().size(), 2);
     EXPECT_EQ(log(), (QStringList{"", "File size: 32 (00000020)", ""}));
 }
@@ -388,12 +391,12 @@ TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
 TEST_F(DumpCommandTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
 {
     open(sparseFile("largest", 0x7FFFFFFF)); // 2 GiB less one byte
-    ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
+    ASSERT_EQ(mainWindow().file().size(), 0x7FFFFFFF);
     goTo(QStringLiteral("7FFFFFF0"));
-    form().IDM_DUMP16BITS->trigger();
-    form().IDM_CLEARSCREEN->trigger();
-    form().IDM_DUMPFILE->trigger(); // 15 bytes: the count is raised to 16
+    mainWindow().format16BitsAction()->trigger();
+    mainWindow().clearScreenAction()->trigger();
+    mainWindow().dumpToEndAction()->trigger(); // 15 bytes: the count is raised to 16
     EXPECT_EQ(log()[1], "7FFFFFF0:  0000 0000 0000 0000 0000 0000 0000 --00 " + QString(10, ' ') + QString(15, '.'));
-    EXPECT_EQ(form().FilePointer, 0x7FFFFFFF);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFFF);
     EXPECT_TRUE(platform.exceptions.empty());
 }

@@ -4,7 +4,7 @@
 // in a clear message with the file's other bytes and its size intact.
 #include "support/FaultInjection.h"
 #include "DialogInput.h"
-#include "PatchDlgTest.h"
+#include "EditDialogTest.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/print/PrintRangeDialog.h"
 
@@ -21,13 +21,13 @@ const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 
 } // namespace
 
-class FaultTest : public PatchDlgTest {
+class FaultTest : public EditDialogTest {
 protected:
     QString file() const { return path(QStringLiteral("item.bin")); }
 
     void patchStrings(const std::function<void(PatchStringsDialog&)>& script)
     {
-        ShowPatchStrings(platform, form(), script);
+        ShowPatchStrings(platform, mainWindow(), script);
         expectPointerRule("after Patch strings");
     }
 
@@ -106,10 +106,10 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
             select(6); // Integer at 8
             changeIt();
             type("$11223344");
-            click(d.PatchButton);
+            click(d.patchButton());
             writeError = takeException();
-            EXPECT_FALSE(d.UndoButton->isEnabled());
-            EXPECT_EQ(form().FilePointer, ItemAt);
+            EXPECT_FALSE(d.undoButton()->isEnabled());
+            EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         });
         if (change == Change::Truncated)
             EXPECT_EQ(writeError, "Écriture refusée : elle allongerait le fichier " + quotedFile() + ".");
@@ -119,7 +119,7 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
                                         "son ouverture. Ouvrez-le de nouveau.");
 
         // The dump reads from the disk afresh, and is refused as well.
-        form().IDM_DUMP256->trigger();
+        mainWindow().dumpNext256Action()->trigger();
         const QString readError = takeException();
         if (change == Change::Truncated)
             EXPECT_EQ(readError, "Lecture au-delà de la fin du fichier " + quotedFile() + ".");
@@ -131,10 +131,10 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
         // Patch strings can neither load the window nor write it.
         patchStrings([&](PatchStringsDialog& d) {
             EXPECT_EQ(takeException(), readError);
-            EXPECT_EQ(d.WindowLength, 0);
-            EXPECT_FALSE(d.PatchButton->isEnabled());
+            EXPECT_EQ(d.windowLength(), 0);
+            EXPECT_FALSE(d.patchButton()->isEnabled());
             Overtype(d, 0, QStringLiteral("Z"));
-            press(d.PatchButton); // a change of length: the dialog closes, nothing written
+            press(d.patchButton()); // a change of length: the dialog closes, nothing written
             EXPECT_FALSE(d.isVisible());
         });
         EXPECT_TRUE(platform.exceptions.empty());
@@ -168,12 +168,12 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
     edit([&](EditDialog& d) {
         select(4); // Smallint at 0x10
         type("-2");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_TRUE(d.UndoButton->isEnabled());
+        EXPECT_TRUE(d.undoButton()->isEnabled());
         // Go to the new end's last byte: a Word there would pass the end.
         platform.inputAnswers.push_back(QStringLiteral("1F"));
-        click(d.SeekButton);
+        click(d.goToButton());
         select(5);
         EXPECT_EQ(takeException(), "Lecture au-delà de la fin du fichier " + quotedFile() + ".");
     });
@@ -193,21 +193,21 @@ TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWa
         select(0); // Hexadecimal
         type("11 22 33 44");
         faults.failWriteAfter(2);
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(takeException(), "Écriture interrompue dans " + quotedFile()
                                        + " : erreur d'entrée/sortie. Seuls 2 octets sur 8 ont été écrits.");
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x11, 0x22, 2, 3, 4, 5, 6, 7})));
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        EXPECT_EQ(form().FilePointer, ItemAt);
-        EXPECT_EQ(d.ItemIndex(), 0); // still selected: the user can try again
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+        EXPECT_EQ(d.selectedType(), 0); // still selected: the user can try again
 
         // One pair typed now: the other seven bytes go back as the selection read them.
         type("55");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x55, 1, 2, 3, 4, 5, 6, 7})));
-        EXPECT_TRUE(d.UndoButton->isEnabled());
-        click(d.UndoButton);
+        EXPECT_TRUE(d.undoButton()->isEnabled());
+        click(d.undoButton());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
     EXPECT_EQ(fileBytes().size(), 32);
@@ -220,11 +220,11 @@ TEST_F(FaultTest, AFullDiskBeforeTheFirstByteWritesNothing)
         select(1); // Character
         type("ABCD");
         faults.failWriteAfter(0, ENOSPC);
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(takeException(), "Échec de l'écriture dans " + quotedFile() + " : disque plein. Rien n'a été écrit.");
         // Typed back to what was shown: only the one character still changed is written.
-        type(d.ShownText.left(3) + "D");
-        click(d.PatchButton);
+        type(d.shownText().left(3) + "D");
+        click(d.patchButton());
         EXPECT_TRUE(platform.exceptions.empty());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 1, 2, 'D', 4, 5, 6, 7})));
@@ -238,14 +238,14 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
         type("200");
         faults.failSync();
         const int syncsBefore = faults.syncs;
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(faults.syncs, syncsBefore + 1);
         EXPECT_EQ(takeException(), "Écriture non confirmée dans " + quotedFile()
                                        + " : erreur d'entrée/sortie. Les octets écrits n'ont peut-être pas atteint "
                                          "le disque.");
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        EXPECT_EQ(form().FilePointer, ItemAt);
-        EXPECT_EQ(d.ItemIndex(), 2);
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+        EXPECT_EQ(d.selectedType(), 2);
     });
     // The byte went out but was not confirmed; only the item was touched.
     EXPECT_EQ(fileBytes(), layout(64, ItemAt, bytes({200, 1, 2, 3, 4, 5, 6, 7})));
@@ -255,12 +255,12 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("Q"));
         faults.failSync(EIO);
-        press(d.PatchButton);
+        press(d.patchButton());
         EXPECT_TRUE(takeException().startsWith("Écriture non confirmée"));
-        EXPECT_TRUE(d.TextChanged);
-        EXPECT_TRUE(d.PatchButton->isEnabled());
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        EXPECT_EQ(form().FilePointer, 20); // where Right still goes
+        EXPECT_TRUE(d.textChanged());
+        EXPECT_TRUE(d.patchButton()->isEnabled());
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), 20); // where Right still goes
     });
     EXPECT_EQ(fileBytes().size(), 64);
     EXPECT_EQ(fileBytes().at(0), 'Q');
@@ -272,16 +272,16 @@ TEST_F(FaultTest, AnUndoThatFailsCanBeRepeatedAtTheSameItem)
     edit([&](EditDialog& d) {
         select(5); // Word at 0x10
         type("$ABCD");
-        click(d.PatchButton);
-        ASSERT_TRUE(d.UndoButton->isEnabled());
+        click(d.patchButton());
+        ASSERT_TRUE(d.undoButton()->isEnabled());
         faults.failWriteAfter(1);
-        click(d.UndoButton);
+        click(d.undoButton());
         EXPECT_TRUE(takeException().startsWith("Écriture interrompue"));
-        EXPECT_TRUE(d.UndoButton->isEnabled());
-        EXPECT_EQ(form().FilePointer, 0x12); // still after the item written last
-        click(d.UndoButton);
+        EXPECT_TRUE(d.undoButton()->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), 0x12); // still after the item written last
+        click(d.undoButton());
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_EQ(form().FilePointer, 0x10);
+        EXPECT_EQ(mainWindow().file().pointer(), 0x10);
     });
     EXPECT_EQ(fileBytes(), layout(32, 0x10, bytes({0x34, 0x12})));
 }
@@ -294,19 +294,19 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
     goTo("28");
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("A"));
-        press(d.PatchButton);
-        ASSERT_TRUE(d.UndoButton->isEnabled());
+        press(d.patchButton());
+        ASSERT_TRUE(d.undoButton()->isEnabled());
         Overtype(d, 1, QStringLiteral("BC"));
         faults.failWriteAfter(0);
-        press(d.PatchButton);
+        press(d.patchButton());
         EXPECT_TRUE(takeException().startsWith("Échec de l'écriture"));
-        EXPECT_EQ(form().FilePointer, 80); // after the window, as the good Patch left it
-        EXPECT_TRUE(d.PatchButton->isEnabled());
-        EXPECT_TRUE(d.UndoButton->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), 80); // after the window, as the good Patch left it
+        EXPECT_TRUE(d.patchButton()->isEnabled());
+        EXPECT_TRUE(d.undoButton()->isEnabled());
 
         // "B" typed back to what was shown: only "C" is new.
-        Overtype(d, 1, d.ShownText.mid(1, 1));
-        press(d.PatchButton);
+        Overtype(d, 1, d.shownText().mid(1, 1));
+        press(d.patchButton());
         QByteArray expected = original;
         expected[40] = 'A';
         expected[42] = 'C';
@@ -314,15 +314,15 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
 
         // An Undo that fails midway can be done again, at the window.
         faults.failWriteAfter(1);
-        press(d.UndoButton);
+        press(d.undoButton());
         EXPECT_TRUE(takeException().startsWith("Écriture interrompue"));
-        EXPECT_TRUE(d.UndoButton->isEnabled());
-        press(d.UndoButton);
+        EXPECT_TRUE(d.undoButton()->isEnabled());
+        press(d.undoButton());
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_EQ(d.WindowAddress, 40);
+        EXPECT_EQ(d.windowAddress(), 40);
     });
     EXPECT_EQ(fileBytes(), original);
-    EXPECT_EQ(form().FilePointer, 80);
+    EXPECT_EQ(mainWindow().file().pointer(), 80);
 }
 
 TEST_F(FaultTest, AFailedPatchAskedForByAMoveStopsTheMove)
@@ -333,14 +333,14 @@ TEST_F(FaultTest, AFailedPatchAskedForByAMoveStopsTheMove)
         Overtype(d, 3, QStringLiteral("x"));
         platform.questionAnswers = {true};
         faults.failWriteAfter(0);
-        press(d.RightButton);
+        press(d.rightButton());
         EXPECT_TRUE(takeException().startsWith("Échec de l'écriture"));
-        EXPECT_EQ(d.WindowAddress, 0);
-        EXPECT_TRUE(d.TextChanged);
-        EXPECT_EQ(d.Edit1->text().at(3), u'x');
+        EXPECT_EQ(d.windowAddress(), 0);
+        EXPECT_TRUE(d.textChanged());
+        EXPECT_EQ(d.textEdit()->text().at(3), u'x');
     });
     EXPECT_EQ(fileBytes(), QByteArray(100, 'a'));
-    EXPECT_EQ(form().FilePointer, 40);
+    EXPECT_EQ(mainWindow().file().pointer(), 40);
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +350,7 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
 {
     openWith(0x100, ItemAt, item0to7());
     faults.failRead();
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
     expectPointerRule("after a failed dump");
 
@@ -358,12 +358,12 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
         faults.failRead();
         select(9);
         EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
-        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         select(9); // the disk answers again
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_EQ(d.Label2->text(), "64");
+        EXPECT_EQ(d.bitsLabel()->text(), "64");
     });
-    EXPECT_EQ(form().FilePointer, ItemAt + 8);
+    EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
     EXPECT_EQ(fileBytes(), layout(0x100, ItemAt, item0to7()));
 }
 
@@ -378,17 +378,17 @@ TEST_F(FaultTest, AFailedCloseStopsTheCommandAndASecondTryWorks)
         const QString next = writeFile(QStringLiteral("next.bin"), "next");
         open(next); // in the recent-file list, for reopening
         openWith(32, ItemAt, item0to7());
-        form().show();
+        mainWindow().show();
         platform.clearRecords();
         const auto run = [&] {
             switch (command) {
-            case Command::Quit: form().IDM_QUIT->trigger(); break;
+            case Command::Quit: mainWindow().quitAction()->trigger(); break;
             case Command::Open:
                 platform.fileAnswers.push_back(next);
-                form().IDM_OPEN->trigger();
+                mainWindow().openAction()->trigger();
                 break;
             case Command::Reopen:
-                for (QAction* a : form().IDM_FILE->actions())
+                for (QAction* a : mainWindow().fileMenu()->actions())
                     if (a->text().endsWith(QStringLiteral("next.bin"))) {
                         a->trigger();
                         break;
@@ -401,9 +401,9 @@ TEST_F(FaultTest, AFailedCloseStopsTheCommandAndASecondTryWorks)
         faults.failClose();
         run();
         EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
-        EXPECT_TRUE(form().isVisible()); // Quit keeps the window
+        EXPECT_TRUE(mainWindow().isVisible()); // Quit keeps the window
         EXPECT_TRUE(platform.fileRequests.empty()); // Open asked for no file
-        EXPECT_FALSE(form().DataFile.isOpen());     // nor opened one
+        EXPECT_FALSE(mainWindow().file().bytes().isOpen());     // nor opened one
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
         EXPECT_EQ(faults.closes, 1);
         platform.fileAnswers.clear();
@@ -411,10 +411,10 @@ TEST_F(FaultTest, AFailedCloseStopsTheCommandAndASecondTryWorks)
         run();
         EXPECT_TRUE(platform.exceptions.empty());
         if (command == Command::Quit) {
-            EXPECT_FALSE(form().isVisible());
+            EXPECT_FALSE(mainWindow().isVisible());
         } else {
-            EXPECT_EQ(form().FileName, next);
-            EXPECT_EQ(form().FileSize, 4);
+            EXPECT_EQ(mainWindow().file().name(), next);
+            EXPECT_EQ(mainWindow().file().size(), 4);
         }
     }
 }
@@ -427,19 +427,19 @@ TEST_F(FaultTest, AProfileFolderNobodyCanWriteEndsTheRunWithTheErrorAndLosesNoEd
     // /proc exists and takes no new file, not even from root.
     qputenv("XDG_CONFIG_HOME", "/proc");
     windows.reset();
-    windows = CreateWindows();
+    windows = CreateAppWindows();
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(2);
         type("9");
-        click(d.PatchButton);
+        click(d.patchButton());
     });
     windows.reset(); // the end of the run saves the recent files
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_EQ(platform.exceptions[0], "Impossible d'écrire dans « /proc/Tolvex.INI ».");
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({9, 1, 2, 3, 4, 5, 6, 7})));
     EXPECT_FALSE(QFile::exists("/proc/Tolvex.INI"));
-    windows = CreateWindows();
+    windows = CreateAppWindows();
 }
 
 TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
@@ -457,11 +457,11 @@ TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
     const auto print = [&] {
         platform.modalScripts.push_back([](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.Edit1->setText("0");
-            d.Edit2->setText("7FF");
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            d.fromEdit()->setText("0");
+            d.toEdit()->setText("7FF");
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
         });
-        form().IDM_PRINT->trigger();
+        mainWindow().printAction()->trigger();
     };
     print();
     ASSERT_EQ(platform.printed.size(), 1u);
@@ -472,9 +472,9 @@ TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
     EXPECT_EQ(failed.calls.count("newPage"), 1);
     EXPECT_FALSE(failed.open);
     EXPECT_EQ(failed.calls.last(), "endDoc");
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_FALSE(mainWindow().workRunning());
     EXPECT_EQ(platform.waitCursorDepth, 0);
-    EXPECT_EQ(form().FilePointer, 70 * 16); // after the last line printed
+    EXPECT_EQ(mainWindow().file().pointer(), 70 * 16); // after the last line printed
     expectPointerRule("after a failed print");
 
     platform.printerSetup.failAtText = -1;
@@ -482,6 +482,6 @@ TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
     EXPECT_TRUE(platform.exceptions.empty());
     ASSERT_EQ(platform.printed.size(), 1u);
     EXPECT_EQ(platform.printed[0]->texts.size(), 4u + 128u);
-    EXPECT_EQ(form().FilePointer, 0x800);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x800);
     EXPECT_EQ(fileBytes(), counting(0x800));
 }

@@ -59,7 +59,7 @@ private:
 
 class FindTest : public TolvexTest {
 protected:
-    bool find(const FindInput& input) { return FindWith(platform, form(), input); }
+    bool find(const FindInput& input) { return FindWith(platform, mainWindow(), input); }
 
     // Dump > Find... with `input`; `during` runs at the first moment the
     // search lets messages through.
@@ -68,13 +68,13 @@ protected:
         platform.modalScripts.push_back([this, input, during, afterMs](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, input);
-            QTest::mouseClick(d.FindButton, Qt::LeftButton);
-            QTimer::singleShot(afterMs, &form(), during);
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
+            QTimer::singleShot(afterMs, &mainWindow(), during);
         });
-        form().IDM_FIND->trigger();
+        mainWindow().findAction()->trigger();
     }
 
-    void pressEscInLog() { QTest::keyClick(form().Memo1, Qt::Key_Escape); }
+    void pressEscInLog() { QTest::keyClick(mainWindow().logView(), Qt::Key_Escape); }
 
     // A file of `size` zero bytes on disk, with `tail` as its last bytes.
     QString zerosEndingIn(const QString& name, qint64 size, const QByteArray& tail)
@@ -134,7 +134,7 @@ TEST_F(FindTest, FindsTheFirstMatchFromThePointerOn)
         SCOPED_TRACE(c.what);
         open(writeFile("find.bin", c.file));
         if (c.pointer != 0) goTo(rtl::IntToHex8(c.pointer));
-        ASSERT_EQ(form().FilePointer, c.pointer);
+        ASSERT_EQ(mainWindow().file().pointer(), c.pointer);
         platform.clearRecords();
         const QStringList logBefore = log();
 
@@ -142,16 +142,16 @@ TEST_F(FindTest, FindsTheFirstMatchFromThePointerOn)
         if (c.match >= 0) {
             EXPECT_TRUE(platform.messages.empty());
             EXPECT_EQ(log(), logBefore + QStringList({foundLine(c.match), ""}));
-            EXPECT_EQ(form().FilePointer, c.match);
+            EXPECT_EQ(mainWindow().file().pointer(), c.match);
         } else {
             EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
             EXPECT_EQ(platform.messages.at(0).kind, AlertKind::Warning);
             EXPECT_EQ(log(), logBefore);
-            EXPECT_EQ(form().FilePointer, c.pointer);
+            EXPECT_EQ(mainWindow().file().pointer(), c.pointer);
         }
-        EXPECT_EQ(form().DataFile.position(), form().FilePointer);
+        EXPECT_EQ(mainWindow().file().bytes().position(), mainWindow().file().pointer());
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_EQ(form().StatusText(), "  ");
+        EXPECT_EQ(mainWindow().statusText(), "  ");
         EXPECT_EQ(readFile("find.bin"), c.file);
     }
 }
@@ -160,23 +160,23 @@ TEST_F(FindTest, FindNextGoesOnFromTheByteAfterThePointerWithTheLastChoices)
 {
     open(writeFile("a.bin", "..aAa..AA.a"));
     EXPECT_FALSE(find({"aa", false, true}));
-    EXPECT_EQ(form().FilePointer, 2);
-    form().IDM_FINDNEXT->trigger(); // overlapping matches count
-    EXPECT_EQ(form().FilePointer, 3);
-    form().IDM_FINDNEXT->trigger();
-    EXPECT_EQ(form().FilePointer, 7);
+    EXPECT_EQ(mainWindow().file().pointer(), 2);
+    mainWindow().findNextAction()->trigger(); // overlapping matches count
+    EXPECT_EQ(mainWindow().file().pointer(), 3);
+    mainWindow().findNextAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 7);
     EXPECT_EQ(logTail(6), (QStringList{foundLine(2), "", foundLine(3), "", foundLine(7), ""}));
     EXPECT_TRUE(platform.messages.empty());
 
-    form().IDM_FINDNEXT->trigger(); // no wrap-around
+    mainWindow().findNextAction()->trigger(); // no wrap-around
     EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
-    EXPECT_EQ(form().FilePointer, 7);
-    EXPECT_EQ(form().DataFile.position(), 7);
+    EXPECT_EQ(mainWindow().file().pointer(), 7);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 7);
     goTo("B"); // the end of the file
     platform.clearRecords();
-    form().IDM_FINDNEXT->trigger();
+    mainWindow().findNextAction()->trigger();
     EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
-    EXPECT_EQ(form().FilePointer, 11);
+    EXPECT_EQ(mainWindow().file().pointer(), 11);
     EXPECT_TRUE(platform.modalShown.empty()); // the dialog only for the first search
 }
 
@@ -184,19 +184,19 @@ TEST_F(FindTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
 {
     open(writeFile("a.bin", "xxNeedle"));
     goTo("2");
-    form().IDM_FINDNEXT->trigger(); // cancelled: nothing searched, nothing kept
+    mainWindow().findNextAction()->trigger(); // cancelled: nothing searched, nothing kept
     EXPECT_EQ(platform.modalShown, std::vector<QString>{"Find"});
-    EXPECT_FALSE(form().LastSearch.has_value());
-    EXPECT_EQ(form().FilePointer, 2);
+    EXPECT_FALSE(windows->findDialog->lastSearch().has_value());
+    EXPECT_EQ(mainWindow().file().pointer(), 2);
 
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, {"Needle"});
-        QTest::mouseClick(d.FindButton, Qt::LeftButton);
+        QTest::mouseClick(d.findButton(), Qt::LeftButton);
     });
-    form().IDM_FINDNEXT->trigger();
+    mainWindow().findNextAction()->trigger();
     EXPECT_EQ(platform.modalShown.size(), 2u);
-    EXPECT_EQ(form().FilePointer, 2); // a match at the pointer counts
+    EXPECT_EQ(mainWindow().file().pointer(), 2); // a match at the pointer counts
     EXPECT_EQ(logTail(2), (QStringList{foundLine(2), ""}));
 }
 
@@ -233,15 +233,15 @@ TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, c.input);
-            d.FindButton->setFocus();
-            QTest::mouseClick(d.FindButton, Qt::LeftButton);
+            d.findButton()->setFocus();
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
             open = d.isVisible();
-            focusInField = d.focusWidget() == d.Edit1;
-            textAfter = d.Edit1->text();
-            cursorAfter = d.Edit1->cursorPosition();
-            QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+            focusInField = d.focusWidget() == d.searchEdit();
+            textAfter = d.searchEdit()->text();
+            cursorAfter = d.searchEdit()->cursorPosition();
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
-        form().IDM_FIND->trigger();
+        mainWindow().findAction()->trigger();
         EXPECT_TRUE(open);
         EXPECT_TRUE(focusInField);
         EXPECT_EQ(textAfter, c.input.text);
@@ -255,9 +255,9 @@ TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
             EXPECT_EQ(platform.messageTexts(), QStringList{c.message});
             EXPECT_EQ(platform.messages.at(0).kind, AlertKind::Warning);
         }
-        EXPECT_FALSE(form().LastSearch.has_value());
-        EXPECT_EQ(form().FilePointer, 3);
-        EXPECT_EQ(form().DataFile.position(), 3);
+        EXPECT_FALSE(windows->findDialog->lastSearch().has_value());
+        EXPECT_EQ(mainWindow().file().pointer(), 3);
+        EXPECT_EQ(mainWindow().file().bytes().position(), 3);
         EXPECT_EQ(log(), logBefore);
         EXPECT_EQ(readFile("a.bin"), bytes);
     }
@@ -273,38 +273,38 @@ TEST_F(FindTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly
         bool operator==(const Shown&) const = default;
     };
     const auto shown = [](const FindDialog& d) {
-        return Shown{d.Edit1->text(), d.HexadecimalButton->isChecked(), d.IgnoreCaseBox->isChecked(),
-                     d.IgnoreCaseBox->isEnabled()};
+        return Shown{d.searchEdit()->text(), d.hexadecimalButton()->isChecked(), d.ignoreCaseBox()->isChecked(),
+                     d.ignoreCaseBox()->isEnabled()};
     };
     open(writeFile("a.bin", "xa"));
     std::vector<Shown> seen;
     // The first showing, then one whose changes are cancelled.
     platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<FindDialog&>(d))); });
-    form().IDM_FIND->trigger();
+    mainWindow().findAction()->trigger();
     EXPECT_FALSE(find({"A", false, true}));
-    EXPECT_EQ(form().FilePointer, 1);
+    EXPECT_EQ(mainWindow().file().pointer(), 1);
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
         seen.push_back(shown(d));
         FillFind(d, {"zz", true});
         seen.push_back(shown(d));
     });
-    form().IDM_FIND->trigger();
+    mainWindow().findAction()->trigger();
     platform.modalScripts.push_back([&](ModalDialog& d) { seen.push_back(shown(static_cast<FindDialog&>(d))); });
-    form().IDM_FIND->trigger();
+    mainWindow().findAction()->trigger();
     EXPECT_EQ(seen, (std::vector<Shown>{{"", false, false, true},
                                         {"A", false, true, true},
                                         {"zz", true, true, false}, // the box keeps its mark, disabled
                                         {"A", false, true, true}}));
 
     // Hexadecimal with the box still marked: the case counts.
-    form().IDM_REWIND->trigger();
+    mainWindow().rewindAction()->trigger();
     platform.clearRecords();
     EXPECT_FALSE(find({"41", true}));
     EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
-    EXPECT_TRUE(form().LastSearch->ignoreCase);
+    EXPECT_TRUE(windows->findDialog->lastSearch()->request.ignoreCase);
     EXPECT_FALSE(find({"61", true}));
-    EXPECT_EQ(form().FilePointer, 1);
+    EXPECT_EQ(mainWindow().file().pointer(), 1);
 }
 
 TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
@@ -314,32 +314,32 @@ TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
     goTo("10");
     QString statusDuring;
     findAndMeanwhile({"Needle"}, [&] {
-        statusDuring = form().StatusText();
+        statusDuring = mainWindow().statusText();
         pressEscInLog();
     });
     EXPECT_EQ(statusDuring, "  Searching... Hit the 'Esc' key to stop.");
     EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
     EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(form().FilePointer, 0x10);
-    EXPECT_EQ(form().DataFile.position(), 0x10);
-    EXPECT_EQ(form().StatusText(), "  ");
-    EXPECT_FALSE(form().DumpRunning());
+    EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
+    EXPECT_EQ(mainWindow().statusText(), "  ");
+    EXPECT_FALSE(mainWindow().workRunning());
 
     // An Esc between searches changes nothing: the next one clears it first.
-    form().Memo1KeyDown(27);
-    form().IDM_FINDNEXT->trigger();
-    EXPECT_EQ(form().FilePointer, size - 6);
+    mainWindow().stopWork();
+    mainWindow().findNextAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), size - 6);
     EXPECT_EQ(logTail(2), (QStringList{foundLine(std::int32_t(size - 6)), ""}));
 }
 
 TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
 {
     ShowCounter counter;
-    form().show();
-    form().ProgressBar->installEventFilter(&counter);
+    mainWindow().show();
+    mainWindow().progressBar()->installEventFilter(&counter);
     open(writeFile("small.bin", "xxNeedle"));
     EXPECT_FALSE(find({"Needle"}));
-    EXPECT_EQ(form().FilePointer, 2);
+    EXPECT_EQ(mainWindow().file().pointer(), 2);
     EXPECT_EQ(counter.shows, 0);
 
     const SlowReads slow(std::chrono::milliseconds(20)); // 100 blocks: two seconds at least
@@ -347,17 +347,17 @@ TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
     bool visible = false;
     int value = -1;
     findAndMeanwhile({"Needle"}, [&] {
-        visible = form().ProgressBar->isVisible();
-        value = form().ProgressBar->value();
+        visible = mainWindow().progressBar()->isVisible();
+        value = mainWindow().progressBar()->value();
         pressEscInLog();
     }, 450);
     EXPECT_TRUE(visible);
     EXPECT_EQ(counter.shows, 1);
     EXPECT_GT(value, 50);   // of 1000: well under way
     EXPECT_LT(value, 1000); // not yet through
-    EXPECT_FALSE(form().ProgressBar->isVisible()); // gone at the end
+    EXPECT_FALSE(mainWindow().progressBar()->isVisible()); // gone at the end
     EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
-    EXPECT_EQ(form().StatusText(), "  ");
+    EXPECT_EQ(mainWindow().statusText(), "  ");
 }
 
 TEST_F(FindTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
@@ -366,36 +366,36 @@ TEST_F(FindTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
     bool ran = false;
     findAndMeanwhile({"Needle"}, [&] {
         ran = true;
-        form().IDM_REWIND->trigger();
-        form().IDM_DUMP256->trigger();
-        form().IDM_DUMPFILE->trigger();
+        mainWindow().rewindAction()->trigger();
+        mainWindow().dumpNext256Action()->trigger();
+        mainWindow().dumpToEndAction()->trigger();
         goTo(QStringLiteral("0"));
-        form().IDM_OPEN->trigger();
-        form().IDM_PATCH->trigger();
-        form().IDM_PATCHSTRING->trigger();
-        form().IDM_PRINT->trigger();
-        form().IDM_FIND->trigger();
-        form().IDM_FINDNEXT->trigger();
-        form().IDM_CLEARSCREEN->trigger();
-        form().Memo1KeyDown(27);
+        mainWindow().openAction()->trigger();
+        mainWindow().editAction()->trigger();
+        mainWindow().patchStringsAction()->trigger();
+        mainWindow().printAction()->trigger();
+        mainWindow().findAction()->trigger();
+        mainWindow().findNextAction()->trigger();
+        mainWindow().clearScreenAction()->trigger();
+        mainWindow().stopWork();
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(platform.beeps.size(), 10u);
     EXPECT_EQ(platform.modalShown.size(), 1u); // the first Find's own
     EXPECT_EQ(platform.fileRequests.size(), 1u);
-    EXPECT_EQ(form().FilePointer, 0);
+    EXPECT_EQ(mainWindow().file().pointer(), 0);
     EXPECT_EQ(log(), (QStringList{"** Search stopped.", ""}));
-    EXPECT_FALSE(form().DumpRunning());
+    EXPECT_FALSE(mainWindow().workRunning());
 }
 
 TEST_F(FindTest, WhileADumpRunsFindAndFindNextAreRefused)
 {
     open(writeFile("a.bin", counting(4096)));
-    QTimer::singleShot(0, &form(), [&] {
-        form().IDM_FIND->trigger();
-        form().IDM_FINDNEXT->trigger();
+    QTimer::singleShot(0, &mainWindow(), [&] {
+        mainWindow().findAction()->trigger();
+        mainWindow().findNextAction()->trigger();
     });
-    form().IDM_DUMPFILE->trigger();
+    mainWindow().dumpToEndAction()->trigger();
     EXPECT_EQ(platform.beeps, (std::vector<BeepKind>{BeepKind::Default, BeepKind::Default}));
     EXPECT_TRUE(platform.modalShown.empty());
 }
@@ -403,13 +403,13 @@ TEST_F(FindTest, WhileADumpRunsFindAndFindNextAreRefused)
 TEST_F(FindTest, ClosingTheWindowDuringASearchStopsItThenCloses)
 {
     open(zerosEndingIn("big.bin", 4LL * Block, "Needle"));
-    form().show();
-    findAndMeanwhile({"Needle"}, [&] { form().close(); });
-    EXPECT_TRUE(form().isVisible()); // not while the search still had the file
+    mainWindow().show();
+    findAndMeanwhile({"Needle"}, [&] { mainWindow().close(); });
+    EXPECT_TRUE(mainWindow().isVisible()); // not while the search still had the file
     EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form().isVisible());
-    EXPECT_FALSE(form().DataFile.isOpen());
+    EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_FALSE(mainWindow().file().bytes().isOpen());
 }
 
 TEST_F(FindTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
@@ -432,14 +432,14 @@ TEST_F(FindTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
         ASSERT_EQ(platform.exceptions.size(), 1u);
         const QString error = platform.exceptions[0];
         EXPECT_TRUE(platform.messages.empty());
-        EXPECT_EQ(form().FilePointer, 0);
-        EXPECT_EQ(form().DataFile.position(), 0);
-        EXPECT_EQ(form().StatusText(), "  ");
-        EXPECT_TRUE(form().ProgressBar->isHidden());
-        EXPECT_FALSE(form().DumpRunning());
+        EXPECT_EQ(mainWindow().file().pointer(), 0);
+        EXPECT_EQ(mainWindow().file().bytes().position(), 0);
+        EXPECT_EQ(mainWindow().statusText(), "  ");
+        EXPECT_TRUE(mainWindow().progressBar()->isHidden());
+        EXPECT_FALSE(mainWindow().workRunning());
 
         platform.clearRecords();
-        form().IDM_DUMP256->trigger();
+        mainWindow().dumpNext256Action()->trigger();
         EXPECT_EQ(platform.exceptions, std::vector<QString>{error});
     }
 }
@@ -450,7 +450,7 @@ TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
     EXPECT_FALSE(find({"a"}));
     open(path("missing.bin"));
     platform.clearRecords();
-    form().IDM_FINDNEXT->trigger();
+    mainWindow().findNextAction()->trigger();
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -459,18 +459,18 @@ TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
 {
     const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2)); // sparse
     open(file);
-    ASSERT_EQ(form().FileSize, 0x7FFFFFFF);
+    ASSERT_EQ(mainWindow().file().size(), 0x7FFFFFFF);
     goTo("7FFFFFF0");
     EXPECT_FALSE(find({"00 00", true}));
-    EXPECT_EQ(form().FilePointer, 0x7FFFFFF0);
-    form().IDM_FINDNEXT->trigger();
-    EXPECT_EQ(form().FilePointer, 0x7FFFFFF1);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFF0);
+    mainWindow().findNextAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFF1);
     EXPECT_FALSE(find({"0102", true}));
-    EXPECT_EQ(form().FilePointer, 0x7FFFFFFD);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFFD);
     goTo("7FFFFFFF"); // the end: nothing after it, and one past it is no address
     platform.clearRecords();
-    form().IDM_FINDNEXT->trigger();
+    mainWindow().findNextAction()->trigger();
     EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
-    EXPECT_EQ(form().FilePointer, 0x7FFFFFFF);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFFF);
     EXPECT_TRUE(platform.exceptions.empty());
 }

@@ -54,13 +54,13 @@ protected:
     void goTo(const QString& typed)
     {
         platform.inputAnswers.push_back(typed);
-        form().IDM_SEEK->trigger();
+        mainWindow().goToAction()->trigger();
     }
 
     QStringList log() const
     {
         QStringList lines;
-        for (const auto& l : windows->DumpForm->Log().lines()) lines << l;
+        for (const auto& l : windows->mainWindow->log().lines()) lines << l;
         return lines;
     }
 };

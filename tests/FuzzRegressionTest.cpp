@@ -148,17 +148,17 @@ TEST_F(FuzzRegressionPrint, PrintDialogTakesNoLigatureForHexadecimalDigits)
         bool closed = false;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.Edit1->setText(c.from);
-            d.Edit2->setText(c.to);
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            d.fromEdit()->setText(c.from);
+            d.toEdit()->setText(c.to);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
             closed = !d.isVisible();
         });
-        form().IDM_PRINT->trigger();
+        mainWindow().printAction()->trigger();
         EXPECT_EQ(closed, c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(platform.messageTexts().isEmpty());
-            EXPECT_EQ(form().PrintFrom, 0xFF);
-            EXPECT_EQ(form().PrintTo, 0x3FF);
+            EXPECT_EQ(windows->printRangeDialog->from(), 0xFF);
+            EXPECT_EQ(windows->printRangeDialog->to(), 0x3FF);
         } else {
             EXPECT_EQ(platform.messageTexts(), QStringList{"Invalid file address!"});
         }

@@ -2,7 +2,7 @@
 
 #include "app/ui/AboutDialog.h"
 #include "app/edit/PatchStringsDialog.h"
-#include "app/ui/Toolset.h"
+#include "app/ui/Alert.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -25,11 +25,11 @@ protected:
     // Shows the window with the focus in the log, as a person finds it.
     void showWithFocusInLog()
     {
-        form().show();
-        QApplication::setActiveWindow(&form());
-        form().Memo1->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-        ASSERT_EQ(QApplication::focusWidget(), form().Memo1);
+        mainWindow().show();
+        QApplication::setActiveWindow(&mainWindow());
+        mainWindow().logView()->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
+        ASSERT_EQ(QApplication::focusWidget(), mainWindow().logView());
     }
     void press(QKeyCombination key) { QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers()); }
 };
@@ -38,57 +38,56 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithNoFileAndTheFileCommandsDisabled)
 {
-    EXPECT_EQ(form().windowTitle(), "TOLVEX version 1.0");
-    EXPECT_FALSE(form().IDM_DO_IT->menuAction()->isEnabled());
-    EXPECT_FALSE(form().IDM_OPTIONS->menuAction()->isEnabled());
-    EXPECT_FALSE(form().IDM_REWIND->isEnabled());
-    EXPECT_FALSE(form().IDM_PRINT->isEnabled());
-    EXPECT_TRUE(form().IDM_OPEN->isEnabled());
-    EXPECT_TRUE(form().IDM_QUIT->isEnabled());
-    EXPECT_TRUE(form().IDM_ABOUT->isEnabled());
-    EXPECT_TRUE(form().IDM_DUMP8BITS->isChecked());
-    EXPECT_FALSE(form().IDM_DUMP16BITS->isChecked());
+    EXPECT_EQ(mainWindow().windowTitle(), "TOLVEX version 1.0");
+    EXPECT_FALSE(mainWindow().dumpMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(mainWindow().optionsMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(mainWindow().rewindAction()->isEnabled());
+    EXPECT_FALSE(mainWindow().printAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().openAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().quitAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().aboutAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().format8BitsAction()->isChecked());
+    EXPECT_FALSE(mainWindow().format16BitsAction()->isChecked());
     EXPECT_EQ(log(), QStringList{QString()});
-    EXPECT_TRUE(form().FileName.isEmpty());
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_TRUE(mainWindow().file().name().isEmpty());
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
 {
     struct Item { QAction* action; const char* caption; QKeySequence shortcut; };
-    MainWindow& f = form();
+    MainWindow& f = mainWindow();
     const Item items[] = {
-        {f.IDM_OPEN, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {f.IDM_REWIND, "&Rewind", {}},
-        {f.IDM_PRINT, "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {f.IDM_QUIT, "&Quit", QKeySequence(Qt::ALT | Qt::Key_F4)},
-        {f.IDM_DUMPFILE, "&To EOF", {}},
-        {f.IDM_DUMP256, "&Next 256 bytes", QKeySequence(Qt::Key_F12)},
-        {f.IDM_PATCH, "&Edit...", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {f.IDM_PATCHSTRING, "Patch &strings...", {}},
-        {f.IDM_SEEK, "&Go to...", QKeySequence(Qt::CTRL | Qt::Key_G)},
-        {f.IDM_FIND, "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {f.IDM_FINDNEXT, "Find &next", QKeySequence(Qt::Key_F3)},
-        {f.IDM_DUMP8BITS, "Dump format: 8 bits", {}},
-        {f.IDM_DUMP16BITS, "Dump format: 16 bits", {}},
-        {f.IDM_CLEARSCREEN, "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {f.IDM_ABOUT, "&About...", {}},
+        {f.openAction(), "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {f.rewindAction(), "&Rewind", {}},
+        {f.printAction(), "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {f.quitAction(), "&Quit", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {f.dumpToEndAction(), "&To EOF", {}},
+        {f.dumpNext256Action(), "&Next 256 bytes", QKeySequence(Qt::Key_F12)},
+        {f.editAction(), "&Edit...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {f.patchStringsAction(), "Patch &strings...", {}},
+        {f.goToAction(), "&Go to...", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {f.findAction(), "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {f.findNextAction(), "Find &next", QKeySequence(Qt::Key_F3)},
+        {f.format8BitsAction(), "Dump format: 8 bits", {}},
+        {f.format16BitsAction(), "Dump format: 16 bits", {}},
+        {f.clearScreenAction(), "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {f.aboutAction(), "&About...", {}},
     };
     for (const auto& item : items) {
         EXPECT_EQ(item.action->text(), item.caption);
         EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.caption;
     }
-    EXPECT_EQ(f.IDM_CLEARSCREEN->statusTip(), "Clear screen to avoid flicker");
-    EXPECT_EQ(f.IDM_FILE->title(), "&File");
-    EXPECT_EQ(f.IDM_DO_IT->title(), "&Dump");
-    EXPECT_EQ(f.IDM_OPTIONS->title(), "&Options");
-    EXPECT_EQ(f.IDM_HELP->title(), "?");
+    EXPECT_EQ(f.clearScreenAction()->statusTip(), "Clear screen to avoid flicker");
+    EXPECT_EQ(f.fileMenu()->title(), "&File");
+    EXPECT_EQ(f.dumpMenu()->title(), "&Dump");
+    EXPECT_EQ(f.optionsMenu()->title(), "&Options");
+    EXPECT_EQ(f.helpMenu()->title(), "?");
     // Separators stand where the menu tree has them.
     QStringList file;
-    for (QAction* a : f.IDM_FILE->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : f.fileMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(file.mid(0, 6), (QStringList{"&Open...", "&Rewind", "-", "&Print...", "-", "&Quit"}));
     QStringList dump;
-    for (QAction* a : f.IDM_DO_IT->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : f.dumpMenu()->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
                                  "&Find...", "Find &next"}));
 }
@@ -97,7 +96,7 @@ TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
 {
     showWithFocusInLog();
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    form().Memo1->selectAll();
+    mainWindow().logView()->selectAll();
     for (QKeyCombination key : {QKeyCombination(Qt::Key_F12), Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_G,
                                 Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_F,
                                 QKeyCombination(Qt::Key_F3)})
@@ -114,10 +113,10 @@ TEST_F(MainWindowTest, CtrlCInTheLogClearsItOnceAFileIsOpenAndNeverCopies)
     open(writeFile("a.bin", "Hello"));
     showWithFocusInLog();
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    form().Memo1->selectAll();
+    mainWindow().logView()->selectAll();
     press(Qt::CTRL | Qt::Key_C);
-    EXPECT_EQ(form().Log().count(), 0);
-    EXPECT_EQ(form().Memo1->toPlainText(), "");
+    EXPECT_EQ(mainWindow().log().count(), 0);
+    EXPECT_EQ(mainWindow().logView()->toPlainText(), "");
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     press(Qt::Key_F12); // and the Dump shortcuts now fire
     EXPECT_EQ(log().first(), "00000000:  48 65 6C 6C 6F " + QString(35, ' ') + "Hello");
@@ -130,12 +129,12 @@ TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
     open(writeFile("a.bin", "Hello"));
     showWithFocusInLog();
     int checked = 0;
-    for (QMenu* menu : {form().IDM_FILE, form().IDM_DO_IT, form().IDM_OPTIONS, form().IDM_HELP}) {
+    for (QMenu* menu : {mainWindow().fileMenu(), mainWindow().dumpMenu(), mainWindow().optionsMenu(), mainWindow().helpMenu()}) {
         for (QAction* action : menu->actions()) {
-            if (action->shortcut().isEmpty() || action == form().IDM_QUIT) continue;
+            if (action->shortcut().isEmpty() || action == mainWindow().quitAction()) continue;
             SCOPED_TRACE(action->text().toStdString());
             QSignalSpy fired(action, &QAction::triggered);
-            form().Memo1->setFocus();
+            mainWindow().logView()->setFocus();
             press(action->shortcut()[0]);
             EXPECT_EQ(fired.count(), 1);
             ++checked;
@@ -146,29 +145,29 @@ TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
 
 TEST_F(MainWindowTest, AddLineKeepsTheLast100LinesAndTheViewFollows)
 {
-    for (int i = 1; i <= 99; ++i) form().AddLine(QString::number(i)); // plus the initial empty line
-    EXPECT_EQ(form().Log().count(), 100);
+    for (int i = 1; i <= 99; ++i) mainWindow().addLine(QString::number(i)); // plus the initial empty line
+    EXPECT_EQ(mainWindow().log().count(), 100);
     EXPECT_EQ(log().first(), "");
-    form().AddLine(QStringLiteral("100"));
-    EXPECT_EQ(form().Log().count(), 100);
+    mainWindow().addLine(QStringLiteral("100"));
+    EXPECT_EQ(mainWindow().log().count(), 100);
     EXPECT_EQ(log().first(), "1");
-    form().FlushLog();
-    EXPECT_EQ(form().Memo1->toPlainText(), log().join('\n'));
-    form().IDM_CLEARSCREEN->setEnabled(true);
-    form().IDM_CLEARSCREENClick();
-    EXPECT_EQ(form().Log().count(), 0);
-    form().AddLine(QStringLiteral("first"));
-    form().FlushLog();
-    EXPECT_EQ(form().Memo1->toPlainText(), "first");
+    mainWindow().flushLog();
+    EXPECT_EQ(mainWindow().logView()->toPlainText(), log().join('\n'));
+    mainWindow().clearScreenAction()->setEnabled(true);
+    mainWindow().clearScreen();
+    EXPECT_EQ(mainWindow().log().count(), 0);
+    mainWindow().addLine(QStringLiteral("first"));
+    mainWindow().flushLog();
+    EXPECT_EQ(mainWindow().logView()->toPlainText(), "first");
 }
 
 TEST_F(MainWindowTest, ShowStatusPutsTwoSpacesInFrontAndCutsTo255)
 {
-    form().ShowStatus(QStringLiteral("abc"));
-    EXPECT_EQ(form().StatusText(), "  abc");
+    mainWindow().showStatus(QStringLiteral("abc"));
+    EXPECT_EQ(mainWindow().statusText(), "  abc");
     const QString longText(255, 'x');
-    form().ShowStatus(longText);
-    EXPECT_EQ(form().StatusText(), "  " + longText.left(253));
+    mainWindow().showStatus(longText);
+    EXPECT_EQ(mainWindow().statusText(), "  " + longText.left(253));
 }
 
 TEST_F(MainWindowTest, AlertBeepsAndShowsTheBoxOfItsKind)
@@ -186,56 +185,56 @@ TEST_F(MainWindowTest, AlertBeepsAndShowsTheBoxOfItsKind)
 
 TEST_F(MainWindowTest, AboutShowsTheVersionAndTheWarning)
 {
-    AboutDialog* about = form().AboutBoxDialog;
+    AboutDialog* about = windows->aboutDialog.get();
     QString version;
     platform.modalScripts.push_back([&](ModalDialog&) {
-        version = about->Version->text();
-        QTest::mouseClick(about->OKButton, Qt::LeftButton);
+        version = about->versionLabel()->text();
+        QTest::mouseClick(about->okButton(), Qt::LeftButton);
     });
-    form().IDM_ABOUT->trigger();
+    mainWindow().aboutAction()->trigger();
     EXPECT_EQ(platform.modalShown, std::vector<QString>{"About Tolvex..."});
     EXPECT_EQ(version, "TOLVEX version 1.0");
     EXPECT_EQ(about->modalResult(), ModalDialog::mrOk);
     EXPECT_FALSE(about->isVisible());
-    EXPECT_EQ(about->Ligne2->text(), "Hexadecimal File Editor");
-    const QStringList lines = about->Memo1->toPlainText().split('\n');
+    EXPECT_EQ(about->titleLabel()->text(), "Hexadecimal File Editor");
+    const QStringList lines = about->warningText()->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 19);
     EXPECT_EQ(lines[0], "** WARNING **");
     EXPECT_EQ(lines[3], "strictly on an \"as is\" basis, without any warranty of any kind, implied or ");
     EXPECT_EQ(lines[17], "laws and should NEVER be attempted.");
-    EXPECT_TRUE(about->Memo1->isReadOnly());
+    EXPECT_TRUE(about->warningText()->isReadOnly());
 }
 
 TEST_F(MainWindowTest, EditAndPatchStringsShowTheirDialogs)
 {
     open(writeFile("a.bin", QByteArray(64, 'x')));
-    form().IDM_PATCH->trigger();
-    form().IDM_PATCHSTRING->trigger();
+    mainWindow().editAction()->trigger();
+    mainWindow().patchStringsAction()->trigger();
     EXPECT_EQ(platform.modalShown, (std::vector<QString>{"Edit file", "Patch strings"}));
 }
 
 TEST_F(MainWindowTest, FormatOptionsSwapTheMarkOnEveryClick)
 {
     open(writeFile("a.bin", "Hello!"));
-    MainWindow& f = form();
-    f.IDM_DUMP8BITS->trigger(); // clicking the marked item selects 16 bits
-    EXPECT_FALSE(f.IDM_DUMP8BITS->isChecked());
-    EXPECT_TRUE(f.IDM_DUMP16BITS->isChecked());
-    f.IDM_DUMP256->trigger();
+    MainWindow& f = mainWindow();
+    f.format8BitsAction()->trigger(); // clicking the marked item selects 16 bits
+    EXPECT_FALSE(f.format8BitsAction()->isChecked());
+    EXPECT_TRUE(f.format16BitsAction()->isChecked());
+    f.dumpNext256Action()->trigger();
     EXPECT_EQ(log()[3], "00000000:  6548 6C6C 216F " + QString(35, ' ') + "Hello!");
-    f.IDM_DUMP16BITS->trigger();
-    EXPECT_TRUE(f.IDM_DUMP8BITS->isChecked());
-    EXPECT_FALSE(f.IDM_DUMP16BITS->isChecked());
-    f.IDM_DUMP16BITS->trigger(); // the unmarked item takes the mark
-    EXPECT_TRUE(f.IDM_DUMP16BITS->isChecked());
-    EXPECT_FALSE(f.IDM_DUMP8BITS->isChecked());
+    f.format16BitsAction()->trigger();
+    EXPECT_TRUE(f.format8BitsAction()->isChecked());
+    EXPECT_FALSE(f.format16BitsAction()->isChecked());
+    f.format16BitsAction()->trigger(); // the unmarked item takes the mark
+    EXPECT_TRUE(f.format16BitsAction()->isChecked());
+    EXPECT_FALSE(f.format8BitsAction()->isChecked());
 }
 
 TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
 {
-    MainWindow& f = form();
+    MainWindow& f = mainWindow();
     QStringList options;
-    for (QAction* a : f.IDM_OPTIONS->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : f.optionsMenu()->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QStringList formats;
     for (const DumpFormatInfo& info : DumpFormats) formats << info.caption.toString();
     EXPECT_EQ(options, formats + QStringList({"-", "&Clear screen"}));
@@ -244,20 +243,20 @@ TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
     // gives way to the next format, an unmarked one takes the mark.
     struct Click { DumpFormat before; QAction* item; DumpFormat after; };
     const Click clicks[] = {
-        {DumpFormat::Bits8, f.IDM_DUMP8BITS, DumpFormat::Bits16},
-        {DumpFormat::Bits8, f.IDM_DUMP16BITS, DumpFormat::Bits16},
-        {DumpFormat::Bits16, f.IDM_DUMP16BITS, DumpFormat::Bits8},
-        {DumpFormat::Bits16, f.IDM_DUMP8BITS, DumpFormat::Bits8},
+        {DumpFormat::Bits8, f.format8BitsAction(), DumpFormat::Bits16},
+        {DumpFormat::Bits8, f.format16BitsAction(), DumpFormat::Bits16},
+        {DumpFormat::Bits16, f.format16BitsAction(), DumpFormat::Bits8},
+        {DumpFormat::Bits16, f.format8BitsAction(), DumpFormat::Bits8},
     };
     open(writeFile("a.bin", "Hello!"));
     for (const Click& click : clicks) {
         SCOPED_TRACE(click.item->text().toStdString() + " from " + Describe(click.before).caption.toString().toStdString());
-        if (f.Format != click.before) f.IDM_DUMP8BITS->trigger();
-        ASSERT_EQ(f.Format, click.before);
+        if (f.format() != click.before) f.format8BitsAction()->trigger();
+        ASSERT_EQ(f.format(), click.before);
         click.item->trigger();
-        EXPECT_EQ(f.Format, click.after);
+        EXPECT_EQ(f.format(), click.after);
         for (std::size_t i = 0; i < DumpFormats.size(); ++i) {
-            const QAction* item = f.IDM_OPTIONS->actions()[qsizetype(i)];
+            const QAction* item = f.optionsMenu()->actions()[qsizetype(i)];
             EXPECT_EQ(item->isChecked(), DumpFormats[i].format == click.after) << item->text().toStdString();
         }
     }
@@ -266,18 +265,18 @@ TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
 TEST_F(MainWindowTest, QuitClosesTheOpenFileThenTheWindow)
 {
     open(writeFile("a.bin", "abc"));
-    form().show();
-    form().IDM_QUIT->trigger();
-    EXPECT_FALSE(form().DataFile.isOpen());
-    EXPECT_FALSE(form().isVisible());
+    mainWindow().show();
+    mainWindow().quitAction()->trigger();
+    EXPECT_FALSE(mainWindow().file().bytes().isOpen());
+    EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
 TEST_F(MainWindowTest, QuitWithNoFileOpenJustCloses)
 {
-    form().show();
-    form().IDM_QUIT->trigger();
-    EXPECT_FALSE(form().isVisible());
+    mainWindow().show();
+    mainWindow().quitAction()->trigger();
+    EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
@@ -286,16 +285,16 @@ TEST_F(MainWindowTest, AltF4RunsQuit)
     open(writeFile("a.bin", "abc"));
     showWithFocusInLog();
     press(Qt::ALT | Qt::Key_F4);
-    EXPECT_FALSE(form().DataFile.isOpen());
-    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(mainWindow().file().bytes().isOpen());
+    EXPECT_FALSE(mainWindow().isVisible());
 }
 
 // A control with no caption of its own says what it is for, to a screen
 // reader and under the mouse, and no two of a window say the same.
 TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
 {
-    const QList<QWidget*> tops = {windows->DumpForm.get(), windows->AboutBoxDialog.get(), windows->PrintDialog.get(),
-                                  windows->PatchDialog.get(), windows->PatchStringDialog.get()};
+    const QList<QWidget*> tops = {windows->mainWindow.get(), windows->aboutDialog.get(), windows->printRangeDialog.get(),
+                                  windows->editDialog.get(), windows->patchStringsDialog.get()};
     int captionless = 0;
     for (QWidget* top : tops) {
         QStringList names;
@@ -321,8 +320,8 @@ TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
 
     // What a screen reader announces for the two arrows of Patch strings.
     const struct { QWidget* button; const char* name; } arrows[] = {
-        {windows->PatchStringDialog->LeftButton, "Move by 20 positions to the left"},
-        {windows->PatchStringDialog->RightButton, "Move by 20 positions to the right"},
+        {windows->patchStringsDialog->leftButton(), "Move by 20 positions to the left"},
+        {windows->patchStringsDialog->rightButton(), "Move by 20 positions to the right"},
     };
     for (const auto& arrow : arrows) {
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(arrow.button);
@@ -331,7 +330,7 @@ TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
         EXPECT_EQ(arrow.button->toolTip(), QString::fromUtf8(arrow.name));
     }
     // The log, the status bar and the about box's picture have names too.
-    for (QWidget* shown : {static_cast<QWidget*>(form().Memo1), static_cast<QWidget*>(form().StatusBar),
-                           static_cast<QWidget*>(windows->AboutBoxDialog->ProgramIcon)})
+    for (QWidget* shown : {static_cast<QWidget*>(mainWindow().logView()), static_cast<QWidget*>(mainWindow().statusBar()),
+                           static_cast<QWidget*>(windows->aboutDialog->iconLabel())})
         EXPECT_FALSE(shown->accessibleName().isEmpty()) << shown->metaObject()->className();
 }

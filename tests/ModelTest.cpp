@@ -17,7 +17,6 @@
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/ui/Texts.h"
-#include "app/ui/Toolset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -651,7 +650,7 @@ bool ModelTest::checkCommon()
         return false;
     }
     if (logTail_) {
-        const auto& lines = form().Log().lines();
+        const auto& lines = mainWindow().log().lines();
         const qsizetype n = std::min<qsizetype>(logTail_->size(), qsizetype(lines.size()));
         for (qsizetype i = 1; i <= n; ++i) {
             if (!expectEq(lines[lines.size() - std::size_t(i)], logTail_->at(logTail_->size() - i), "log line"))
@@ -664,9 +663,9 @@ bool ModelTest::checkCommon()
 bool ModelTest::checkMain()
 {
     if (!checkCommon()) return false;
-    MainWindow& f = form();
-    return expectEq(f.FilePointer, pointer_, "FilePointer") && expectEq(f.DataFile.position(), f.FilePointer, "file position")
-        && expectEq(f.FileSize, size(), "FileSize") && expectEq(f.IDM_DUMP16BITS->isChecked(), words_, "16-bit format");
+    MainWindow& f = mainWindow();
+    return expectEq(f.file().pointer(), pointer_, "FilePointer") && expectEq(f.file().bytes().position(), f.file().pointer(), "file position")
+        && expectEq(f.file().size(), size(), "FileSize") && expectEq(f.format16BitsAction()->isChecked(), words_, "16-bit format");
 }
 
 void ModelTest::maybeArm()
@@ -728,7 +727,7 @@ void ModelTest::openNew()
     pointer_ = 0;
     expectLog({QStringLiteral("File size: %1 (%2)").arg(n).arg(hex8(n)), QString()});
     platform.fileAnswers.push_back(file_);
-    form().IDM_OPEN->trigger();
+    mainWindow().openAction()->trigger();
     checkMain();
 }
 
@@ -738,7 +737,7 @@ void ModelTest::reopen()
     pointer_ = 0;
     expectLog({QStringLiteral("File size: %1 (%2)").arg(size()).arg(hex8(size())), QString()});
     platform.fileAnswers.push_back(file_);
-    form().IDM_OPEN->trigger();
+    mainWindow().openAction()->trigger();
     checkMain();
 }
 
@@ -770,7 +769,7 @@ void ModelTest::goTo()
         pointer_ = *address;
         expectLog({QStringLiteral("** Internal file pointer: ") + hex8(pointer_), QString()});
     }
-    form().IDM_SEEK->trigger();
+    mainWindow().goToAction()->trigger();
     checkMain();
 }
 
@@ -779,7 +778,7 @@ void ModelTest::rewind()
     begin("Rewind");
     pointer_ = 0;
     expectLog({QStringLiteral("** Internal file pointer: 00000000"), QStringLiteral(" ")});
-    form().IDM_REWIND->trigger();
+    mainWindow().rewindAction()->trigger();
     checkMain();
 }
 
@@ -817,7 +816,7 @@ void ModelTest::dump(bool toEof)
         }
     }
     expectLog(lines);
-    (toEof ? form().IDM_DUMPFILE : form().IDM_DUMP256)->trigger();
+    (toEof ? mainWindow().dumpToEndAction() : mainWindow().dumpNext256Action())->trigger();
     checkMain();
 }
 
@@ -826,7 +825,7 @@ void ModelTest::toggleFormat()
     const bool eight = chance(0.5);
     begin(eight ? "Dump format: 8 bits" : "Dump format: 16 bits");
     words_ = !words_; // each item flips the format
-    (eight ? form().IDM_DUMP8BITS : form().IDM_DUMP16BITS)->trigger();
+    (eight ? mainWindow().format8BitsAction() : mainWindow().format16BitsAction())->trigger();
     checkMain();
 }
 
@@ -979,7 +978,7 @@ void ModelTest::find(bool next)
     if (next && lastSearch_) {
         begin("Find next");
         expectSearch(*lastSearch_, std::int64_t(pointer_) + 1);
-        form().IDM_FINDNEXT->trigger();
+        mainWindow().findNextAction()->trigger();
     } else {
         FindInput input = findInput();
         const bool cancel = chance(0.08);
@@ -1002,16 +1001,16 @@ void ModelTest::find(bool next)
         }
         platform.modalScripts.push_back([this, input, shown, cancel, refused](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
-            if (!expectEq(d.Edit1->text(), shown.text, "the Find text shown")
-                || !expectEq(d.HexadecimalButton->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
-                || !expectEq(d.IgnoreCaseBox->isChecked(), shown.ignoreCase, "Ignore case marked"))
+            if (!expectEq(d.searchEdit()->text(), shown.text, "the Find text shown")
+                || !expectEq(d.hexadecimalButton()->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
+                || !expectEq(d.ignoreCaseBox()->isChecked(), shown.ignoreCase, "Ignore case marked"))
                 return;
             FillFind(d, input);
-            QTest::mouseClick(cancel ? d.CancelButton : d.FindButton, Qt::LeftButton);
+            QTest::mouseClick(cancel ? d.cancelButton() : d.findButton(), Qt::LeftButton);
             expectEq(d.isVisible(), refused, "the Find dialog open");
-            if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+            if (d.isVisible()) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
-        (next ? form().IDM_FINDNEXT : form().IDM_FIND)->trigger();
+        (next ? mainWindow().findNextAction() : mainWindow().findAction())->trigger();
     }
     if (!checkMain() || !expectEq(faults_.writes, writesBefore, "writes during a search")) return;
     // Often Find next at once, through the matches that follow.
@@ -1022,7 +1021,7 @@ void ModelTest::find(bool next)
 void ModelTest::clearScreen()
 {
     begin("Clear screen");
-    form().IDM_CLEARSCREEN->trigger();
+    mainWindow().clearScreenAction()->trigger();
     checkMain();
 }
 
@@ -1175,18 +1174,18 @@ bool ModelTest::checkEdit(EditDialog& d)
 {
     if (!checkCommon()) return false;
     if (!expectEq(d.isVisible(), edit_.open, "Edit file open")) return false;
-    MainWindow& f = form();
-    if (!expectEq(f.FilePointer, pointer_, "FilePointer") || !expectEq(f.DataFile.position(), f.FilePointer, "file position"))
+    MainWindow& f = mainWindow();
+    if (!expectEq(f.file().pointer(), pointer_, "FilePointer") || !expectEq(f.file().bytes().position(), f.file().pointer(), "file position"))
         return false;
     if (!edit_.open) return true;
     const auto states = [](bool c, bool p, bool fmt, bool u, bool combo) {
         return QString::fromLatin1(c ? "C" : "-") + (p ? "P" : "-") + (fmt ? "F" : "-") + (u ? "U" : "-")
             + (combo ? " combo" : " button");
     };
-    return expectEq(d.Label1->text(), hex8(edit_.itemAddress), "address shown")
-        && expectEq(d.ItemIndex(), edit_.selected, "type selected") && expectEq(d.Edit1->text(), edit_.text, "value shown")
-        && expectEq(states(d.ContinueButton->isEnabled(), d.PatchButton->isEnabled(), d.FormatButton->isEnabled(),
-                           d.UndoButton->isEnabled(), d.ComboBox1->isVisible()),
+    return expectEq(d.addressLabel()->text(), hex8(edit_.itemAddress), "address shown")
+        && expectEq(d.selectedType(), edit_.selected, "type selected") && expectEq(d.valueEdit()->text(), edit_.text, "value shown")
+        && expectEq(states(d.continueButton()->isEnabled(), d.patchButton()->isEnabled(), d.floatFormatButton()->isEnabled(),
+                           d.undoButton()->isEnabled(), d.floatFormatBox()->isVisible()),
                     states(edit_.continueOn, edit_.patchOn, edit_.formatOn, edit_.undoOn, edit_.comboShown),
                     "Continue, Patch, Format, Undo");
 }
@@ -1209,7 +1208,7 @@ void ModelTest::editSession()
     edit_.open = true;
     editFormShow();
     edit_.undoOn = false;
-    form().IDM_PATCH->trigger();
+    mainWindow().editAction()->trigger();
     edit_.open = false;
     checkMain();
 }
@@ -1226,7 +1225,7 @@ void ModelTest::editAction(EditDialog& d)
         const int type = uniform(0, 9);
         begin(std::string("select ") + TypeNames[type]);
         editSelect(type);
-        QRadioButton* item = d.RadioGroup1Items[std::size_t(type)];
+        QRadioButton* item = d.typeButton(std::size_t(type));
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
         break;
     }
@@ -1234,19 +1233,19 @@ void ModelTest::editAction(EditDialog& d)
         const QString text = editText(edit_.selected);
         begin("type \"" + text.toStdString() + "\"");
         edit_.text = text;
-        d.Edit1->setText(text);
+        d.valueEdit()->setText(text);
         break;
     }
     case 2:
         begin("Patch file");
         maybeArm();
         editPatch();
-        click(d.PatchButton);
+        click(d.patchButton());
         break;
     case 3:
         begin("Continue");
         if (edit_.continueOn) editFormShow();
-        click(d.ContinueButton);
+        click(d.continueButton());
         break;
     case 4:
         begin("Undo");
@@ -1260,7 +1259,7 @@ void ModelTest::editAction(EditDialog& d)
                 editFormShow();
             }
         }
-        click(d.UndoButton);
+        click(d.undoButton());
         break;
     case 5: {
         if (const auto address = goToAnswer("Go to...")) {
@@ -1268,7 +1267,7 @@ void ModelTest::editAction(EditDialog& d)
             edit_.undoOn = false;
             editFormShow();
         }
-        click(d.SeekButton);
+        click(d.goToButton());
         break;
     }
     case 6:
@@ -1278,7 +1277,7 @@ void ModelTest::editAction(EditDialog& d)
             edit_.formatOn = false;
             edit_.comboShown = true;
         }
-        click(d.FormatButton);
+        click(d.floatFormatButton());
         break;
     case 7: {
         if (!edit_.comboShown) return;
@@ -1289,8 +1288,8 @@ void ModelTest::editAction(EditDialog& d)
             edit_.comboShown = false;
             edit_.formatOn = true;
         }
-        d.ComboBox1->setCurrentIndex(index);
-        emit d.ComboBox1->activated(index);
+        d.floatFormatBox()->setCurrentIndex(index);
+        emit d.floatFormatBox()->activated(index);
         break;
     }
     default: {
@@ -1298,10 +1297,10 @@ void ModelTest::editAction(EditDialog& d)
         begin(how == 0 ? "Exit" : how == 1 ? "Esc" : "close box");
         edit_.open = false;
         if (how == 0) {
-            click(d.QuitButton);
+            click(d.exitButton());
         } else if (how == 1) {
-            d.Edit1->setFocus();
-            QTest::keyClick(d.Edit1, Qt::Key_Escape);
+            d.valueEdit()->setFocus();
+            QTest::keyClick(d.valueEdit(), Qt::Key_Escape);
         } else {
             d.close();
         }
@@ -1413,15 +1412,15 @@ bool ModelTest::checkStrings(PatchStringsDialog& d)
 {
     if (!checkCommon()) return false;
     if (!expectEq(d.isVisible(), strings_.open, "Patch strings open")) return false;
-    if (!expectEq(form().FilePointer, pointer_, "FilePointer")) return false;
-    if (!strings_.open) return expectEq(form().DataFile.position(), form().FilePointer, "file position");
+    if (!expectEq(mainWindow().file().pointer(), pointer_, "FilePointer")) return false;
+    if (!strings_.open) return expectEq(mainWindow().file().bytes().position(), mainWindow().file().pointer(), "file position");
     const auto states = [](bool changed, bool p, bool u) {
         return QString::fromLatin1(changed ? "changed " : "unchanged ") + (p ? "P" : "-") + (u ? "U" : "-");
     };
-    return expectEq(d.Label1->text(), hex8(strings_.address), "window address shown")
-        && expectEq(d.WindowAddress, strings_.address, "WindowAddress") && expectEq(d.WindowLength, strings_.length, "WindowLength")
-        && expectEq(d.Edit1->text(), strings_.text, "window text")
-        && expectEq(states(d.TextChanged, d.PatchButton->isEnabled(), d.UndoButton->isEnabled()),
+    return expectEq(d.addressLabel()->text(), hex8(strings_.address), "window address shown")
+        && expectEq(d.windowAddress(), strings_.address, "WindowAddress") && expectEq(d.windowLength(), strings_.length, "WindowLength")
+        && expectEq(d.textEdit()->text(), strings_.text, "window text")
+        && expectEq(states(d.textChanged(), d.patchButton()->isEnabled(), d.undoButton()->isEnabled()),
                     states(strings_.textChanged, strings_.patchOn, strings_.undoOn), "TextChanged, Patch, Undo");
 }
 
@@ -1443,7 +1442,7 @@ void ModelTest::stringsSession()
     begin("Patch strings...");
     strings_.open = true;
     stringsFormShow();
-    form().IDM_PATCHSTRING->trigger();
+    mainWindow().patchStringsAction()->trigger();
     strings_.open = false;
     checkMain();
 }
@@ -1453,7 +1452,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
     auto& s = strings_;
     const auto press = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
     const auto typeChar = [&](QChar c) {
-        QTest::sendKeyEvent(QTest::Click, d.Edit1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, d.textEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
     switch (weighted({12, 1, 1, 7, 3, 4, 5, 2})) {
     case 0:
@@ -1467,8 +1466,8 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
             s.text.insert(at, c);
             s.textChanged = s.patchOn = true;
             s.focusInField = true;
-            QTest::mouseClick(d.Edit1, Qt::LeftButton);
-            d.Edit1->setCursorPosition(at);
+            QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+            d.textEdit()->setCursorPosition(at);
             typeChar(c);
             break;
         }
@@ -1480,8 +1479,8 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         s.text.replace(at, n, chars);
         s.textChanged = s.patchOn = true;
         s.focusInField = true;
-        QTest::mouseClick(d.Edit1, Qt::LeftButton);
-        d.Edit1->setSelection(at, n);
+        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+        d.textEdit()->setSelection(at, n);
         for (QChar c : chars) typeChar(c);
         break;
     }
@@ -1492,16 +1491,16 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         s.text.remove(at - 1, 1);
         s.textChanged = s.patchOn = true;
         s.focusInField = true;
-        QTest::mouseClick(d.Edit1, Qt::LeftButton);
-        d.Edit1->setCursorPosition(at);
-        QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+        d.textEdit()->setCursorPosition(at);
+        QTest::keyClick(d.textEdit(), Qt::Key_Backspace);
         break;
     }
     case 3:
         begin("Patch");
         maybeArm();
         if (stringsLeaveField(s.patchOn)) stringsPatch();
-        press(d.PatchButton);
+        press(d.patchButton());
         break;
     case 4:
         begin("Undo");
@@ -1513,7 +1512,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
                 stringsFormShow();
             }
         }
-        press(d.UndoButton);
+        press(d.undoButton());
         break;
     case 5:
     case 6: {
@@ -1525,7 +1524,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
             if (yes) maybeArm();
         }
         stringsMove(right, yes);
-        press(right ? d.RightButton : d.LeftButton);
+        press(right ? d.rightButton() : d.leftButton());
         platform.questionAnswers.clear();
         break;
     }
@@ -1534,7 +1533,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         begin(how == 0 ? "Quit" : how == 1 ? "Esc" : "close box");
         if (how == 0) {
             if (stringsLeaveField(true)) stringsClose();
-            press(d.QuitButton);
+            press(d.quitButton());
         } else {
             stringsClose();
             if (how == 1) {

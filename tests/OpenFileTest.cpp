@@ -27,16 +27,16 @@ TEST_F(OpenFileTest, OpenShowsTheSizeTextAndEnablesTheFileCommands)
     ASSERT_EQ(platform.fileRequests.size(), 1u);
     EXPECT_EQ(platform.fileRequests[0].title, "Fichier à traiter");
     EXPECT_EQ(log(), (QStringList{"", "File size: 1234 (000004D2)", ""}));
-    EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
-    EXPECT_EQ(form().windowTitle(), p.toUpper());
-    EXPECT_EQ(form().FileName, p);
-    EXPECT_EQ(form().FileSize, 1234);
-    EXPECT_EQ(form().FilePointer, 0);
-    EXPECT_EQ(form().DataFile.position(), 0);
-    EXPECT_TRUE(form().IDM_DO_IT->menuAction()->isEnabled());
-    EXPECT_TRUE(form().IDM_OPTIONS->menuAction()->isEnabled());
-    EXPECT_TRUE(form().IDM_REWIND->isEnabled());
-    EXPECT_TRUE(form().IDM_PRINT->isEnabled());
+    EXPECT_EQ(mainWindow().statusText(), "  File size: 1234 (000004D2)");
+    EXPECT_EQ(mainWindow().windowTitle(), p.toUpper());
+    EXPECT_EQ(mainWindow().file().name(), p);
+    EXPECT_EQ(mainWindow().file().size(), 1234);
+    EXPECT_EQ(mainWindow().file().pointer(), 0);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0);
+    EXPECT_TRUE(mainWindow().dumpMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().optionsMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().rewindAction()->isEnabled());
+    EXPECT_TRUE(mainWindow().printAction()->isEnabled());
 }
 
 TEST_F(OpenFileTest, AnEmptyFileOpensAndASecondOpenClearsTheLogFirst)
@@ -52,16 +52,16 @@ TEST_F(OpenFileTest, CancellingASecondOpenLeavesNoFileOpenAndTheCaption)
     const QString first = writeFile("first", "abc");
     open(first);
     platform.fileAnswers.push_back(std::nullopt);
-    form().IDM_OPEN->trigger();
-    EXPECT_TRUE(form().FileName.isEmpty());
-    EXPECT_FALSE(form().DataFile.isOpen());
-    EXPECT_EQ(form().Log().count(), 0);
-    EXPECT_EQ(form().windowTitle(), first.toUpper());
-    form().IDM_REWIND->trigger(); // only beeps
+    mainWindow().openAction()->trigger();
+    EXPECT_TRUE(mainWindow().file().name().isEmpty());
+    EXPECT_FALSE(mainWindow().file().bytes().isOpen());
+    EXPECT_EQ(mainWindow().log().count(), 0);
+    EXPECT_EQ(mainWindow().windowTitle(), first.toUpper());
+    mainWindow().rewindAction()->trigger(); // only beeps
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-    EXPECT_EQ(form().Log().count(), 0);
+    EXPECT_EQ(mainWindow().log().count(), 0);
     // The file commands stay enabled and fail with the I/O error.
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_EQ(platform.exceptions[0], "Fichier non ouvert.");
 }
@@ -84,10 +84,10 @@ TEST_F(OpenFileTest, WhatCannotBeOpenedForWritingIsRefused)
         open(c.path);
         ASSERT_EQ(platform.exceptions.size(), 1u) << c.path.toStdString();
         EXPECT_TRUE(platform.exceptions[0].contains(QString::fromUtf8(c.says))) << platform.exceptions[0].toStdString();
-        EXPECT_TRUE(form().FileName.isEmpty());
-        EXPECT_FALSE(form().DataFile.isOpen());
-        EXPECT_EQ(form().windowTitle(), c.path.toUpper());
-        EXPECT_FALSE(form().IDM_REWIND->isEnabled());
+        EXPECT_TRUE(mainWindow().file().name().isEmpty());
+        EXPECT_FALSE(mainWindow().file().bytes().isOpen());
+        EXPECT_EQ(mainWindow().windowTitle(), c.path.toUpper());
+        EXPECT_FALSE(mainWindow().rewindAction()->isEnabled());
     }
     EXPECT_EQ(readFile("ro.bin"), "abc");
 }
@@ -108,7 +108,7 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
     writeFile(inDir(sibling), siblingBytes);
 
     const auto recentEntry = [this](int number) -> QAction* {
-        for (QAction* a : form().IDM_FILE->actions())
+        for (QAction* a : mainWindow().fileMenu()->actions())
             if (auto* item = dynamic_cast<RecentFileAction*>(a); item && item->number == number) return item;
         return nullptr;
     };
@@ -117,7 +117,7 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
         {"File > Open", [&] { open(named); }},
         {"the recent-file list", [&] { ASSERT_NE(recentEntry(1), nullptr); recentEntry(1)->trigger(); }},
         {"the command line", [&] {
-             form().OpenNamedFileLater(ParseCommandLine({"tolvex", named}, "/").file);
+             mainWindow().openFileLater(ParseCommandLine({"tolvex", named}, "/").file);
              QCoreApplication::processEvents();
          }},
     };
@@ -126,14 +126,14 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         way.open();
-        EXPECT_EQ(form().FileName, named);
-        EXPECT_EQ(form().windowTitle(), named.toUpper());
-        EXPECT_EQ(form().MRUFileList->entries(), QStringList{named});
-        EXPECT_EQ(form().StatusText(), "  File size: 64 (00000040)");
+        EXPECT_EQ(mainWindow().file().name(), named);
+        EXPECT_EQ(mainWindow().windowTitle(), named.toUpper());
+        EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{named});
+        EXPECT_EQ(mainWindow().statusText(), "  File size: 64 (00000040)");
         // The file edited is the one named.
-        ShowPatchStrings(platform, form(), [&](PatchStringsDialog& d) {
+        ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
             Overtype(d, position, QStringLiteral("Z"));
-            QTest::mouseClick(d.PatchButton, Qt::LeftButton);
+            QTest::mouseClick(d.patchButton(), Qt::LeftButton);
         });
         expected[position++] = 'Z';
         EXPECT_EQ(readFile(inDir(named)), expected);
@@ -145,41 +145,41 @@ TEST_F(OpenFileTest, ANameOf300CharactersOpensThatFileAndNotTheSiblingItsFirst25
 
 TEST_F(OpenFileTest, AFileNamedOnTheCommandLineOpensOnceTheWindowShowsAsFromFileOpen)
 {
-    form().show();
+    mainWindow().show();
     const QString p = writeFile("Data.Bin", QByteArray(1234, 'x'));
     const CommandLine line = ParseCommandLine({"tolvex", "Data.Bin"}, dir.path());
     ASSERT_EQ(line.file, p);
-    form().OpenNamedFileLater(line.file);
-    EXPECT_TRUE(form().FileName.isEmpty()) << "not before the window has shown";
+    mainWindow().openFileLater(line.file);
+    EXPECT_TRUE(mainWindow().file().name().isEmpty()) << "not before the window has shown";
     QCoreApplication::processEvents();
     EXPECT_EQ(log(), (QStringList{"", "File size: 1234 (000004D2)", ""}));
-    EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
-    EXPECT_EQ(form().windowTitle(), p.toUpper());
-    EXPECT_EQ(form().FileName, p);
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList{p});
-    EXPECT_TRUE(form().IDM_DO_IT->menuAction()->isEnabled());
+    EXPECT_EQ(mainWindow().statusText(), "  File size: 1234 (000004D2)");
+    EXPECT_EQ(mainWindow().windowTitle(), p.toUpper());
+    EXPECT_EQ(mainWindow().file().name(), p);
+    EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{p});
+    EXPECT_TRUE(mainWindow().dumpMenu()->menuAction()->isEnabled());
     EXPECT_TRUE(platform.fileRequests.empty()) << "no file dialog";
 
     // The refusals are File > Open's, with its messages; the window stays.
     const QString missing = path("missing.bin");
-    form().OpenNamedFileLater(ParseCommandLine({"tolvex", missing}, "/").file);
+    mainWindow().openFileLater(ParseCommandLine({"tolvex", missing}, "/").file);
     QCoreApplication::processEvents();
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_TRUE(platform.exceptions[0].contains("introuvable")) << platform.exceptions[0].toStdString();
-    EXPECT_TRUE(form().FileName.isEmpty());
-    EXPECT_EQ(form().windowTitle(), missing.toUpper());
-    EXPECT_EQ(form().MRUFileList->entries(), (QStringList{missing, p}));
-    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(mainWindow().file().name().isEmpty());
+    EXPECT_EQ(mainWindow().windowTitle(), missing.toUpper());
+    EXPECT_EQ(mainWindow().recentFiles()->entries(), (QStringList{missing, p}));
+    EXPECT_TRUE(mainWindow().isVisible());
 }
 
 TEST_F(OpenFileTest, RewindMovesThePointerAndTheFileToZero)
 {
     open(writeFile("a", QByteArray(40, 'a')));
-    form().IDM_DUMP256->trigger();
-    EXPECT_EQ(form().FilePointer, 40);
-    form().IDM_REWIND->trigger();
-    EXPECT_EQ(form().FilePointer, 0);
-    EXPECT_EQ(form().DataFile.position(), 0);
+    mainWindow().dumpNext256Action()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 40);
+    mainWindow().rewindAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 0);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0);
     EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Internal file pointer: 00000000", " "}));
 }
 
@@ -200,20 +200,20 @@ TEST_F(OpenFileTest, GoToAcceptsOnlyHexAddressesWithinTheFile)
     int expected = 0;
     for (const auto& c : cases) {
         platform.messages.clear();
-        const int before = form().Log().count();
+        const int before = mainWindow().log().count();
         goTo(QString::fromLatin1(c.typed));
         if (c.alert) {
             ASSERT_EQ(platform.messageTexts(), QStringList{c.alert}) << c.typed;
             EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
-            EXPECT_EQ(form().Log().count(), before);
+            EXPECT_EQ(mainWindow().log().count(), before);
         } else {
             expected = c.pointer;
             EXPECT_TRUE(platform.messages.empty()) << c.typed;
             EXPECT_EQ(log().mid(log().size() - 2),
                       (QStringList{"** Internal file pointer: " + rtl::IntToHex8(expected), ""}));
         }
-        EXPECT_EQ(form().FilePointer, expected) << c.typed;
-        EXPECT_EQ(form().DataFile.position(), expected) << c.typed;
+        EXPECT_EQ(mainWindow().file().pointer(), expected) << c.typed;
+        EXPECT_EQ(mainWindow().file().bytes().position(), expected) << c.typed;
     }
     ASSERT_FALSE(platform.inputs.empty());
     EXPECT_EQ(platform.inputs[0].caption, "TOLVEX version 1.0");
@@ -228,9 +228,9 @@ TEST_F(OpenFileTest, GoToOnAnEmptyFileAcceptsOnlyZeroAndCancelDoesNothing)
     EXPECT_EQ(platform.messageTexts(), QStringList{"Attempting to read beyond EOF..."});
     goTo(QStringLiteral("0"));
     EXPECT_EQ(log().last(), "");
-    const int before = form().Log().count();
-    form().IDM_SEEK->trigger(); // no answer queued: the box is cancelled
-    EXPECT_EQ(form().Log().count(), before);
+    const int before = mainWindow().log().count();
+    mainWindow().goToAction()->trigger(); // no answer queued: the box is cancelled
+    EXPECT_EQ(mainWindow().log().count(), before);
 }
 
 // Go to after the open file was closed (a second Open cancelled) fails with
@@ -240,9 +240,9 @@ TEST_F(OpenFileTest, GoToWithNoFileOpenLeavesThePointer)
     open(writeFile("data", counting(256)));
     goTo(QStringLiteral("20"));
     platform.fileAnswers.push_back(std::nullopt);
-    form().IDM_OPEN->trigger();
-    ASSERT_FALSE(form().DataFile.isOpen());
+    mainWindow().openAction()->trigger();
+    ASSERT_FALSE(mainWindow().file().bytes().isOpen());
     goTo(QStringLiteral("10"));
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
-    EXPECT_EQ(form().FilePointer, 0x20);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x20);
 }

@@ -2,7 +2,6 @@
 #include "Fixture.h"
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
-#include "app/ui/Toolset.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +21,7 @@ protected:
     }
 
     // File > Print with the range typed and OK clicked.
-    void print(const QString& from, const QString& to) { PrintRange(platform, form(), from, to); }
+    void print(const QString& from, const QString& to) { PrintRange(platform, mainWindow(), from, to); }
 
     QStringList printedTexts() const
     {
@@ -38,9 +37,9 @@ protected:
         ASSERT_FALSE(platform.printed.empty());
         EXPECT_FALSE(platform.printed.back()->open);
         EXPECT_EQ(platform.printed.back()->calls.last(), "endDoc");
-        EXPECT_EQ(form().ActivePrinter, nullptr);
+        EXPECT_FALSE(mainWindow().workRunning());
         EXPECT_EQ(platform.waitCursorDepth, 0);
-        EXPECT_EQ(form().DataFile.position(), form().FilePointer);
+        EXPECT_EQ(mainWindow().file().bytes().position(), mainWindow().file().pointer());
     }
 };
 
@@ -72,12 +71,12 @@ TEST_F(PrintCommandTest, PrintsTheHeaderThenTheRangeAtTenPoints)
               QStringList({"beginDoc", "setFontName Courier New", "setFontSize 9", "setFontSize 10"}));
     expectCleanEnd();
     EXPECT_EQ(platform.waitCursorShown, cursorsBefore + 1);
-    EXPECT_EQ(form().FilePointer, 0x30);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x30);
     EXPECT_EQ(log(), logBefore);
-    EXPECT_EQ(form().StatusText().trimmed(), QString()); // no file to point to
+    EXPECT_EQ(mainWindow().statusText().trimmed(), QString()); // no file to point to
 
     // The file's position agrees with the pointer: the next dump goes on from there.
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_TRUE(log().value(logBefore.size()).startsWith("00000030:  30 31"));
 }
 
@@ -85,11 +84,9 @@ TEST_F(PrintCommandTest, AReversedRangeIsPutInOrder)
 {
     open(writeFile("data.bin", counting(0x40)));
     print("1F", "10");
-    EXPECT_EQ(form().PrintFrom, 0x10);
-    EXPECT_EQ(form().PrintTo, 0x1F);
     EXPECT_EQ(printedTexts().mid(4),
               QStringList({"00000010:  10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F   ................"}));
-    EXPECT_EQ(form().FilePointer, 0x20);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x20);
 }
 
 TEST_F(PrintCommandTest, ARangeAwayFromThePointerCarriesItsOwnAddresses)
@@ -101,31 +98,31 @@ TEST_F(PrintCommandTest, ARangeAwayFromThePointerCarriesItsOwnAddresses)
     ASSERT_EQ(dump.size(), 2);
     EXPECT_TRUE(dump[0].startsWith("00000005:  05 06"));
     EXPECT_TRUE(dump[1].startsWith("00000015:  15 16"));
-    EXPECT_EQ(form().FilePointer, 0x25);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x25);
     expectCleanEnd();
 }
 
 TEST_F(PrintCommandTest, TheSixteenBitFormatPrintsWholeWords)
 {
     open(writeFile("data.bin", counting(0x40)));
-    form().IDM_DUMP16BITS->trigger();
+    mainWindow().format16BitsAction()->trigger();
     print("10", "12"); // three bytes: the last word takes one more
     EXPECT_EQ(printedTexts().mid(4), QStringList({"00000010:  1110 1312" + QString(41, ' ') + "...."}));
-    EXPECT_EQ(form().FilePointer, 0x14);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x14);
 }
 
 TEST_F(PrintCommandTest, EscStopsThePrintAfterTheLineInProgress)
 {
     open(writeFile("data.bin", counting(0x400)));
     platform.printerSetup.beforeText = [this](int index) {
-        if (index == 6) QTest::keyClick(form().Memo1, Qt::Key_Escape); // during the third dump line
+        if (index == 6) QTest::keyClick(mainWindow().logView(), Qt::Key_Escape); // during the third dump line
     };
     print("0", "3FF");
     EXPECT_TRUE(platform.exceptions.empty());
     const QStringList dump = printedTexts().mid(4);
     ASSERT_EQ(dump.size(), 3);
     EXPECT_TRUE(dump[2].startsWith("00000020:"));
-    EXPECT_EQ(form().FilePointer, 0x30);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x30);
     expectCleanEnd();
 }
 
@@ -138,11 +135,11 @@ TEST_F(PrintCommandTest, APrinterFailureEndsTheJobThenShowsTheError)
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Erreur d'impression : l'imprimante ne répond pas."});
     EXPECT_EQ(printedTexts().size(), 6);
     expectCleanEnd();
-    EXPECT_EQ(form().FilePointer, 0x20); // just past the last line printed
+    EXPECT_EQ(mainWindow().file().pointer(), 0x20); // just past the last line printed
     EXPECT_EQ(log(), logBefore);
 
     // The next dump goes on from the pointer, not from where the file was last read.
-    form().IDM_DUMP256->trigger();
+    mainWindow().dumpNext256Action()->trigger();
     EXPECT_TRUE(log().value(logBefore.size()).startsWith("00000020:  20 21"));
 }
 
@@ -157,7 +154,7 @@ TEST_F(PrintCommandTest, AReadFailureEndsTheJobThenShowsTheError)
     EXPECT_FALSE(platform.exceptions[0].isEmpty());
     EXPECT_EQ(printedTexts().size(), 4 + 6);
     expectCleanEnd();
-    EXPECT_EQ(form().FilePointer, 96);
+    EXPECT_EQ(mainWindow().file().pointer(), 96);
     EXPECT_EQ(log(), logBefore);
 }
 
@@ -171,20 +168,20 @@ TEST_F(PrintCommandTest, AJobThatCannotStartShowsTheErrorAndPrintsNothing)
     ASSERT_EQ(platform.printed.size(), 1u);
     EXPECT_TRUE(platform.printed[0]->texts.empty());
     EXPECT_EQ(platform.printed[0]->calls, QStringList({"beginDoc"}));
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_FALSE(mainWindow().workRunning());
     EXPECT_EQ(platform.waitCursorDepth, 0);
-    EXPECT_EQ(form().FilePointer, 8);
-    EXPECT_EQ(form().DataFile.position(), 8);
+    EXPECT_EQ(mainWindow().file().pointer(), 8);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 8);
 }
 
 TEST_F(PrintCommandTest, CancelPrintsNothing)
 {
     open(writeFile("data.bin", counting(0x40)));
     const int cursorsBefore = platform.waitCursorShown;
-    form().IDM_PRINT->trigger(); // no script: the dialog is closed as by its close box
+    mainWindow().printAction()->trigger(); // no script: the dialog is closed as by its close box
     EXPECT_TRUE(platform.printJobs.empty());
     EXPECT_EQ(platform.waitCursorShown, cursorsBefore);
-    EXPECT_EQ(form().FilePointer, 0);
+    EXPECT_EQ(mainWindow().file().pointer(), 0);
 }
 
 TEST_F(PrintCommandTest, WithNoFileOpenTheFileErrorComesBeforeAnyJob)
@@ -196,6 +193,6 @@ TEST_F(PrintCommandTest, WithNoFileOpenTheFileErrorComesBeforeAnyJob)
     print("10", "1F");
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
     EXPECT_TRUE(platform.printJobs.empty());
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_FALSE(mainWindow().workRunning());
     EXPECT_EQ(platform.waitCursorDepth, 0);
 }

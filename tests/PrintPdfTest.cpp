@@ -4,7 +4,7 @@
 #include "platform/PagePrinterQt.h"
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
-#include "app/ui/Toolset.h"
+#include "app/print/LinePrinter.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -69,7 +69,7 @@ protected:
     PrintPdfTest() { qputenv("TOLVEX_PRINT_PDF", pdf.toLocal8Bit()); }
     ~PrintPdfTest() override { qunsetenv("TOLVEX_PRINT_PDF"); }
 
-    void print(const QString& from, const QString& to) { PrintRange(platform, form(), from, to); }
+    void print(const QString& from, const QString& to) { PrintRange(platform, mainWindow(), from, to); }
 
     const QString pdf = path("listing.pdf");
 };
@@ -96,10 +96,10 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     const QStringList logBefore = log();
     print(rtl::IntToHex8(from), rtl::IntToHex8(to).toLower());
     ASSERT_TRUE(platform.exceptions.empty()) << platform.exceptions.front().toStdString();
-    EXPECT_EQ(form().FilePointer, to + 1);
-    EXPECT_EQ(form().DataFile.position(), to + 1);
+    EXPECT_EQ(mainWindow().file().pointer(), to + 1);
+    EXPECT_EQ(mainWindow().file().bytes().position(), to + 1);
     EXPECT_EQ(log(), logBefore);
-    EXPECT_EQ(form().StatusText(), "  Printed to " + pdf);
+    EXPECT_EQ(mainWindow().statusText(), "  Printed to " + pdf);
 
     const DisplayTable table = MakeDisplayTable();
     QStringList dump;
@@ -152,9 +152,9 @@ TEST_F(PrintPdfTest, AnUnwritablePdfFailsInFrenchAndChangesNothing)
     print("10", "1F");
     EXPECT_EQ(platform.exceptions,
               std::vector<QString>{"Impossible de créer le fichier d'impression « " + unwritable + " »."});
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_FALSE(mainWindow().workRunning());
     EXPECT_EQ(platform.waitCursorDepth, 0);
-    EXPECT_EQ(form().FilePointer, 8);
+    EXPECT_EQ(mainWindow().file().pointer(), 8);
     EXPECT_EQ(log(), logBefore);
     EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
@@ -166,10 +166,10 @@ TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
     QFile(file).resize(0x25); // shrinks under the open file: the third line cannot be read
     print("0", "3FF");
     ASSERT_EQ(platform.exceptions.size(), 1u);
-    EXPECT_EQ(form().ActivePrinter, nullptr);
+    EXPECT_FALSE(mainWindow().workRunning());
     EXPECT_EQ(platform.waitCursorDepth, 0);
     // A failed job is never reported as printed: the status keeps the dump's text.
-    EXPECT_EQ(form().StatusText(), "  Hit the 'Esc' key to stop dump.");
+    EXPECT_EQ(mainWindow().statusText(), "  Hit the 'Esc' key to stop dump.");
     // A complete PDF: the header and the two lines read before the failure.
     const QStringList pages = run("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split('\f');
     ASSERT_EQ(pages.size(), 2);

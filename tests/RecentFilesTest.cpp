@@ -1,234 +1,376 @@
-#include "Fixture.h"
-
 #include "app/recent/RecentFiles.h"
 
+#include "rtl/Errors.h"
+#include "support/ScriptedPlatform.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
-#include <QRegularExpression>
-#include <QTimer>
-#include <QWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
-class RecentFiles : public TolvexTest {
-protected:
-    QString iniPath() const { return path(QStringLiteral("config/Tolvex.INI")); }
+// A File menu with two items of its own and a list that saves nowhere unless told.
+class RecentFilesTest : public ::testing::Test {
+public: // the table's actions reach in through a reference
+    RecentFilesTest()
+    {
+        InstallPlatform(&platform);
+        menu.addAction(QStringLiteral("&Open..."));
+        menu.addAction(QStringLiteral("&Quit"));
+        list = std::make_unique<RecentFiles>(nullptr);
+        list->setAutoSave(false);
+        list->setFileMenu(&menu);
+    }
+    ~RecentFilesTest() override
+    {
+        list.reset();
+        InstallPlatform(nullptr);
+    }
 
-    QByteArray ini() const
+    // Adds the names so that the first given ends up first.
+    void fill(const QStringList& names)
+    {
+        for (auto i = names.size(); i-- > 0;) list->addFile(names[i]);
+    }
+
+    static QStringList captions(const QWidget& box)
+    {
+        QStringList texts;
+        for (QAction* a : box.actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    static QList<RecentFileAction*> entryItems(const QWidget& box)
+    {
+        QList<RecentFileAction*> items;
+        for (QAction* a : box.actions())
+            if (auto* item = dynamic_cast<RecentFileAction*>(a); item && item->number > 0) items << item;
+        return items;
+    }
+
+    QString iniPath(const QString& name = QStringLiteral("list.ini")) const { return dir.filePath(name); }
+
+    QByteArray readIni() const
     {
         QFile f(iniPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    // The recent-file items at the end of the File menu, separator first.
-    QList<RecentFileAction*> recentItems()
+    void writeIni(const QByteArray& text) const
     {
-        QList<RecentFileAction*> items;
-        for (QAction* a : form().IDM_FILE->actions())
-            if (auto* item = dynamic_cast<RecentFileAction*>(a)) items << item;
-        return items;
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
     }
 
-    QAction* entry(int number)
+    void useIni()
     {
-        for (RecentFileAction* item : recentItems())
-            if (item->number == number) return item;
-        ADD_FAILURE() << "no entry " << number;
-        return nullptr;
+        list->setAutoSaveName(iniPath());
+        list->setAutoSaveKey(QStringLiteral("MRUs"));
     }
 
-    // Ends this run the way the program ends, and starts the next one.
-    void restart()
-    {
-        windows.reset();
-        windows = CreateWindows();
-    }
-
-    static QString escaped(QString name) { return name.replace('&', QStringLiteral("&&")); }
+    ScriptedPlatform platform;
+    QTemporaryDir dir;
+    QMenu menu;
+    std::unique_ptr<RecentFiles> list;
 };
+
+const QStringList OwnItems = {"&Open...", "&Quit"};
 
 } // namespace
 
-TEST_F(RecentFiles, TheNextRunShowsTheFilesOfThisOneMostRecentFirst)
+TEST_F(RecentFilesTest, ConstructionSetsTheDefaults)
 {
-    const QString a = writeFile("R&D =1;a.bin", counting(16));
-    const QString b = writeFile("b.bin", counting(32));
-    EXPECT_TRUE(recentItems().isEmpty()); // nothing yet: not even a separator
-
-    open(a);
-    open(b);
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
-    restart();
-
-    EXPECT_EQ(ini(), "[MRUs]\nF0=" + b.toUtf8() + "\nF1=" + a.toUtf8() + "\n");
-    const auto items = recentItems();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_TRUE(items[0]->isSeparator());
-    EXPECT_EQ(form().IDM_FILE->actions().at(form().IDM_FILE->actions().size() - 4), form().IDM_QUIT);
-    EXPECT_TRUE(items[1]->text().startsWith("&1 ") && items[1]->text().endsWith("/b.bin")) << items[1]->text().toStdString();
-    EXPECT_TRUE(items[2]->text().startsWith("&2 ") && items[2]->text().endsWith(escaped("/R&D =1;a.bin")))
-        << items[2]->text().toStdString();
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
-    EXPECT_TRUE(form().FileName.isEmpty());
+    RecentFiles fresh(nullptr);
+    EXPECT_EQ(fresh.maximum(), 5);
+    EXPECT_TRUE(fresh.removeOnClick());
+    EXPECT_FALSE(fresh.useSubmenu());
+    EXPECT_EQ(fresh.submenuName(), "Reopen");
+    EXPECT_FALSE(fresh.onItemClick());
+    EXPECT_EQ(fresh.fileMenu(), nullptr);
+    EXPECT_TRUE(fresh.autoSave());
+    EXPECT_EQ(fresh.autoSaveName(), "MyINI.INI");
+    EXPECT_EQ(fresh.autoSaveKey(), "MRU Items");
+    EXPECT_TRUE(fresh.entries().isEmpty());
+    fresh.setAutoSave(false); // no save into the real config folder
 }
 
-TEST_F(RecentFiles, ReopeningAnEntryOpensItAndKeepsTheOrder)
+TEST_F(RecentFilesTest, EdgeCasesOfTheListAndItsMenu)
 {
-    const QString a = writeFile("a.bin", counting(1234));
-    const QString b = writeFile("b.bin", counting(16));
-    open(a);
-    open(b);
-    platform.clearRecords();
-
-    entry(2)->trigger();
-    EXPECT_EQ(form().FileName, a);
-    EXPECT_EQ(form().FileSize, 1234);
-    EXPECT_EQ(form().FilePointer, 0);
-    EXPECT_EQ(form().windowTitle(), a.toUpper());
-    EXPECT_EQ(log(), QStringList({"File size: 1234 (000004D2)", ""})); // b's log was cleared
-    EXPECT_EQ(form().StatusText(), "  File size: 1234 (000004D2)");
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
-    EXPECT_TRUE(platform.messages.empty());
-    EXPECT_TRUE(platform.exceptions.empty());
-
-    // The reopened file is really open at address 0.
-    form().IDM_DUMP256->trigger();
-    EXPECT_TRUE(log().at(2).startsWith("00000000")) << log().at(2).toStdString();
-}
-
-TEST_F(RecentFiles, ReopeningADeletedFileSaysFileNotFoundAndKeepsTheEntry)
-{
-    const QString a = writeFile("a.bin", counting(16));
-    const QString b = writeFile("b.bin", counting(300));
-    open(a);
-    open(b);
-    ASSERT_TRUE(QFile::remove(a));
-    platform.clearRecords();
-
-    entry(2)->trigger();
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, "File not found!");
-    EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
-    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Exclamation}));
-    EXPECT_TRUE(platform.exceptions.empty());
-    EXPECT_TRUE(form().FileName.isEmpty());
-    EXPECT_FALSE(form().DataFile.isOpen());
-    EXPECT_EQ(form().FileSize, 300); // keeps its former value
-    EXPECT_EQ(form().windowTitle(), a.toUpper());
-    EXPECT_TRUE(log().isEmpty());
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({b, a}));
-    EXPECT_EQ(recentItems().size(), 3);
-
-    platform.clearRecords();
-    form().IDM_REWIND->trigger(); // no file open: a beep only
-    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default}));
-    EXPECT_TRUE(log().isEmpty());
-}
-
-TEST_F(RecentFiles, AnyFailureToReopenIsFileNotFound)
-{
-    const QString ro = writeFile("ro.bin", "x");
-    QFile::setPermissions(ro, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    const QString folder = path("folder");
-    QDir().mkpath(folder);
-    for (const QString& name : {ro, folder}) {
-        open(name); // recorded, then the open fails
-        platform.clearRecords();
-        entry(1)->trigger();
-        EXPECT_EQ(platform.messageTexts(), QStringList({"File not found!"})) << name.toStdString();
-        EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_FALSE(form().DataFile.isOpen());
-        EXPECT_TRUE(form().FileName.isEmpty());
-    }
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({folder, ro}));
-}
-
-TEST_F(RecentFiles, OpenRecordsTheNameBeforeTheOpenFails)
-{
-    const QString a = writeFile("a.bin", counting(16));
-    const QString missing = path("missing.bin");
-    open(a);
-    open(missing);
-    EXPECT_EQ(platform.exceptions.size(), 1u);
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({missing, a}));
-    open(a); // already listed: moves to the top
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({a, missing}));
-
-    platform.fileAnswers.push_back(std::nullopt); // a cancelled dialog records nothing
-    form().IDM_OPEN->trigger();
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({a, missing}));
-}
-
-// On Linux BOOT.BIN and boot.bin are two files: each keeps its entry, in
-// this run and the next, and each entry reopens its own file.
-TEST_F(RecentFiles, NamesDifferingOnlyInCaseAreTwoEntriesEachReopeningItsOwnFile)
-{
-    const QString upper = writeFile("BOOT.BIN", QByteArray(16, 'U'));
-    const QString lower = writeFile("boot.bin", QByteArray(32, 'l'));
-    open(upper);
-    open(lower);
-    open(upper);
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
-    restart();
-    EXPECT_EQ(ini(), "[MRUs]\nF0=" + upper.toUtf8() + "\nF1=" + lower.toUtf8() + "\n");
-    ASSERT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
-
-    struct Case { int entry; QString file; const char* sizeText; char written; };
-    const Case cases[] = {{2, lower, "File size: 32 (00000020)", 'l'}, {1, upper, "File size: 16 (00000010)", 'U'}};
+    struct Case {
+        const char* what;
+        std::function<void(RecentFilesTest&)> act;
+        QStringList entries;
+        QStringList items; // captions after the menu's own items; "-" is the separator
+    };
+    const QStringList five = {"N1", "N2", "N3", "N4", "N5"};
+    const Case cases[] = {
+        {"the move to the top", [](RecentFilesTest& t) { t.fill({"A", "B", "C", "D"}); t.list->addFile("C"); },
+         {"C", "A", "B", "D"}, {"-", "&1 C", "&2 A", "&3 B", "&4 D"}},
+        {"a new name drops the oldest", [&](RecentFilesTest& t) { t.fill(five); t.list->addFile("N0"); },
+         {"N0", "N1", "N2", "N3", "N4"}, {"-", "&1 N0", "&2 N1", "&3 N2", "&4 N3", "&5 N4"}},
+        {"names differing only in case are two entries",
+         [](RecentFilesTest& t) { t.fill({"/fw/B.BIN", "/fw/BOOT.BIN"}); t.list->addFile("/fw/boot.bin"); },
+         {"/fw/boot.bin", "/fw/B.BIN", "/fw/BOOT.BIN"}, {"-", "&1 /fw/boot.bin", "&2 /fw/B.BIN", "&3 /fw/BOOT.BIN"}},
+        {"lowering maximum", [&](RecentFilesTest& t) { t.fill(five); t.list->setMaximum(3); },
+         {"N1", "N2", "N3"}, {"-", "&1 N1", "&2 N2", "&3 N3"}},
+        {"raising maximum keeps more",
+         [&](RecentFilesTest& t) { t.fill(five); t.list->setMaximum(6); t.list->addFile("N0"); t.list->addFile("M"); },
+         {"M", "N0", "N1", "N2", "N3", "N4"}, {"-", "&1 M", "&2 N0", "&3 N1", "&4 N2", "&5 N3", "&6 N4"}},
+        {"maximum 0", [](RecentFilesTest& t) { t.list->setMaximum(0); t.list->addFile("A"); t.list->addFile("B"); },
+         {}, {}},
+        {"maximum 0 on a full list", [&](RecentFilesTest& t) { t.fill(five); t.list->setMaximum(0); }, {}, {}},
+        {"the empty list", [](RecentFilesTest&) {}, {}, {}},
+        {"the two caption examples",
+         [](RecentFilesTest& t) { t.fill({"C:\\DATA\\A.BIN", "D:\\PROJECTS\\FIRMWARE\\BUILD\\OUT\\image.bin"}); },
+         {"C:\\DATA\\A.BIN", "D:\\PROJECTS\\FIRMWARE\\BUILD\\OUT\\image.bin"},
+         {"-", "&1 C:\\DATA\\A.BIN", "&2 D:\\PROJECTS...\\image.bin"}},
+        {"30 characters whole, 31 shortened",
+         [](RecentFilesTest& t) { t.fill({"C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "C:\\DIRECTORY\\SUBDIR\\NAME123.BIN"}); },
+         {"C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "C:\\DIRECTORY\\SUBDIR\\NAME123.BIN"},
+         {"-", "&1 C:\\DIRECTORY\\SUBDIR\\NAME12.BIN", "&2 C:\\DIRECTOR...\\NAME123.BIN"}},
+        {"a path written with slashes, a colon, an ampersand",
+         [](RecentFilesTest& t) {
+             t.fill({"/home/user/projects/firmware/out/image.bin", "C:NAMEWITHOUTBACKSLASH_LONGER.BIN", "/tmp/R&D.bin"});
+         },
+         {"/home/user/projects/firmware/out/image.bin", "C:NAMEWITHOUTBACKSLASH_LONGER.BIN", "/tmp/R&D.bin"},
+         {"-", "&1 /home/user/.../image.bin", "&2 C:NAMEWITHO...\\NAMEWITHOUTBACKSLASH_LONGER.BIN", "&3 /tmp/R&&D.bin"}},
+    };
     for (const Case& c : cases) {
-        entry(c.entry)->trigger();
-        EXPECT_EQ(form().FileName, c.file);
-        EXPECT_EQ(form().windowTitle(), c.file.toUpper());
-        EXPECT_EQ(form().StatusText(), "  " + QString::fromUtf8(c.sizeText));
-        form().IDM_DUMP256->trigger();
-        const QStringList first = log().filter(QRegularExpression("^00000000:"));
-        ASSERT_EQ(first.size(), 1);
-        EXPECT_TRUE(first[0].endsWith(QString(16, QChar::fromLatin1(c.written)))) << first[0].toStdString();
+        menu.clear();
+        menu.addAction(QStringLiteral("&Open..."));
+        menu.addAction(QStringLiteral("&Quit"));
+        list = std::make_unique<RecentFiles>(nullptr);
+        list->setAutoSave(false);
+        list->setFileMenu(&menu);
+        c.act(*this);
+        EXPECT_EQ(list->entries(), c.entries) << c.what;
+        EXPECT_EQ(captions(menu), OwnItems + c.items) << c.what;
+        const auto items = entryItems(menu);
+        for (int i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->number, i + 1) << c.what;
     }
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({upper, lower}));
-    EXPECT_TRUE(platform.messages.empty());
-    EXPECT_TRUE(platform.exceptions.empty());
 }
 
-TEST_F(RecentFiles, AReopenDuringADumpIsRefusedWithABeep)
+TEST_F(RecentFilesTest, AClickReportsTheItemAndItsNameAndRemovesItOnlyWithRemoveOnClick)
 {
-    const QString a = writeFile("a.bin", counting(16));
-    const QString big = writeFile("big.bin", counting(4096));
-    open(a);
-    open(big);
-    platform.clearRecords();
-    QAction* reopenA = entry(2);
-    QTimer::singleShot(0, &form(), [reopenA] { reopenA->trigger(); });
-    form().IDM_DUMPFILE->trigger();
-    EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default}));
-    EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(form().FileName, big);
-    EXPECT_EQ(form().FilePointer, 4096);
+    for (const bool remove : {true, false}) {
+        list->setRemoveOnClick(remove);
+        fill({"A", "B", "C"});
+        QObject* sender = nullptr;
+        QStringList clicked;
+        list->setOnItemClick([&](QObject* s, const QString& name) {
+            sender = s;
+            clicked << name;
+        });
+        RecentFileAction* second = entryItems(menu).at(1);
+        second->trigger();
+        EXPECT_EQ(sender, second);
+        EXPECT_EQ(clicked, QStringList({"B"}));
+        if (remove) {
+            EXPECT_EQ(list->entries(), QStringList({"A", "C"}));
+            EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 C"}));
+        } else {
+            EXPECT_EQ(list->entries(), QStringList({"A", "B", "C"}));
+            EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 B", "&3 C"}));
+        }
+        list->setMaximum(0);
+        list->setMaximum(5);
+    }
 }
 
-TEST_F(RecentFiles, AnUnwritableConfigFolderAtTheEndShowsTheErrorNamingTheFile)
+TEST_F(RecentFilesTest, AHandlerThatChangesTheListLosesNothingButTheClickedName)
 {
-    open(writeFile("a.bin", counting(16)));
-    const QString plain = writeFile("plain", "keep");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plain));
-    windows.reset();
+    fill({"A", "B", "C"});
+    list->setOnItemClick([&](QObject*, const QString&) { list->addFile("N"); });
+    entryItems(menu).at(1)->trigger(); // B, which the handler moves to third place
+    EXPECT_EQ(list->entries(), QStringList({"N", "A", "C"}));
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 N", "&2 A", "&3 C"}));
+}
+
+TEST_F(RecentFilesTest, AnExceptionInTheHandlerReachesTheExceptionDisplay)
+{
+    fill({"A"});
+    list->setOnItemClick([](QObject*, const QString&) { throw rtl::Exception("boom"); });
+    entryItems(menu).at(0)->trigger();
+    EXPECT_EQ(platform.exceptions, std::vector<QString>({"boom"}));
+}
+
+TEST_F(RecentFilesTest, TheSubmenuHoldsTheEntries)
+{
+    fill({"A", "B"});
+    list->setUseSubmenu(true);
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "Reopen"}));
+    QMenu* submenu = menu.actions().last()->menu<QMenu*>();
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(captions(*submenu), QStringList({"&1 A", "&2 B"}));
+    EXPECT_EQ(dynamic_cast<RecentFileAction*>(menu.actions().last())->number, 0);
+
+    list->setSubmenuName("Recent");
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "Recent"}));
+    list->setUseSubmenu(false);
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 A", "&2 B"}));
+}
+
+TEST_F(RecentFilesTest, AnEmptyFileMenuGetsTheItemsJustBeforeItInItsParent)
+{
+    QMenu parent;
+    parent.addAction("First");
+    QMenu recent("Recent");
+    parent.addMenu(&recent);
+    parent.addAction("Last");
+    fill({"A", "B"});
+    list->setFileMenu(&recent);
+    EXPECT_EQ(captions(menu), OwnItems); // the old menu loses its items
+    EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 A", "&2 B", "Recent", "Last"}));
+    list->addFile("C");
+    EXPECT_EQ(captions(parent), QStringList({"First", "-", "&1 C", "&2 A", "&3 B", "Recent", "Last"}));
+
+    // A menu that nothing holds and that has no items: nowhere to show them.
+    QMenu alone;
+    list->setFileMenu(&alone);
+    EXPECT_EQ(captions(parent), QStringList({"First", "Recent", "Last"}));
+    EXPECT_TRUE(alone.actions().isEmpty());
+}
+
+TEST_F(RecentFilesTest, ADestroyedFileMenuIsForgotten)
+{
+    auto gone = std::make_unique<QMenu>();
+    gone->addAction("x");
+    list->setFileMenu(gone.get());
+    gone.reset();
+    EXPECT_EQ(list->fileMenu(), nullptr);
+    list->addFile("A"); // no menu to touch
+    EXPECT_EQ(list->entries(), QStringList({"A"}));
+}
+
+TEST(MRUStripKeys, CutsUpToTheFirstEquals)
+{
+    QStringList lines = {"F0=C:\\X.BIN", "noequals", "k=a=b", "=x", "F1="};
+    StripKeys(lines);
+    EXPECT_EQ(lines, QStringList({"C:\\X.BIN", "noequals", "a=b", "x", ""}));
+}
+
+TEST_F(RecentFilesTest, TheMrusExampleLoadsAndSavesBack)
+{
+    writeIni("[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
+    useIni();
+    EXPECT_TRUE(list->loadFromIni());
+    EXPECT_EQ(list->entries(), QStringList({"C:\\X.BIN", "C:\\Y.BIN"}));
+    EXPECT_EQ(captions(menu), OwnItems + QStringList({"-", "&1 C:\\X.BIN", "&2 C:\\Y.BIN"}));
+    EXPECT_TRUE(list->saveToIni());
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=C:\\X.BIN\nF1=C:\\Y.BIN\n");
+}
+
+TEST_F(RecentFilesTest, LoadingTakesAnyKeysInFileOrderAndNoMaximum)
+{
+    writeIni("[Other]\nF0=o\n[mrus]\nzz=/7\nF5=/1\nF1=/2\nf5=/dup\nF9=\nA=/3\nB=/4\nC=/5\nD=/6\n");
+    useIni();
+    list->loaded(); // autoSave off: nothing is loaded
+    EXPECT_TRUE(list->entries().isEmpty());
+    list->setAutoSave(true);
+    list->loaded();
+    EXPECT_EQ(list->entries(), QStringList({"/7", "/1", "/2", "/3", "/4", "/5", "/6"}));
+    EXPECT_EQ(entryItems(menu).size(), 7);
+    list->addFile("/new"); // the next addFile trims
+    EXPECT_EQ(list->entries(), QStringList({"/new", "/7", "/1", "/2", "/3"}));
+}
+
+TEST_F(RecentFilesTest, ASaveWritesFreshKeysAndEmptyLeavesTheSectionErased)
+{
+    useIni();
+    fill({"/a", "/b", "/c"});
+    list->saveToIni();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF1=/b\nF2=/c\n");
+    list->setMaximum(1);
+    list->saveToIni();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
+    list->setMaximum(0);
+    list->saveToIni();
+    EXPECT_EQ(readIni(), "");
+}
+
+TEST_F(RecentFilesTest, ANameWithALineBreakIsNotSavedAndTheOthersAre)
+{
+    useIni();
+    fill({"/a", "/evil\n[Other]\nx=1", "/c"});
+    EXPECT_TRUE(list->saveToIni());
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\nF2=/c\n");
+    list->loadFromIni();
+    EXPECT_EQ(list->entries(), QStringList({"/a", "/c"}));
+}
+
+TEST_F(RecentFilesTest, AnEmptyNameOrKeyTurnsLoadingAndSavingOff)
+{
+    fill({"/a"});
+    list->setAutoSaveName(QString());
+    list->setAutoSaveKey("MRUs");
+    EXPECT_FALSE(list->saveToIni());
+    EXPECT_FALSE(list->loadFromIni());
+    list->setAutoSaveName(iniPath());
+    list->setAutoSaveKey(QString());
+    EXPECT_FALSE(list->saveToIni());
+    EXPECT_FALSE(list->loadFromIni());
+    EXPECT_EQ(list->entries(), QStringList({"/a"}));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(RecentFilesTest, DestructionSavesWhenAutoSaveIsSetAndShowsAFailure)
+{
+    useIni();
+    fill({"/a"});
+    list->setAutoSave(true);
+    list.reset();
+    EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
+
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    auto failing = std::make_unique<RecentFiles>(nullptr);
+    failing->setAutoSaveName(dir.filePath("plain/x.ini"));
+    failing->addFile("/a");
+    failing.reset();
     ASSERT_EQ(platform.exceptions.size(), 1u);
-    EXPECT_TRUE(platform.exceptions[0].contains(plain + "/Tolvex.INI")) << platform.exceptions[0].toStdString();
-    EXPECT_EQ(readFile("plain"), "keep");
-    windows = CreateWindows(); // the next run starts with an empty list
-    EXPECT_TRUE(recentItems().isEmpty());
+    EXPECT_TRUE(platform.exceptions[0].contains(dir.filePath("plain/x.ini")));
 }
 
-TEST_F(RecentFiles, OtherSectionsOfTolvexIniSurviveTheRun)
+TEST_F(RecentFilesTest, MoreThan255EntriesShowTheFirst255)
 {
-    windows.reset();
-    const QByteArray other = "; kept\r\n[Window]\r\nLeft=1\r\n\r\n[MRUs]\r\nF0=/gone.bin\r\n";
-    QDir().mkpath(path("config"));
-    writeFile("config/Tolvex.INI", other);
-    windows = CreateWindows();
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList({"/gone.bin"}));
-    const QString a = writeFile("a.bin", counting(16));
-    open(a);
-    restart();
-    EXPECT_EQ(ini(), "; kept\r\n[Window]\r\nLeft=1\r\n\r\n[MRUs]\r\nF0=" + a.toUtf8() + "\r\nF1=/gone.bin\r\n");
+    QByteArray text = "[MRUs]\n";
+    for (int i = 0; i < 300; ++i) text += "F" + QByteArray::number(i) + "=/f" + QByteArray::number(i) + "\n";
+    writeIni(text);
+    useIni();
+    list->loadFromIni();
+    EXPECT_EQ(list->entries().size(), 300);
+    const auto items = entryItems(menu);
+    ASSERT_EQ(items.size(), 255);
+    QString clicked;
+    list->setOnItemClick([&](QObject*, const QString& name) { clicked = name; });
+    list->setRemoveOnClick(false);
+    items.last()->trigger();
+    EXPECT_EQ(clicked, "/f254");
+    list->saveToIni();
+    EXPECT_EQ(readIni(), text); // all 300 kept
+}
+
+// The INI file's name is a file name like any other: cut, it would name another file.
+TEST_F(RecentFilesTest, AnIniNameLongerThan255CharactersIsTakenWhole)
+{
+    const QString folder = dir.filePath(QString(100, 'd'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = folder + "/" + QString(300 - folder.size() - 1, 'i');
+    list->setAutoSaveName(name);
+    list->setAutoSaveKey(QStringLiteral("MRUs"));
+    EXPECT_EQ(list->autoSaveName(), name);
+    fill({"A"});
+    ASSERT_TRUE(list->saveToIni());
+    QFile ini(name);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), "[MRUs]\nF0=A\n");
+    EXPECT_FALSE(QFileInfo::exists(name.left(255)));
 }

@@ -14,7 +14,7 @@ TolvexSession::TolvexSession(const QString& folderTemplate)
 {
     qputenv("XDG_CONFIG_HOME", configFolder().toLocal8Bit());
     InstallPlatform(&platform);
-    windows = CreateWindows();
+    windows = CreateAppWindows();
 }
 
 TolvexSession::~TolvexSession()
@@ -26,7 +26,7 @@ TolvexSession::~TolvexSession()
 void TolvexSession::open(const QString& filePath)
 {
     platform.fileAnswers.push_back(filePath);
-    form().IDM_OPEN->trigger();
+    mainWindow().openAction()->trigger();
 }
 
 HomeSnapshot HomeSnapshot::take()

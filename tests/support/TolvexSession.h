@@ -21,7 +21,7 @@ public:
     TolvexSession(const TolvexSession&) = delete;
     TolvexSession& operator=(const TolvexSession&) = delete;
 
-    MainWindow& form() { return *windows->DumpForm; }
+    MainWindow& mainWindow() { return *windows->mainWindow; }
     QString path(const QString& name) const { return dir.filePath(name); }
     // The folder that holds Tolvex.INI during the session.
     QString configFolder() const { return dir.filePath(QStringLiteral("config")); }

@@ -36,6 +36,7 @@ public:
     static std::int32_t typeSize(int type);
 
     // Handlers.
+    void onShow() override;
     void typeClicked(int index);
     void floatFormatClicked();
     void floatFormatChosen(int index);
@@ -73,7 +74,6 @@ public:
     std::uint8_t floatFormat() const { return floatFormat_; }
 
 protected:
-    void onShow() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "rtl/IniFile.h"
 #include "platform/Platform.h"
+#include "rtl/TextConv.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -10,13 +11,8 @@
 
 namespace {
 
-// number counts to 255; entries beyond that stay in the list but get no item.
+// An item's number counts to 255; entries beyond that stay in the list but get no item.
 constexpr int MaxShown = 255;
-
-bool hasLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
 
 void insertAt(QWidget* box, int position, QAction* item)
 {
@@ -218,7 +214,7 @@ bool RecentFiles::saveToIni()
     ini.eraseSection(autoSaveKey_);
     for (int i = 0; i < entries_.size(); ++i) {
         // A name with a line break cannot be a line of the file: it is not kept.
-        if (hasLineBreak(entries_[i])) continue;
+        if (rtl::HasLineBreak(entries_[i])) continue;
         ini.writeString(autoSaveKey_, QStringLiteral("F") + QString::number(i), entries_[i]);
     }
     ini.updateFile();

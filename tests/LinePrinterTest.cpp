@@ -1,5 +1,5 @@
 #include "support/PagePrinterRecording.h"
-#include "app/ui/Toolset.h"
+#include "app/print/LinePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct Job {
 
 } // namespace
 
-TEST(KestPrinterTest, ConstructionBeginsTheJobInCourierNewAtNinePoints)
+TEST(LinePrinterTest, ConstructionBeginsTheJobInCourierNewAtNinePoints)
 {
     Job job;
     const LinePrinter& p = *job.printer;
@@ -52,7 +52,7 @@ TEST(KestPrinterTest, ConstructionBeginsTheJobInCourierNewAtNinePoints)
     EXPECT_EQ(p.charsPerLine, 82);
 }
 
-TEST(KestPrinterTest, DestructionSetsTheSystemFontAndEndsTheJob)
+TEST(LinePrinterTest, DestructionSetsTheSystemFontAndEndsTheJob)
 {
     Job job;
     job.printer.reset();
@@ -61,7 +61,7 @@ TEST(KestPrinterTest, DestructionSetsTheSystemFontAndEndsTheJob)
     EXPECT_FALSE(job.record->open);
 }
 
-TEST(KestPrinterTest, PagesHoldSixtyOneLinesFromYThreeHundred)
+TEST(LinePrinterTest, PagesHoldSixtyOneLinesFromYThreeHundred)
 {
     Job job;
     for (int i = 0; i < 130; ++i) job.printer->printLine(QStringLiteral("line %1").arg(i));
@@ -87,7 +87,7 @@ TEST(KestPrinterTest, PagesHoldSixtyOneLinesFromYThreeHundred)
     EXPECT_EQ(job.printer->currentLine, 3 + 130 - 122);
 }
 
-TEST(KestPrinterTest, ALineOnTheLastLineBeginsAnEmptyPage)
+TEST(LinePrinterTest, ALineOnTheLastLineBeginsAnEmptyPage)
 {
     Job job;
     for (int i = 0; i < 61; ++i) job.printer->printLine(QStringLiteral("x"));
@@ -96,7 +96,7 @@ TEST(KestPrinterTest, ALineOnTheLastLineBeginsAnEmptyPage)
     EXPECT_EQ(job.printer->currentLine, 3);
 }
 
-TEST(KestPrinterTest, AnEmptyLinePrintsASpaceAndTakesItsLine)
+TEST(LinePrinterTest, AnEmptyLinePrintsASpaceAndTakesItsLine)
 {
     Job job;
     job.printer->printLine(QString());
@@ -108,7 +108,7 @@ TEST(KestPrinterTest, AnEmptyLinePrintsASpaceAndTakesItsLine)
     EXPECT_EQ(texts[1].y, 400);
 }
 
-TEST(KestPrinterTest, ALongLineIsPrintedWhole)
+TEST(LinePrinterTest, ALongLineIsPrintedWhole)
 {
     Job job;
     const QString longLine(255, QLatin1Char('W'));
@@ -119,7 +119,7 @@ TEST(KestPrinterTest, ALongLineIsPrintedWhole)
     EXPECT_EQ(job.printer->currentLine, 4);
 }
 
-TEST(KestPrinterTest, SetLineClampsToThePage)
+TEST(LinePrinterTest, SetLineClampsToThePage)
 {
     Job job;
     LinePrinter& p = *job.printer;
@@ -133,7 +133,7 @@ TEST(KestPrinterTest, SetLineClampsToThePage)
     }
 }
 
-TEST(KestPrinterTest, APageTooShortForItsMarginsPrintsEachLineOnLastLineOfItsOwnPage)
+TEST(LinePrinterTest, APageTooShortForItsMarginsPrintsEachLineOnLastLineOfItsOwnPage)
 {
     RecordingPagePrinter::Setup setup = LetterPage();
     setup.pageHeight = 500; // 5 lines: lastLine 2 < firstLine 3
@@ -157,7 +157,7 @@ TEST(KestPrinterTest, APageTooShortForItsMarginsPrintsEachLineOnLastLineOfItsOwn
     EXPECT_EQ(job.record->pages, 4);
 }
 
-TEST(KestPrinterTest, SetFontSizeTenKeepsTheCurrentLine)
+TEST(LinePrinterTest, SetFontSizeTenKeepsTheCurrentLine)
 {
     Job job;
     LinePrinter& p = *job.printer;
@@ -184,7 +184,7 @@ TEST(KestPrinterTest, SetFontSizeTenKeepsTheCurrentLine)
     EXPECT_EQ(job.record->texts[1].fontSize, 10);
 }
 
-TEST(KestPrinterTest, AJobThatCannotStartRaisesThePrinterError)
+TEST(LinePrinterTest, AJobThatCannotStartRaisesThePrinterError)
 {
     RecordingPagePrinter::Setup setup = LetterPage();
     setup.failBegin = true;
@@ -193,7 +193,7 @@ TEST(KestPrinterTest, AJobThatCannotStartRaisesThePrinterError)
     EXPECT_FALSE(record->open);
 }
 
-TEST(KestPrinterTest, AFontOfNoHeightFailsInsteadOfDividingByZero)
+TEST(LinePrinterTest, AFontOfNoHeightFailsInsteadOfDividingByZero)
 {
     RecordingPagePrinter::Setup setup = LetterPage();
     setup.fontHeight = [](int) { return 0; };

@@ -1,4 +1,4 @@
-#include "PatchDlgTest.h"
+#include "EditDialogTest.h"
 
 #include "rtl/Errors.h"
 
@@ -10,65 +10,65 @@ const QString BeyondEof = QStringLiteral("Attempting to read beyond EOF...");
 
 } // namespace
 
-TEST_F(PatchDlgTest, FormAsDesigned)
+TEST_F(EditDialogTest, FormAsDesigned)
 {
     EditDialog& d = dlg();
     EXPECT_EQ(d.windowTitle(), "Edit file");
     EXPECT_EQ(d.size(), QSize(370, 318));
-    EXPECT_EQ(d.Memo1->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
+    EXPECT_EQ(d.warning()->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
                                       "Doing it is your own responsibility and your own risk.");
-    EXPECT_TRUE(d.Memo1->isReadOnly());
-    EXPECT_EQ(d.Panel1->text(), "File address");
-    EXPECT_EQ(d.Panel2->text(), "Data size (bits)");
-    EXPECT_EQ(d.RadioGroup1->title(), "Data Type");
+    EXPECT_TRUE(d.warning()->isReadOnly());
+    EXPECT_EQ(d.addressPanel()->text(), "File address");
+    EXPECT_EQ(d.bitsPanel()->text(), "Data size (bits)");
+    EXPECT_EQ(d.typeGroup()->title(), "Data Type");
     const char* captions[] = {"Hexadecimal", "Character", "Byte (unsigned)", "Shortint", "Smallint",
                               "Word (unsigned)", "Integer", "Single", "Real (Pascal)", "Double"};
-    for (std::size_t i = 0; i < std::size(captions); ++i) EXPECT_EQ(d.RadioGroup1Items[i]->text(), captions[i]);
-    EXPECT_EQ(d.SeekButton->text(), "Go to...");
-    EXPECT_EQ(d.FormatButton->text(), "Floating Point");
-    EXPECT_EQ(d.FormatButton->toolTip(), "Choose display format");
-    EXPECT_EQ(d.ContinueButton->text(), "Continue");
-    EXPECT_EQ(d.ContinueButton->toolTip(), "Move to next data");
-    EXPECT_EQ(d.PatchButton->text(), "Patch file");
-    EXPECT_EQ(d.QuitButton->text(), "Exit");
-    EXPECT_EQ(d.UndoButton->text(), "Undo");
-    EXPECT_FALSE(d.UndoButton->isEnabled());
+    for (std::size_t i = 0; i < std::size(captions); ++i) EXPECT_EQ(d.typeButton(i)->text(), captions[i]);
+    EXPECT_EQ(d.goToButton()->text(), "Go to...");
+    EXPECT_EQ(d.floatFormatButton()->text(), "Floating Point");
+    EXPECT_EQ(d.floatFormatButton()->toolTip(), "Choose display format");
+    EXPECT_EQ(d.continueButton()->text(), "Continue");
+    EXPECT_EQ(d.continueButton()->toolTip(), "Move to next data");
+    EXPECT_EQ(d.patchButton()->text(), "Patch file");
+    EXPECT_EQ(d.exitButton()->text(), "Exit");
+    EXPECT_EQ(d.undoButton()->text(), "Undo");
+    EXPECT_FALSE(d.undoButton()->isEnabled());
     QStringList items;
-    for (int i = 0; i < d.ComboBox1->count(); ++i) items << d.ComboBox1->itemText(i);
+    for (int i = 0; i < d.floatFormatBox()->count(); ++i) items << d.floatFormatBox()->itemText(i);
     EXPECT_EQ(items, QStringList({"Generic", "No decimals", "1 decimal", "2 decimals", "3 decimals", "4 decimals",
                                   "Scientific"}));
     // The combo box waits hidden in the button's place, on "Generic".
-    EXPECT_TRUE(d.ComboBox1->isHidden());
-    EXPECT_FALSE(d.ComboBox1->isEnabled());
-    EXPECT_EQ(d.ComboBox1->pos(), d.FormatButton->pos());
-    EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(d.FormatIndex, 0);
-    EXPECT_EQ(d.LastType, 0);
+    EXPECT_TRUE(d.floatFormatBox()->isHidden());
+    EXPECT_FALSE(d.floatFormatBox()->isEnabled());
+    EXPECT_EQ(d.floatFormatBox()->pos(), d.floatFormatButton()->pos());
+    EXPECT_EQ(d.floatFormatBox()->currentIndex(), 0);
+    EXPECT_EQ(d.floatFormat(), 0);
+    EXPECT_EQ(d.lastType(), 0);
 }
 
-TEST_F(PatchDlgTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysThere)
+TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysThere)
 {
     openWith(32, 0x1A, bytes({1, 2}));
     edit([&](EditDialog& d) {
-        EXPECT_EQ(d.Label1->text(), "0000001A");
-        EXPECT_EQ(d.ItemAddress, 0x1A);
-        EXPECT_EQ(d.ItemIndex(), -1);
-        EXPECT_EQ(d.Label2->text(), "");
-        EXPECT_EQ(d.Edit1->text(), "");
+        EXPECT_EQ(d.addressLabel()->text(), "0000001A");
+        EXPECT_EQ(d.itemAddress(), 0x1A);
+        EXPECT_EQ(d.selectedType(), -1);
+        EXPECT_EQ(d.bitsLabel()->text(), "");
+        EXPECT_EQ(d.valueEdit()->text(), "");
         EXPECT_EQ(states(), "----");
-        EXPECT_TRUE(d.SeekButton->isEnabled());
-        EXPECT_TRUE(d.QuitButton->isEnabled());
+        EXPECT_TRUE(d.goToButton()->isEnabled());
+        EXPECT_TRUE(d.exitButton()->isEnabled());
         // Continue is disabled here; run as after a refused text, it shows the same address.
-        d.ContinueButtonClick();
-        EXPECT_EQ(d.Label1->text(), "0000001A");
-        click(d.QuitButton);
+        d.continueClicked();
+        EXPECT_EQ(d.addressLabel()->text(), "0000001A");
+        click(d.exitButton());
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
-    EXPECT_EQ(form().FilePointer, 0x1A);
+    EXPECT_EQ(mainWindow().file().pointer(), 0x1A);
 }
 
-TEST_F(PatchDlgTest, EveryTypeShowsItsItem)
+TEST_F(EditDialogTest, EveryTypeShowsItsItem)
 {
     struct Case { int type; QByteArray item; const char* text; const char* bits; };
     const Case cases[] = {
@@ -102,19 +102,19 @@ TEST_F(PatchDlgTest, EveryTypeShowsItsItem)
         openWith(32, ItemAt, c.item);
         edit([&](EditDialog& d) {
             select(c.type);
-            EXPECT_EQ(d.ItemIndex(), c.type);
-            EXPECT_EQ(d.LastType, c.type);
-            EXPECT_EQ(d.Edit1->text(), QString::fromUtf8(c.text));
-            EXPECT_EQ(d.Label2->text(), c.bits);
-            EXPECT_EQ(d.Label1->text(), "00000008");
-            EXPECT_EQ(form().FilePointer, ItemAt + EditDialog::TypeSize(c.type));
-            EXPECT_EQ(d.UndoBytes, d.ItemBuffer);
+            EXPECT_EQ(d.selectedType(), c.type);
+            EXPECT_EQ(d.lastType(), c.type);
+            EXPECT_EQ(d.valueEdit()->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(d.bitsLabel()->text(), c.bits);
+            EXPECT_EQ(d.addressLabel()->text(), "00000008");
+            EXPECT_EQ(mainWindow().file().pointer(), ItemAt + EditDialog::typeSize(c.type));
+            EXPECT_EQ(d.undoBytes(), d.item());
             EXPECT_EQ(states(), c.type >= 7 ? "CPF-" : "CP--");
             if (c.type == 1) {
-                EXPECT_EQ(d.ShownText, QString::fromUtf8(c.text));
+                EXPECT_EQ(d.shownText(), QString::fromUtf8(c.text));
             }
             if (c.type == 5 || c.type == 6) {
-                EXPECT_EQ(QString::number(d.IntValue), c.text);
+                EXPECT_EQ(QString::number(d.intValue()), c.text);
             }
         });
         EXPECT_TRUE(platform.messages.empty());
@@ -123,7 +123,7 @@ TEST_F(PatchDlgTest, EveryTypeShowsItsItem)
     }
 }
 
-TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
+TEST_F(EditDialogTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
 {
     // 3, 8 and 0 bytes left after the item address of a 16-byte file.
     struct Case { int at; std::vector<int> readable; };
@@ -135,15 +135,15 @@ TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
             openWith(16, 0, QByteArray());
             goTo(QString::number(c.at, 16));
             platform.clearRecords();
-            dlg().UndoBytes.fill(0x5A);
+            const ItemBytes undoBefore = dlg().undoBytes();
             edit([&](EditDialog& d) {
                 select(t);
                 EXPECT_EQ(d.isVisible(), readable);
-                EXPECT_EQ(d.Edit1->text().isEmpty(), !readable);
+                EXPECT_EQ(d.valueEdit()->text().isEmpty(), !readable);
             });
             if (readable) {
                 EXPECT_TRUE(platform.messages.empty());
-                EXPECT_EQ(form().FilePointer, c.at + EditDialog::TypeSize(t));
+                EXPECT_EQ(mainWindow().file().pointer(), c.at + EditDialog::typeSize(t));
             } else {
                 ASSERT_EQ(platform.messages.size(), 1u);
                 EXPECT_EQ(platform.messages[0].text, BeyondEof);
@@ -151,20 +151,20 @@ TEST_F(PatchDlgTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
                 EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
                 EXPECT_TRUE(platform.exceptions.empty()); // nothing was read after the alert
                 EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
-                EXPECT_EQ(form().FilePointer, c.at);
-                EXPECT_EQ(dlg().UndoBytes, (std::array<std::uint8_t, 8>{0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A}));
+                EXPECT_EQ(mainWindow().file().pointer(), c.at);
+                EXPECT_EQ(dlg().undoBytes(), undoBefore); // a refused read keeps what Undo writes back
             }
         }
     }
 }
 
-TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
+TEST_F(EditDialogTest, EverySelectionReadsFromTheItemAddressAgain)
 {
     openWith(32, ItemAt, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}));
     edit([&](EditDialog& d) {
         select(6);
-        EXPECT_EQ(form().FilePointer, ItemAt + 4);
-        EXPECT_EQ(d.Edit1->text(), "1076895760");
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
+        EXPECT_EQ(d.valueEdit()->text(), "1076895760");
         {   // changed behind the dialog's back: selecting the same type again reads it anew
             QFile other(path(QStringLiteral("item.bin")));
             ASSERT_TRUE(other.open(QIODevice::ReadWrite));
@@ -172,32 +172,32 @@ TEST_F(PatchDlgTest, EverySelectionReadsFromTheItemAddressAgain)
             other.write(bytes({0x10, 0x20, 0x30, 0x41}));
         }
         select(6);
-        EXPECT_EQ(form().FilePointer, ItemAt + 4);
-        EXPECT_EQ(d.Edit1->text(), "1093672976");
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
+        EXPECT_EQ(d.valueEdit()->text(), "1093672976");
         select(2);
-        EXPECT_EQ(form().FilePointer, ItemAt + 1);
-        EXPECT_EQ(d.Edit1->text(), "16");
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
+        EXPECT_EQ(d.valueEdit()->text(), "16");
         // The arrow keys move the selection and read the same item as another type.
-        QTest::keyClick(d.RadioGroup1Items[2], Qt::Key_Down);
+        QTest::keyClick(d.typeButton(2), Qt::Key_Down);
         expectPointerRule("after an arrow key");
-        EXPECT_EQ(d.ItemIndex(), 3);
-        EXPECT_EQ(form().FilePointer, ItemAt + 1);
-        EXPECT_EQ(d.Label2->text(), "8");
+        EXPECT_EQ(d.selectedType(), 3);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
+        EXPECT_EQ(d.bitsLabel()->text(), "8");
         // Continue steps to the end of the item last read.
-        click(d.ContinueButton);
-        EXPECT_EQ(d.Label1->text(), "00000009");
-        EXPECT_EQ(d.ItemAddress, 9);
-        EXPECT_EQ(d.ItemIndex(), -1);
-        EXPECT_EQ(d.Edit1->text(), "");
-        EXPECT_EQ(d.Label2->text(), "");
+        click(d.continueButton());
+        EXPECT_EQ(d.addressLabel()->text(), "00000009");
+        EXPECT_EQ(d.itemAddress(), 9);
+        EXPECT_EQ(d.selectedType(), -1);
+        EXPECT_EQ(d.valueEdit()->text(), "");
+        EXPECT_EQ(d.bitsLabel()->text(), "");
         EXPECT_EQ(states(), "----");
         select(4);
-        EXPECT_EQ(d.Edit1->text(), QString::number(0x3020));
+        EXPECT_EQ(d.valueEdit()->text(), QString::number(0x3020));
     });
-    EXPECT_EQ(form().FilePointer, ItemAt + 3);
+    EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 3);
 }
 
-TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
+TEST_F(EditDialogTest, ButtonStatesFollowEachEvent)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
@@ -206,14 +206,14 @@ TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
         EXPECT_EQ(states(), "CPF-");
         select(2); // an integer type leaves Format as it was
         EXPECT_EQ(states(), "CPF-");
-        click(d.ContinueButton);
+        click(d.continueButton());
         EXPECT_EQ(states(), "----");
         select(3);
         EXPECT_EQ(states(), "CP--");
         type("5");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(states(), "---U");
-        click(d.ContinueButton); // Undo survives Continue
+        click(d.continueButton()); // Undo survives Continue
         EXPECT_EQ(states(), "---U");
         select(8);
         EXPECT_EQ(states(), "CPF-");
@@ -221,65 +221,65 @@ TEST_F(PatchDlgTest, ButtonStatesFollowEachEvent)
     edit([&](EditDialog&) { EXPECT_EQ(states(), "----"); });
 }
 
-TEST_F(PatchDlgTest, FormatsOfASingleHolding01ThroughTheComboBox)
+TEST_F(EditDialogTest, FormatsOfASingleHolding01ThroughTheComboBox)
 {
     openWith(32, ItemAt, bytes({0xCD, 0xCC, 0xCC, 0x3D}));
     edit([&](EditDialog& d) {
         select(7);
-        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
-        click(d.FormatButton);
-        EXPECT_TRUE(d.FormatButton->isHidden());
-        EXPECT_FALSE(d.FormatButton->isEnabled());
-        EXPECT_TRUE(d.ComboBox1->isVisible());
-        EXPECT_TRUE(d.ComboBox1->isEnabled());
-        d.ComboBox1->setCurrentIndex(2);
-        emit d.ComboBox1->activated(2);
-        EXPECT_EQ(d.Edit1->text(), "0.1");
-        EXPECT_EQ(d.FormatIndex, 2);
-        EXPECT_TRUE(d.ComboBox1->isHidden());
-        EXPECT_FALSE(d.ComboBox1->isEnabled());
-        EXPECT_TRUE(d.FormatButton->isVisible());
-        EXPECT_TRUE(d.FormatButton->isEnabled());
+        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
+        click(d.floatFormatButton());
+        EXPECT_TRUE(d.floatFormatButton()->isHidden());
+        EXPECT_FALSE(d.floatFormatButton()->isEnabled());
+        EXPECT_TRUE(d.floatFormatBox()->isVisible());
+        EXPECT_TRUE(d.floatFormatBox()->isEnabled());
+        d.floatFormatBox()->setCurrentIndex(2);
+        emit d.floatFormatBox()->activated(2);
+        EXPECT_EQ(d.valueEdit()->text(), "0.1");
+        EXPECT_EQ(d.floatFormat(), 2);
+        EXPECT_TRUE(d.floatFormatBox()->isHidden());
+        EXPECT_FALSE(d.floatFormatBox()->isEnabled());
+        EXPECT_TRUE(d.floatFormatButton()->isVisible());
+        EXPECT_TRUE(d.floatFormatButton()->isEnabled());
         chooseFormat(6);
-        EXPECT_EQ(d.Edit1->text(), "1.00000001490116E-001");
+        EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
         chooseFormat(0);
-        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
+        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
         chooseFormat(3);
-        EXPECT_EQ(d.Edit1->text(), "0.10");
+        EXPECT_EQ(d.valueEdit()->text(), "0.10");
         chooseFormat(5);
-        EXPECT_EQ(d.Edit1->text(), "0.1000");
+        EXPECT_EQ(d.valueEdit()->text(), "0.1000");
         // The arrow key on the shown combo box is a choice too.
-        click(d.FormatButton);
-        QTest::keyClick(d.ComboBox1, Qt::Key_Down);
-        EXPECT_EQ(d.FormatIndex, 6);
-        EXPECT_EQ(d.Edit1->text(), "1.00000001490116E-001");
-        EXPECT_TRUE(d.ComboBox1->isHidden());
+        click(d.floatFormatButton());
+        QTest::keyClick(d.floatFormatBox(), Qt::Key_Down);
+        EXPECT_EQ(d.floatFormat(), 6);
+        EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
+        EXPECT_TRUE(d.floatFormatBox()->isHidden());
         // Typing a text that is no item selects none: shown as "%g".
-        click(d.FormatButton);
-        QTest::keyClick(d.ComboBox1->lineEdit(), Qt::Key_X);
-        EXPECT_EQ(d.FormatIndex, 255);
-        EXPECT_EQ(d.Edit1->text(), "0.100000001490116");
-        EXPECT_TRUE(d.FormatButton->isVisible());
+        click(d.floatFormatButton());
+        QTest::keyClick(d.floatFormatBox()->lineEdit(), Qt::Key_X);
+        EXPECT_EQ(d.floatFormat(), 255);
+        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
+        EXPECT_TRUE(d.floatFormatButton()->isVisible());
         chooseFormat(6);
         // Neither onShow nor a selection switches between button and combo box.
-        click(d.FormatButton);
-        click(d.ContinueButton);
-        EXPECT_TRUE(d.ComboBox1->isVisible());
-        EXPECT_TRUE(d.FormatButton->isHidden());
+        click(d.floatFormatButton());
+        click(d.continueButton());
+        EXPECT_TRUE(d.floatFormatBox()->isVisible());
+        EXPECT_TRUE(d.floatFormatButton()->isHidden());
     });
     // The choice stays for later floating-point values, across closing and opening.
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
     edit([&](EditDialog& d) {
-        EXPECT_EQ(d.FormatIndex, 6);
-        EXPECT_TRUE(d.ComboBox1->isVisible()); // left shown when the dialog closed
-        d.ComboBox1->setCurrentIndex(6);
-        emit d.ComboBox1->activated(6);
+        EXPECT_EQ(d.floatFormat(), 6);
+        EXPECT_TRUE(d.floatFormatBox()->isVisible()); // left shown when the dialog closed
+        d.floatFormatBox()->setCurrentIndex(6);
+        emit d.floatFormatBox()->activated(6);
         select(9);
-        EXPECT_EQ(d.Edit1->text(), "-2.50000000000000E+000");
+        EXPECT_EQ(d.valueEdit()->text(), "-2.50000000000000E+000");
     });
 }
 
-TEST_F(PatchDlgTest, NoDecimalsRoundsHalvesToEven)
+TEST_F(EditDialogTest, NoDecimalsRoundsHalvesToEven)
 {
     struct Case { double value; const char* text; };
     const Case cases[] = {{2.5, "2"}, {3.5, "4"}, {-2.5, "-2"}, {-7.75, "-8"}, {2147483647.0, "2147483647"}};
@@ -289,13 +289,13 @@ TEST_F(PatchDlgTest, NoDecimalsRoundsHalvesToEven)
         edit([&](EditDialog& d) {
             select(9);
             chooseFormat(1);
-            EXPECT_EQ(d.Edit1->text(), c.text);
-            EXPECT_EQ(QString::number(d.IntValue), c.text);
+            EXPECT_EQ(d.valueEdit()->text(), c.text);
+            EXPECT_EQ(QString::number(d.intValue()), c.text);
         });
     }
 }
 
-TEST_F(PatchDlgTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
+TEST_F(EditDialogTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
 {
     const QByteArray inf = bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F});
     const QByteArray minusInf = bytes({0, 0, 0, 0, 0, 0, 0xF0, 0xFF});
@@ -307,31 +307,31 @@ TEST_F(PatchDlgTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
             select(9);
             for (int format : {0, 2, 3, 4, 5, 6}) {
                 chooseFormat(format);
-                EXPECT_EQ(d.Edit1->text(), shown) << format;
+                EXPECT_EQ(d.valueEdit()->text(), shown) << format;
             }
             // "No decimals" has no integer for it: the error display, the text
             // stays, and the combo box stays shown.
             platform.clearRecords();
             chooseFormat(1);
             EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EInvalidOp().message()});
-            EXPECT_EQ(d.Edit1->text(), shown);
-            EXPECT_TRUE(d.ComboBox1->isVisible());
-            EXPECT_TRUE(d.FormatButton->isHidden());
+            EXPECT_EQ(d.valueEdit()->text(), shown);
+            EXPECT_TRUE(d.floatFormatBox()->isVisible());
+            EXPECT_TRUE(d.floatFormatButton()->isHidden());
             // A selection in that format fails the same way and leaves Format as it was.
             type("kept");
             platform.clearRecords();
             select(9);
             EXPECT_EQ(platform.exceptions.size(), 1u);
-            EXPECT_EQ(d.Edit1->text(), "kept");
-            EXPECT_FALSE(d.FormatButton->isEnabled());
-            EXPECT_EQ(form().FilePointer, ItemAt + 8);
-            d.ComboBox1->setCurrentIndex(0);
-            emit d.ComboBox1->activated(0);
+            EXPECT_EQ(d.valueEdit()->text(), "kept");
+            EXPECT_FALSE(d.floatFormatButton()->isEnabled());
+            EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
+            d.floatFormatBox()->setCurrentIndex(0);
+            emit d.floatFormatBox()->activated(0);
         });
     }
 }
 
-TEST_F(PatchDlgTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
+TEST_F(EditDialogTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
 {
     openWith(32, ItemAt, item0to7());
     // Another program shortens the file: its size as measured at opening no longer holds.
@@ -339,8 +339,8 @@ TEST_F(PatchDlgTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
     edit([&](EditDialog& d) {
         select(9); // checks the pointer rule after the failure
         EXPECT_EQ(platform.exceptions.size(), 1u);
-        EXPECT_EQ(form().FilePointer, ItemAt);
-        EXPECT_EQ(d.Edit1->text(), "");
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+        EXPECT_EQ(d.valueEdit()->text(), "");
     });
     EXPECT_TRUE(platform.messages.empty());
 }

@@ -19,15 +19,15 @@
 // The "Edit file" dialog driven as a user drives it: a file of sentinel bytes
 // with one item in it, Ctrl+E's command, and clicks inside the shown dialog.
 // After every action the file position must equal the internal file pointer.
-class PatchDlgTest : public TolvexTest {
+class EditDialogTest : public TolvexTest {
 protected:
     static constexpr char Sentinel = char(0xA5);
     static constexpr int ItemAt = 8;
 
-    PatchDlgTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
-    ~PatchDlgTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
+    EditDialogTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
+    ~EditDialogTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
 
-    EditDialog& dlg() { return *windows->PatchDialog; }
+    EditDialog& dlg() { return *windows->editDialog; }
 
     static QByteArray bytes(std::initializer_list<int> values)
     {
@@ -51,7 +51,7 @@ protected:
         writeFile(QStringLiteral("item.bin"), layout(size, at, item));
         open(path(QStringLiteral("item.bin")));
         if (at != 0) goTo(QString::number(at, 16));
-        ASSERT_EQ(form().FilePointer, at);
+        ASSERT_EQ(mainWindow().file().pointer(), at);
         platform.clearRecords();
     }
     QByteArray fileBytes() const { return readFile(QStringLiteral("item.bin")); }
@@ -65,20 +65,20 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             script(static_cast<EditDialog&>(d));
         });
-        form().IDM_PATCH->trigger();
+        mainWindow().editAction()->trigger();
         expectPointerRule("after closing");
     }
 
     void expectPointerRule(const char* when)
     {
-        if (form().DataFile.isOpen()) {
-            EXPECT_EQ(form().DataFile.position(), form().FilePointer) << when;
+        if (mainWindow().file().bytes().isOpen()) {
+            EXPECT_EQ(mainWindow().file().bytes().position(), mainWindow().file().pointer()) << when;
         }
     }
 
     void select(int type)
     {
-        QRadioButton* item = dlg().RadioGroup1Items[std::size_t(type)];
+        QRadioButton* item = dlg().typeButton(std::size_t(type));
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
         expectPointerRule("after a selection");
     }
@@ -87,13 +87,13 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         expectPointerRule("after a click");
     }
-    void type(const QString& text) { dlg().Edit1->setText(text); }
+    void type(const QString& text) { dlg().valueEdit()->setText(text); }
     // "Floating Point", then an item picked from the combo box.
     void chooseFormat(int index)
     {
-        click(dlg().FormatButton);
-        dlg().ComboBox1->setCurrentIndex(index);
-        emit dlg().ComboBox1->activated(index);
+        click(dlg().floatFormatButton());
+        dlg().floatFormatBox()->setCurrentIndex(index);
+        emit dlg().floatFormatBox()->activated(index);
         expectPointerRule("after a format choice");
     }
 
@@ -102,10 +102,10 @@ protected:
     {
         const EditDialog& d = dlg();
         std::string s;
-        s += d.ContinueButton->isEnabled() ? 'C' : '-';
-        s += d.PatchButton->isEnabled() ? 'P' : '-';
-        s += d.FormatButton->isEnabled() ? 'F' : '-';
-        s += d.UndoButton->isEnabled() ? 'U' : '-';
+        s += d.continueButton()->isEnabled() ? 'C' : '-';
+        s += d.patchButton()->isEnabled() ? 'P' : '-';
+        s += d.floatFormatButton()->isEnabled() ? 'F' : '-';
+        s += d.undoButton()->isEnabled() ? 'U' : '-';
         return s;
     }
 

@@ -2,7 +2,6 @@
 #include "Fixture.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/ui/Texts.h"
-#include "app/ui/Toolset.h"
 #include "rtl/TextConv.h"
 
 #include <QApplication>
@@ -33,14 +32,14 @@ void click(QPushButton* button)
 
 } // namespace
 
-class PatchStringTest : public TolvexTest {
+class PatchStringsDialogTest : public TolvexTest {
 protected:
     using Script = std::function<void(PatchStringsDialog&)>;
 
     // File > "Patch strings..." with `script` acting inside the shown dialog.
     void patchStrings(const Script& script)
     {
-        ShowPatchStrings(platform, form(), script);
+        ShowPatchStrings(platform, mainWindow(), script);
     }
 
     // A file of `size` sentinel bytes, opened.
@@ -61,10 +60,10 @@ protected:
         return text;
     }
 
-    PatchStringsDialog& dialog() { return *windows->PatchStringDialog; }
+    PatchStringsDialog& dialog() { return *windows->patchStringsDialog; }
 };
 
-TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
+TEST_F(PatchStringsDialogTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
 {
     QByteArray bytes = counting(100);
     open(writeFile(QStringLiteral("data.bin"), bytes));
@@ -74,55 +73,55 @@ TEST_F(PatchStringTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
         ran = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Patch strings"));
         EXPECT_EQ(d.size(), QSize(361, 194));
-        EXPECT_EQ(d.Memo1->toPlainText(),
+        EXPECT_EQ(d.warning()->toPlainText(),
                   QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
                                  "Doing it is your own responsibility and your own risk."));
-        EXPECT_TRUE(d.Memo1->isReadOnly());
-        EXPECT_EQ(d.Panel1->text(), QStringLiteral("File address"));
-        EXPECT_EQ(d.Edit1->geometry(), QRect(16, 88, 329, 23));
-        EXPECT_EQ(d.PatchButton->text(), QStringLiteral("Patch"));
-        EXPECT_EQ(d.UndoButton->text(), QStringLiteral("Undo"));
-        EXPECT_EQ(d.QuitButton->text(), QStringLiteral("Quit"));
-        EXPECT_TRUE(d.LeftButton->text().isEmpty());
-        EXPECT_TRUE(d.RightButton->text().isEmpty());
-        for (QPushButton* b : {d.LeftButton, d.RightButton, d.PatchButton, d.UndoButton, d.QuitButton}) {
+        EXPECT_TRUE(d.warning()->isReadOnly());
+        EXPECT_EQ(d.addressPanel()->text(), QStringLiteral("File address"));
+        EXPECT_EQ(d.textEdit()->geometry(), QRect(16, 88, 329, 23));
+        EXPECT_EQ(d.patchButton()->text(), QStringLiteral("Patch"));
+        EXPECT_EQ(d.undoButton()->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(d.quitButton()->text(), QStringLiteral("Quit"));
+        EXPECT_TRUE(d.leftButton()->text().isEmpty());
+        EXPECT_TRUE(d.rightButton()->text().isEmpty());
+        for (QPushButton* b : {d.leftButton(), d.rightButton(), d.patchButton(), d.undoButton(), d.quitButton()}) {
             EXPECT_FALSE(b->icon().isNull());
             EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
             EXPECT_FALSE(b->autoDefault());
         }
-        EXPECT_EQ(d.LeftButton->toolTip(), QStringLiteral("Move by 20 positions to the left"));
-        EXPECT_EQ(d.RightButton->toolTip(), QStringLiteral("Move by 20 positions to the right"));
+        EXPECT_EQ(d.leftButton()->toolTip(), QStringLiteral("Move by 20 positions to the left"));
+        EXPECT_EQ(d.rightButton()->toolTip(), QStringLiteral("Move by 20 positions to the right"));
 
         // The window at address 10: 40 bytes as characters, nothing to patch or undo yet.
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("0000000A"));
-        EXPECT_EQ(d.WindowAddress, 10);
-        EXPECT_EQ(d.WindowLength, 40);
-        EXPECT_EQ(d.Edit1->text(), shown(bytes.mid(10, 40)));
-        EXPECT_EQ(d.ShownText, d.Edit1->text());
-        EXPECT_FALSE(d.TextChanged);
-        EXPECT_FALSE(d.PatchButton->isEnabled());
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        EXPECT_TRUE(d.QuitButton->hasFocus());
-        EXPECT_EQ(form().FilePointer, 30); // where Right goes
+        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("0000000A"));
+        EXPECT_EQ(d.windowAddress(), 10);
+        EXPECT_EQ(d.windowLength(), 40);
+        EXPECT_EQ(d.textEdit()->text(), shown(bytes.mid(10, 40)));
+        EXPECT_EQ(d.shownText(), d.textEdit()->text());
+        EXPECT_FALSE(d.textChanged());
+        EXPECT_FALSE(d.patchButton()->isEnabled());
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_TRUE(d.quitButton()->hasFocus());
+        EXPECT_EQ(mainWindow().file().pointer(), 30); // where Right goes
 
         // Hints are switched off: a hover asks for one and none shows.
-        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), d.RightButton->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(d.RightButton, &help);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), d.rightButton()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(d.rightButton(), &help);
         EXPECT_FALSE(QToolTip::isVisible());
 
-        click(d.QuitButton);
+        click(d.quitButton());
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
     });
     EXPECT_TRUE(ran);
-    EXPECT_EQ(form().FilePointer, 50);
-    EXPECT_EQ(form().DataFile.position(), 50);
+    EXPECT_EQ(mainWindow().file().pointer(), 50);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 50);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.beeps.empty());
     EXPECT_EQ(data(), bytes);
 }
 
-TEST_F(PatchStringTest, RightWalksAHundredByteFileToItsEnd)
+TEST_F(PatchStringsDialogTest, RightWalksAHundredByteFileToItsEnd)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
     patchStrings([&](PatchStringsDialog& d) {
@@ -130,105 +129,105 @@ TEST_F(PatchStringTest, RightWalksAHundredByteFileToItsEnd)
             std::int32_t address, length, pointer;
         };
         for (Step s : {Step{20, 40, 40}, Step{40, 40, 60}, Step{60, 40, 80}, Step{80, 20, 101}}) {
-            click(d.RightButton);
-            EXPECT_EQ(d.WindowAddress, s.address);
-            EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(s.address));
-            EXPECT_EQ(d.WindowLength, s.length);
-            EXPECT_EQ(d.Edit1->text(), shown(counting(100).mid(s.address, s.length)));
-            EXPECT_EQ(form().FilePointer, s.pointer);
+            click(d.rightButton());
+            EXPECT_EQ(d.windowAddress(), s.address);
+            EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(s.address));
+            EXPECT_EQ(d.windowLength(), s.length);
+            EXPECT_EQ(d.textEdit()->text(), shown(counting(100).mid(s.address, s.length)));
+            EXPECT_EQ(mainWindow().file().pointer(), s.pointer);
         }
         EXPECT_TRUE(platform.beeps.empty());
-        click(d.RightButton);
+        click(d.rightButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_EQ(d.WindowAddress, 80);
-        EXPECT_EQ(d.WindowLength, 20);
-        click(d.QuitButton);
+        EXPECT_EQ(d.windowAddress(), 80);
+        EXPECT_EQ(d.windowLength(), 20);
+        click(d.quitButton());
     });
-    EXPECT_EQ(form().FilePointer, 100);
-    EXPECT_EQ(form().DataFile.position(), 100);
+    EXPECT_EQ(mainWindow().file().pointer(), 100);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 100);
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(data(), counting(100));
 }
 
-TEST_F(PatchStringTest, LeftBelowTwentyBeepsAndShowsTheWindowAtZero)
+TEST_F(PatchStringsDialogTest, LeftBelowTwentyBeepsAndShowsTheWindowAtZero)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
     goTo(QStringLiteral("5"));
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.WindowAddress, 5);
-        click(d.LeftButton);
+        EXPECT_EQ(d.windowAddress(), 5);
+        click(d.leftButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_EQ(d.WindowAddress, 0);
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("00000000"));
-        EXPECT_EQ(d.Edit1->text(), shown(counting(40)));
-        EXPECT_EQ(form().FilePointer, 20);
+        EXPECT_EQ(d.windowAddress(), 0);
+        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("00000000"));
+        EXPECT_EQ(d.textEdit()->text(), shown(counting(40)));
+        EXPECT_EQ(mainWindow().file().pointer(), 20);
         // From 40, Left moves 20 back without a beep.
-        click(d.RightButton);
-        click(d.RightButton);
-        click(d.LeftButton);
-        EXPECT_EQ(d.WindowAddress, 20);
+        click(d.rightButton());
+        click(d.rightButton());
+        click(d.leftButton());
+        EXPECT_EQ(d.windowAddress(), 20);
         EXPECT_EQ(platform.beeps.size(), 1u);
     });
-    EXPECT_EQ(form().FilePointer, 60);
-    EXPECT_EQ(form().DataFile.position(), 60);
+    EXPECT_EQ(mainWindow().file().pointer(), 60);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 60);
 }
 
-TEST_F(PatchStringTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
+TEST_F(PatchStringsDialogTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
-    form().IDM_DUMPFILE->trigger(); // a dump to the end leaves the pointer there
-    ASSERT_EQ(form().FilePointer, 100);
+    mainWindow().dumpToEndAction()->trigger(); // a dump to the end leaves the pointer there
+    ASSERT_EQ(mainWindow().file().pointer(), 100);
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("00000064"));
-        EXPECT_TRUE(d.Edit1->text().isEmpty());
-        EXPECT_EQ(d.WindowLength, 0);
-        click(d.RightButton);
+        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("00000064"));
+        EXPECT_TRUE(d.textEdit()->text().isEmpty());
+        EXPECT_EQ(d.windowLength(), 0);
+        click(d.rightButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        click(d.PatchButton); // disabled: nothing happens
-        click(d.QuitButton);
+        click(d.patchButton()); // disabled: nothing happens
+        click(d.quitButton());
     });
-    EXPECT_EQ(form().FilePointer, 100);
-    EXPECT_EQ(form().DataFile.position(), 100);
+    EXPECT_EQ(mainWindow().file().pointer(), 100);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 100);
 
     // Anything typed changes the length: leaving the field closes the dialog.
     platform.clearRecords();
     patchStrings([&](PatchStringsDialog& d) {
-        QTest::mouseClick(d.Edit1, Qt::LeftButton);
-        QTest::keyClicks(d.Edit1, QStringLiteral("A"));
-        click(d.PatchButton);
+        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+        QTest::keyClicks(d.textEdit(), QStringLiteral("A"));
+        click(d.patchButton());
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
-    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(mainWindow().file().pointer(), 100);
     EXPECT_EQ(data(), counting(100));
 }
 
-TEST_F(PatchStringTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
+TEST_F(PatchStringsDialogTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
 {
     open(writeFile(QStringLiteral("data.bin"), counting(100)));
-    form().FilePointer = 110;
-    form().DataFile.seek(110);
+    mainWindow().file().setPointer(110);
+    mainWindow().file().bytes().seek(110);
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.Label1->text(), QStringLiteral("0000006E"));
-        EXPECT_EQ(d.WindowLength, 0);
-        EXPECT_TRUE(d.Edit1->text().isEmpty());
-        click(d.RightButton);
+        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("0000006E"));
+        EXPECT_EQ(d.windowLength(), 0);
+        EXPECT_TRUE(d.textEdit()->text().isEmpty());
+        click(d.rightButton());
         EXPECT_EQ(platform.beeps.size(), 1u);
-        EXPECT_EQ(d.WindowAddress, 110);
+        EXPECT_EQ(d.windowAddress(), 110);
     });
-    EXPECT_EQ(form().FilePointer, 110);
-    EXPECT_EQ(form().DataFile.position(), 110);
+    EXPECT_EQ(mainWindow().file().pointer(), 110);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 110);
 
     patchStrings([&](PatchStringsDialog& d) {
-        click(d.LeftButton);
-        EXPECT_EQ(d.WindowAddress, 90);
-        EXPECT_EQ(d.Edit1->text(), shown(counting(100).mid(90)));
+        click(d.leftButton());
+        EXPECT_EQ(d.windowAddress(), 90);
+        EXPECT_EQ(d.textEdit()->text(), shown(counting(100).mid(90)));
     });
-    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(mainWindow().file().pointer(), 100);
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
-TEST_F(PatchStringTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
+TEST_F(PatchStringsDialogTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
 {
     // Sentinels all round; the window at 40 holds bytes 0, 6, 12, ... 234.
     QByteArray original(120, char(0xA5));
@@ -241,54 +240,54 @@ TEST_F(PatchStringTest, PatchWritesChangedCharactersAndUndoRestoresTheWindow)
     patched[50] = char(0x80); // "<" typed over with the euro sign
 
     patchStrings([&](PatchStringsDialog& d) {
-        ASSERT_EQ(d.Edit1->text().left(2), QStringLiteral("..")); // bytes 00 and 06
+        ASSERT_EQ(d.textEdit()->text().left(2), QStringLiteral("..")); // bytes 00 and 06
         Overtype(d, 6, QStringLiteral(".Z"));
         Overtype(d, 10, QStringLiteral("\u20AC"));
         // A "." typed over a "." is no change: byte 06 keeps its value.
         Overtype(d, 1, QStringLiteral("x"));
         Overtype(d, 1, QStringLiteral("."));
-        EXPECT_TRUE(d.TextChanged);
-        EXPECT_TRUE(d.PatchButton->isEnabled());
-        click(d.PatchButton);
+        EXPECT_TRUE(d.textChanged());
+        EXPECT_TRUE(d.patchButton()->isEnabled());
+        click(d.patchButton());
         EXPECT_EQ(hex(data()), hex(patched));
-        EXPECT_EQ(form().FilePointer, 80);
-        EXPECT_FALSE(d.TextChanged);
-        EXPECT_FALSE(d.PatchButton->isEnabled());
-        EXPECT_TRUE(d.UndoButton->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), 80);
+        EXPECT_FALSE(d.textChanged());
+        EXPECT_FALSE(d.patchButton()->isEnabled());
+        EXPECT_TRUE(d.undoButton()->isEnabled());
 
-        click(d.UndoButton);
+        click(d.undoButton());
         EXPECT_EQ(hex(data()), hex(original));
-        EXPECT_EQ(d.WindowAddress, 40);
-        EXPECT_EQ(d.Edit1->text(), shown(original.mid(40, 40)));
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        EXPECT_FALSE(d.PatchButton->isEnabled());
-        EXPECT_EQ(form().FilePointer, 60);
+        EXPECT_EQ(d.windowAddress(), 40);
+        EXPECT_EQ(d.textEdit()->text(), shown(original.mid(40, 40)));
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(d.patchButton()->isEnabled());
+        EXPECT_EQ(mainWindow().file().pointer(), 60);
     });
-    EXPECT_EQ(form().FilePointer, 80);
-    EXPECT_EQ(form().DataFile.position(), 80);
+    EXPECT_EQ(mainWindow().file().pointer(), 80);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 80);
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(PatchStringTest, ASecondPatchWritesACharacterTypedBackToItsLoadedForm)
+TEST_F(PatchStringsDialogTest, ASecondPatchWritesACharacterTypedBackToItsLoadedForm)
 {
     QByteArray original = counting(100);
     open(writeFile(QStringLiteral("data.bin"), original));
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(data().at(33), 'Z');
         Overtype(d, 33, QStringLiteral("!"));
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(hex(data()), hex(original));
         // Undo goes back to the bytes as loaded.
         Overtype(d, 34, QStringLiteral("Y"));
-        click(d.PatchButton);
-        click(d.UndoButton);
+        click(d.patchButton());
+        click(d.undoButton());
     });
     EXPECT_EQ(hex(data()), hex(original));
 }
 
-TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
+TEST_F(PatchStringsDialogTest, TypedCharactersWriteTheirWindows1252Byte)
 {
     struct Case {
         QChar typed;
@@ -303,15 +302,15 @@ TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
         if (c.byte >= 0) expected[3] = char(c.byte);
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 3, QString(c.typed));
-            click(d.PatchButton);
+            click(d.patchButton());
             EXPECT_EQ(hex(data()), hex(expected));
             if (c.byte < 0) {
                 EXPECT_TRUE(d.isVisible());
-                EXPECT_TRUE(d.Edit1->hasFocus());
-                EXPECT_EQ(d.Edit1->text().at(3), c.typed); // the user's text stays
-                EXPECT_TRUE(d.PatchButton->isEnabled());
-                EXPECT_FALSE(d.UndoButton->isEnabled());
-                EXPECT_EQ(form().FilePointer, 20);
+                EXPECT_TRUE(d.textEdit()->hasFocus());
+                EXPECT_EQ(d.textEdit()->text().at(3), c.typed); // the user's text stays
+                EXPECT_TRUE(d.patchButton()->isEnabled());
+                EXPECT_FALSE(d.undoButton()->isEnabled());
+                EXPECT_EQ(mainWindow().file().pointer(), 20);
             }
         });
         if (c.byte < 0) {
@@ -324,35 +323,35 @@ TEST_F(PatchStringTest, TypedCharactersWriteTheirWindows1252Byte)
     }
 }
 
-TEST_F(PatchStringTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
+TEST_F(PatchStringsDialogTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatch)
 {
     const QByteArray original = openSentinels(100);
     platform.questionAnswers = {true};
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 3, QStringLiteral("\u03A9"));
-        click(d.RightButton);
+        click(d.rightButton());
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.messageTexts(), QStringList{NoByteForCharacterText(QChar(u'\u03A9'))});
-        EXPECT_EQ(d.WindowAddress, 0);
-        EXPECT_EQ(d.Edit1->text().at(3), QChar(u'\u03A9'));
+        EXPECT_EQ(d.windowAddress(), 0);
+        EXPECT_EQ(d.textEdit()->text().at(3), QChar(u'\u03A9'));
     });
     EXPECT_EQ(data(), original);
-    EXPECT_EQ(form().FilePointer, 40);
+    EXPECT_EQ(mainWindow().file().pointer(), 40);
 }
 
-TEST_F(PatchStringTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
+TEST_F(PatchStringsDialogTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
 {
     const QByteArray original = openSentinels(60, 'a');
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QString(40, QLatin1Char(' ')));
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_TRUE(d.PatchButton->isEnabled());
+        EXPECT_TRUE(d.patchButton()->isEnabled());
     });
     EXPECT_EQ(data(), original);
 }
 
-TEST_F(PatchStringTest, PatchThenRightMovesPastThePatchedWindow)
+TEST_F(PatchStringsDialogTest, PatchThenRightMovesPastThePatchedWindow)
 {
     struct Case {
         int fileSize;
@@ -368,20 +367,20 @@ TEST_F(PatchStringTest, PatchThenRightMovesPastThePatchedWindow)
         expected[45] = 'P';
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 5, QStringLiteral("P"));
-            click(d.PatchButton);
-            EXPECT_EQ(form().FilePointer, 80);
-            click(d.RightButton);
+            click(d.patchButton());
+            EXPECT_EQ(mainWindow().file().pointer(), 80);
+            click(d.rightButton());
             EXPECT_TRUE(platform.questions.empty());
-            EXPECT_EQ(d.WindowAddress, c.address);
-            EXPECT_EQ(d.WindowLength, c.length);
+            EXPECT_EQ(d.windowAddress(), c.address);
+            EXPECT_EQ(d.windowLength(), c.length);
             EXPECT_EQ(platform.beeps.size(), c.address == 40 ? 1u : 0u);
         });
         EXPECT_EQ(hex(data()), hex(expected));
-        EXPECT_EQ(form().FilePointer, c.address + c.length);
+        EXPECT_EQ(mainWindow().file().pointer(), c.address + c.length);
     }
 }
 
-TEST_F(PatchStringTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
+TEST_F(PatchStringsDialogTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
 {
     const QByteArray original = openSentinels(100);
     platform.questionAnswers = {true};
@@ -389,41 +388,41 @@ TEST_F(PatchStringTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
     expected[7] = 'Y';
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 7, QStringLiteral("Y"));
-        click(d.RightButton);
+        click(d.rightButton());
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(hex(data()), hex(expected));
-        EXPECT_EQ(d.WindowAddress, 40); // after the patched window
-        EXPECT_FALSE(d.UndoButton->isEnabled());
+        EXPECT_EQ(d.windowAddress(), 40); // after the patched window
+        EXPECT_FALSE(d.undoButton()->isEnabled());
     });
-    EXPECT_EQ(form().FilePointer, 80);
+    EXPECT_EQ(mainWindow().file().pointer(), 80);
 }
 
-TEST_F(PatchStringTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
+TEST_F(PatchStringsDialogTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
 {
     const QByteArray original = openSentinels(100);
     goTo(QStringLiteral("50"));
     platform.questionAnswers = {false};
     patchStrings([&](PatchStringsDialog& d) {
-        ASSERT_EQ(d.WindowLength, 20);
+        ASSERT_EQ(d.windowLength(), 20);
         Overtype(d, 2, QStringLiteral("N"));
-        click(d.RightButton);
+        click(d.rightButton());
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_EQ(d.Edit1->text().at(2), QLatin1Char('N'));
-        EXPECT_TRUE(d.PatchButton->isEnabled());
-        EXPECT_FALSE(d.TextChanged);
-        click(d.RightButton);
+        EXPECT_EQ(d.textEdit()->text().at(2), QLatin1Char('N'));
+        EXPECT_TRUE(d.patchButton()->isEnabled());
+        EXPECT_FALSE(d.textChanged());
+        click(d.rightButton());
         EXPECT_EQ(platform.questions.size(), 1u); // not asked again
         EXPECT_EQ(platform.beeps.size(), 2u);
-        click(d.LeftButton);
+        click(d.leftButton());
         EXPECT_EQ(platform.questions.size(), 1u);
-        EXPECT_EQ(d.WindowAddress, 60);
+        EXPECT_EQ(d.windowAddress(), 60);
     });
     EXPECT_EQ(data(), original);
-    EXPECT_EQ(form().FilePointer, 100);
+    EXPECT_EQ(mainWindow().file().pointer(), 100);
 }
 
-TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
+TEST_F(PatchStringsDialogTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
 {
     enum class Edit { Insert, Delete };
     enum class Leave { Patch, Left, Right, Quit, Tab };
@@ -436,22 +435,22 @@ TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
             goTo(QStringLiteral("14"));
             patchStrings([&](PatchStringsDialog& d) {
                 Overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
-                QTest::keyClick(d.Edit1, Qt::Key_End);
+                QTest::keyClick(d.textEdit(), Qt::Key_End);
                 if (edit == Edit::Insert)
-                    QTest::keyClicks(d.Edit1, QStringLiteral("c"));
+                    QTest::keyClicks(d.textEdit(), QStringLiteral("c"));
                 else
-                    QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+                    QTest::keyClick(d.textEdit(), Qt::Key_Backspace);
                 EXPECT_TRUE(d.isVisible());
                 switch (leave) {
-                case Leave::Patch: click(d.PatchButton); break;
-                case Leave::Left: click(d.LeftButton); break;
-                case Leave::Right: click(d.RightButton); break;
-                case Leave::Quit: click(d.QuitButton); break;
-                case Leave::Tab: QTest::keyClick(d.Edit1, Qt::Key_Tab); break;
+                case Leave::Patch: click(d.patchButton()); break;
+                case Leave::Left: click(d.leftButton()); break;
+                case Leave::Right: click(d.rightButton()); break;
+                case Leave::Quit: click(d.quitButton()); break;
+                case Leave::Tab: QTest::keyClick(d.textEdit(), Qt::Key_Tab); break;
                 }
                 EXPECT_FALSE(d.isVisible());
                 EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
-                EXPECT_EQ(d.WindowAddress, 20);
+                EXPECT_EQ(d.windowAddress(), 20);
             });
             ASSERT_EQ(platform.messages.size(), 1u);
             EXPECT_EQ(platform.messages[0].text, LengthError);
@@ -459,20 +458,20 @@ TEST_F(PatchStringTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
             EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
             EXPECT_TRUE(platform.questions.empty());
             EXPECT_EQ(data(), original);
-            EXPECT_EQ(form().FilePointer, 60);
-            EXPECT_EQ(form().DataFile.position(), 60);
+            EXPECT_EQ(mainWindow().file().pointer(), 60);
+            EXPECT_EQ(mainWindow().file().bytes().position(), 60);
         }
     }
 }
 
-TEST_F(PatchStringTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideTheDialog)
+TEST_F(PatchStringsDialogTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideTheDialog)
 {
     const QByteArray original = openSentinels(100, 'a');
     QWidget other;
     auto* otherField = new QLineEdit(&other);
     patchStrings([&](PatchStringsDialog& d) {
-        QTest::mouseClick(d.Edit1, Qt::LeftButton);
-        QTest::keyClicks(d.Edit1, QStringLiteral("xy"));
+        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
+        QTest::keyClicks(d.textEdit(), QStringLiteral("xy"));
         // Another window takes the focus: the field has not been left.
         other.show();
         QApplication::setActiveWindow(&other);
@@ -483,21 +482,21 @@ TEST_F(PatchStringTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideTheDialo
         // Back in the dialog, Enter presses no button.
         QApplication::setActiveWindow(&d);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        EXPECT_TRUE(d.Edit1->hasFocus());
-        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(d.textEdit()->hasFocus());
+        QTest::keyClick(d.textEdit(), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(platform.messages.empty());
-        click(d.UndoButton); // disabled: takes no focus
+        click(d.undoButton()); // disabled: takes no focus
         EXPECT_TRUE(platform.messages.empty());
-        click(d.RightButton);
+        click(d.rightButton());
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
     EXPECT_EQ(data(), original);
-    EXPECT_EQ(form().FilePointer, 40);
+    EXPECT_EQ(mainWindow().file().pointer(), 40);
 }
 
-TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
+TEST_F(PatchStringsDialogTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
 {
     const QByteArray original = openSentinels(100, 'a');
     goTo(QStringLiteral("A"));
@@ -505,62 +504,62 @@ TEST_F(PatchStringTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
         SCOPED_TRACE(byEscape);
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 0, QStringLiteral("b"));
-            QTest::keyClicks(d.Edit1, QStringLiteral("cd"));
+            QTest::keyClicks(d.textEdit(), QStringLiteral("cd"));
             if (byEscape)
-                QTest::keyClick(d.Edit1, Qt::Key_Escape);
+                QTest::keyClick(d.textEdit(), Qt::Key_Escape);
             else
                 d.close(); // the close box
             EXPECT_FALSE(d.isVisible());
         });
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_EQ(data(), original);
-        EXPECT_EQ(form().FilePointer, 50);
-        EXPECT_EQ(form().DataFile.position(), 50);
+        EXPECT_EQ(mainWindow().file().pointer(), 50);
+        EXPECT_EQ(mainWindow().file().bytes().position(), 50);
         goTo(QStringLiteral("A"));
     }
 }
 
-TEST_F(PatchStringTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten)
+TEST_F(PatchStringsDialogTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten)
 {
     const QByteArray original = openSentinels(100, 'a');
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("b"));
-        click(d.PatchButton);
+        click(d.patchButton());
         // Another program shortens the file under us.
         QFile(path(QStringLiteral("data.bin"))).resize(30);
-        click(d.RightButton);
+        click(d.rightButton());
         ASSERT_EQ(platform.exceptions.size(), 1u);
-        EXPECT_EQ(d.WindowLength, 0);
-        EXPECT_TRUE(d.Edit1->text().isEmpty());
-        EXPECT_FALSE(d.PatchButton->isEnabled());
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        click(d.QuitButton);
+        EXPECT_EQ(d.windowLength(), 0);
+        EXPECT_TRUE(d.textEdit()->text().isEmpty());
+        EXPECT_FALSE(d.patchButton()->isEnabled());
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        click(d.quitButton());
     });
     QByteArray expected = original.left(30);
     expected[0] = 'b';
     EXPECT_EQ(data(), expected);
-    EXPECT_EQ(form().FilePointer, 40);
-    EXPECT_EQ(form().DataFile.position(), 40);
+    EXPECT_EQ(mainWindow().file().pointer(), 40);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 40);
 }
 
-TEST_F(PatchStringTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClosing)
+TEST_F(PatchStringsDialogTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClosing)
 {
     openSentinels(100, 'a');
     goTo(QStringLiteral("A"));
     patchStrings([&](PatchStringsDialog& d) {
         QFile(path(QStringLiteral("data.bin"))).resize(30);
         Overtype(d, 0, QStringLiteral("b"));
-        click(d.PatchButton); // would make the file longer: refused
+        click(d.patchButton()); // would make the file longer: refused
         ASSERT_EQ(platform.exceptions.size(), 1u);
-        EXPECT_FALSE(d.UndoButton->isEnabled());
-        click(d.QuitButton);
+        EXPECT_FALSE(d.undoButton()->isEnabled());
+        click(d.quitButton());
     });
     EXPECT_EQ(data(), QByteArray(30, 'a'));
-    EXPECT_EQ(form().FilePointer, 50);
-    EXPECT_EQ(form().DataFile.position(), 50);
+    EXPECT_EQ(mainWindow().file().pointer(), 50);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 50);
 }
 
-TEST_F(PatchStringTest, TheLastWindowOfTheLargestFileStopsRight)
+TEST_F(PatchStringsDialogTest, TheLastWindowOfTheLargestFileStopsRight)
 {
     const QString name = path(QStringLiteral("big.bin"));
     {
@@ -571,36 +570,36 @@ TEST_F(PatchStringTest, TheLastWindowOfTheLargestFileStopsRight)
     open(name);
     goTo(QStringLiteral("7FFFFFF0"));
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.WindowLength, 15);
-        click(d.RightButton);
+        EXPECT_EQ(d.windowLength(), 15);
+        click(d.rightButton());
         EXPECT_EQ(platform.beeps.size(), 1u);
-        EXPECT_EQ(d.WindowAddress, 0x7FFFFFF0);
+        EXPECT_EQ(d.windowAddress(), 0x7FFFFFF0);
     });
-    EXPECT_EQ(form().FilePointer, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(mainWindow().file().pointer(), std::numeric_limits<std::int32_t>::max());
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
 // An Undo whose write fails stays aimed at the window, never at the bytes
 // before it; a failed Patch leaves the earlier Patch's Undo intact.
-TEST_F(PatchStringTest, FailedWritesNeverMoveTheUndoAddress)
+TEST_F(PatchStringsDialogTest, FailedWritesNeverMoveTheUndoAddress)
 {
     const QByteArray original = openSentinels(100);
     goTo(QStringLiteral("28"));
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("AB"));
-        click(d.PatchButton);
-        ASSERT_TRUE(d.UndoButton->isEnabled());
+        click(d.patchButton());
+        ASSERT_TRUE(d.undoButton()->isEnabled());
         Overtype(d, 5, QStringLiteral("C"));
         QFile::resize(path(QStringLiteral("data.bin")), 60);
-        click(d.PatchButton); // fails: the window no longer fits
-        click(d.UndoButton);  // fails too
+        click(d.patchButton()); // fails: the window no longer fits
+        click(d.undoButton());  // fails too
         EXPECT_EQ(platform.exceptions.size(), 2u);
-        EXPECT_EQ(form().FilePointer, 40 + 40);
+        EXPECT_EQ(mainWindow().file().pointer(), 40 + 40);
         QFile f(path(QStringLiteral("data.bin")));
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(QByteArray(40, char(0xA5)));
         f.close();
-        click(d.UndoButton);
+        click(d.undoButton());
     });
     EXPECT_EQ(hex(data()), hex(original));
 }

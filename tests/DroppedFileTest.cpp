@@ -17,7 +17,7 @@ namespace {
 // Drags and drops as the desktop delivers them: the main window itself (its
 // menu bar and status bar pass drags on to it) and the log's viewport, which
 // would take text of its own accord.
-class FileDropTest : public TolvexTest {
+class DroppedFileTest : public TolvexTest {
 protected:
     // What a file manager puts in a drag: the URLs, and their text.
     static std::unique_ptr<QMimeData> drag(const QList<QUrl>& urls)
@@ -55,18 +55,18 @@ protected:
         return true;
     }
 
-    QWidget* logViewport() { return form().Memo1->viewport(); }
+    QWidget* logViewport() { return mainWindow().logView()->viewport(); }
 };
 
 } // namespace
 
-TEST_F(FileDropTest, OneLocalFileIsTakenAndOpensAsFromFileOpen)
+TEST_F(DroppedFileTest, OneLocalFileIsTakenAndOpensAsFromFileOpen)
 {
     struct File { QString name; const char* sizeText; };
     const File files[] = {{writeFile(QStringLiteral("a.bin"), counting(1234)), "File size: 1234 (000004D2)"},
                           {writeFile(QStringLiteral("b.bin"), counting(16)), "File size: 16 (00000010)"}};
     struct Target { const char* name; QWidget* widget; };
-    const Target targets[] = {{"the window", &form()}, {"the log", logViewport()}};
+    const Target targets[] = {{"the window", &mainWindow()}, {"the log", logViewport()}};
     QStringList recent;
     for (const Target& t : targets) {
         SCOPED_TRACE(t.name);
@@ -76,22 +76,22 @@ TEST_F(FileDropTest, OneLocalFileIsTakenAndOpensAsFromFileOpen)
             ASSERT_TRUE(dragOnto(t.widget, *data, &dropped));
             EXPECT_EQ(dropped, Qt::CopyAction);
             // The log took none of the drag's text.
-            EXPECT_FALSE(form().Memo1->toPlainText().contains(file));
+            EXPECT_FALSE(mainWindow().logView()->toPlainText().contains(file));
             QCoreApplication::processEvents(); // the open waits until the drag has ended
-            EXPECT_EQ(form().FileName, file);
-            EXPECT_EQ(form().windowTitle(), file.toUpper());
-            EXPECT_EQ(form().StatusText(), QStringLiteral("  ") + QString::fromUtf8(sizeText));
+            EXPECT_EQ(mainWindow().file().name(), file);
+            EXPECT_EQ(mainWindow().windowTitle(), file.toUpper());
+            EXPECT_EQ(mainWindow().statusText(), QStringLiteral("  ") + QString::fromUtf8(sizeText));
             EXPECT_EQ(log().mid(log().size() - 2), (QStringList{QString::fromUtf8(sizeText), QString()}));
             recent.removeAll(file);
             recent.prepend(file);
-            EXPECT_EQ(form().MRUFileList->entries(), recent);
+            EXPECT_EQ(mainWindow().recentFiles()->entries(), recent);
         }
     }
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_TRUE(platform.beeps.empty());
 }
 
-TEST_F(FileDropTest, SeveralFilesAFolderAndRemoteUrlsAreNotTaken)
+TEST_F(DroppedFileTest, SeveralFilesAFolderAndRemoteUrlsAreNotTaken)
 {
     const QString a = writeFile(QStringLiteral("a.bin"), counting(16));
     const QString b = writeFile(QStringLiteral("b.bin"), counting(16));
@@ -105,60 +105,60 @@ TEST_F(FileDropTest, SeveralFilesAFolderAndRemoteUrlsAreNotTaken)
         {"no URL", {}}, // text, which the log still takes as text
     };
     for (const Case& c : cases) {
-        for (QWidget* target : {static_cast<QWidget*>(&form()), logViewport()}) {
-            if (c.urls.isEmpty() && target != &form()) continue;
+        for (QWidget* target : {static_cast<QWidget*>(&mainWindow()), logViewport()}) {
+            if (c.urls.isEmpty() && target != &mainWindow()) continue;
             SCOPED_TRACE(c.what);
             const auto data = drag(c.urls);
             EXPECT_FALSE(dragOnto(target, *data));
             if (!c.urls.isEmpty()) {
-                EXPECT_FALSE(form().Memo1->toPlainText().contains(data->text()));
+                EXPECT_FALSE(mainWindow().logView()->toPlainText().contains(data->text()));
             }
             // Dropped all the same (Qt would not deliver it): still nothing opens.
             QDropEvent drop(QPointF(target->rect().center()), Offered, data.get(), Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &drop);
             EXPECT_FALSE(drop.isAccepted());
             QCoreApplication::processEvents();
-            EXPECT_TRUE(form().FileName.isEmpty());
-            EXPECT_EQ(form().windowTitle(), QStringLiteral("TOLVEX version 1.0"));
-            EXPECT_TRUE(form().MRUFileList->entries().isEmpty());
+            EXPECT_TRUE(mainWindow().file().name().isEmpty());
+            EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("TOLVEX version 1.0"));
+            EXPECT_TRUE(mainWindow().recentFiles()->entries().isEmpty());
         }
     }
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
-TEST_F(FileDropTest, AFileThatCannotBeOpenedGivesFileOpensErrorAndTheWindowStays)
+TEST_F(DroppedFileTest, AFileThatCannotBeOpenedGivesFileOpensErrorAndTheWindowStays)
 {
     const QString missing = path(QStringLiteral("missing.bin"));
     const auto data = drag({QUrl::fromLocalFile(missing)});
-    ASSERT_TRUE(dragOnto(&form(), *data));
+    ASSERT_TRUE(dragOnto(&mainWindow(), *data));
     QCoreApplication::processEvents();
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_TRUE(platform.exceptions[0].contains(QStringLiteral("introuvable"))) << platform.exceptions[0].toStdString();
-    EXPECT_TRUE(form().FileName.isEmpty());
-    EXPECT_EQ(form().windowTitle(), missing.toUpper());
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList{missing});
+    EXPECT_TRUE(mainWindow().file().name().isEmpty());
+    EXPECT_EQ(mainWindow().windowTitle(), missing.toUpper());
+    EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{missing});
 }
 
-TEST_F(FileDropTest, ADropDuringADumpIsRefusedWithABeep)
+TEST_F(DroppedFileTest, ADropDuringADumpIsRefusedWithABeep)
 {
     const QString big = writeFile(QStringLiteral("big.bin"), counting(4096));
     const QString other = writeFile(QStringLiteral("other.bin"), counting(16));
     open(big);
     platform.clearRecords();
     const auto data = drag({QUrl::fromLocalFile(other)});
-    for (QWidget* target : {static_cast<QWidget*>(&form()), logViewport()}) {
+    for (QWidget* target : {static_cast<QWidget*>(&mainWindow()), logViewport()}) {
         Qt::DropAction dropped = Qt::CopyAction;
         bool entered = false;
         // Between two lines of the dump, as the user's drop arrives.
-        QTimer::singleShot(0, &form(), [&] { entered = dragOnto(target, *data, &dropped); });
-        form().IDM_REWIND->trigger();
-        form().IDM_DUMPFILE->trigger();
+        QTimer::singleShot(0, &mainWindow(), [&] { entered = dragOnto(target, *data, &dropped); });
+        mainWindow().rewindAction()->trigger();
+        mainWindow().dumpToEndAction()->trigger();
         EXPECT_TRUE(entered) << "the drag shows the file would be taken";
         EXPECT_EQ(dropped, Qt::IgnoreAction);
         QCoreApplication::processEvents();
-        EXPECT_EQ(form().FileName, big);
-        EXPECT_EQ(form().FilePointer, 4096);
+        EXPECT_EQ(mainWindow().file().name(), big);
+        EXPECT_EQ(mainWindow().file().pointer(), 4096);
     }
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default, BeepKind::Default}));
-    EXPECT_EQ(form().MRUFileList->entries(), QStringList{big});
+    EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{big});
 }

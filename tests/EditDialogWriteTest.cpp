@@ -1,4 +1,4 @@
-#include "PatchDlgTest.h"
+#include "EditDialogTest.h"
 
 #include "rtl/Errors.h"
 
@@ -31,7 +31,7 @@ QByteArray hexBytes(const char* hex)
 
 // Each case: a file of sentinels with 00..07 at ItemAt, the type selected,
 // the text typed, "Patch file" pressed; then, when it wrote, "Undo".
-TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
+TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
 {
     const WriteCase cases[] = {
         {2, "255", Outcome::Written, hexBytes("ff")},
@@ -90,12 +90,12 @@ TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
         openWith(32, ItemAt, item0to7());
-        const int size = EditDialog::TypeSize(c.type);
+        const int size = EditDialog::typeSize(c.type);
         const QString typed = QString::fromUtf8(c.text);
         edit([&](EditDialog& d) {
             select(c.type);
             type(typed);
-            click(d.PatchButton);
+            click(d.patchButton());
             switch (c.outcome) {
             case Outcome::Written: {
                 QByteArray expected = original;
@@ -105,15 +105,15 @@ TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 EXPECT_TRUE(platform.messages.empty());
                 EXPECT_TRUE(platform.exceptions.empty());
                 // On to the next item, with no type selected and Undo ready.
-                EXPECT_EQ(form().FilePointer, ItemAt + size);
-                EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(ItemAt + size));
-                EXPECT_EQ(d.ItemIndex(), -1);
-                EXPECT_EQ(d.Edit1->text(), "");
+                EXPECT_EQ(mainWindow().file().pointer(), ItemAt + size);
+                EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(ItemAt + size));
+                EXPECT_EQ(d.selectedType(), -1);
+                EXPECT_EQ(d.valueEdit()->text(), "");
                 EXPECT_EQ(states(), "---U");
-                click(d.UndoButton);
+                click(d.undoButton());
                 EXPECT_EQ(fileBytes().toHex(), original.toHex());
-                EXPECT_EQ(form().FilePointer, ItemAt);
-                EXPECT_EQ(d.Label1->text(), "00000008");
+                EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+                EXPECT_EQ(d.addressLabel()->text(), "00000008");
                 EXPECT_EQ(states(), "----");
                 break;
             }
@@ -121,7 +121,7 @@ TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 ASSERT_EQ(platform.messages.size(), 1u);
                 EXPECT_EQ(platform.messages[0].text, c.message);
                 EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
-                EXPECT_TRUE(d.Edit1->hasFocus());
+                EXPECT_TRUE(d.valueEdit()->hasFocus());
                 [[fallthrough]];
             case Outcome::Overflow:
                 if (c.outcome == Outcome::Overflow) {
@@ -130,122 +130,122 @@ TEST_F(PatchDlgTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 }
                 EXPECT_EQ(fileBytes().toHex(), original.toHex());
                 // Back at the item, which stays selected with the typed text.
-                EXPECT_EQ(form().FilePointer, ItemAt);
-                EXPECT_EQ(d.Label1->text(), "00000008");
-                EXPECT_EQ(d.ItemIndex(), c.type);
-                EXPECT_EQ(d.Edit1->text(), typed);
-                EXPECT_FALSE(d.UndoButton->isEnabled());
+                EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+                EXPECT_EQ(d.addressLabel()->text(), "00000008");
+                EXPECT_EQ(d.selectedType(), c.type);
+                EXPECT_EQ(d.valueEdit()->text(), typed);
+                EXPECT_FALSE(d.undoButton()->isEnabled());
                 break;
             }
         });
     }
 }
 
-TEST_F(PatchDlgTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
+TEST_F(EditDialogTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
 {
     // Deleting the "D" shifts the rest left: each shifted character overwrites
     // the byte before it where it differs; the last byte keeps its value.
     openWith(32, ItemAt, QByteArray("ABCDEFGH"));
     edit([&](EditDialog& d) {
         select(1);
-        EXPECT_EQ(d.Edit1->text(), "ABCDEFGH");
+        EXPECT_EQ(d.valueEdit()->text(), "ABCDEFGH");
         type("ABCEFGH");
-        click(d.PatchButton);
+        click(d.patchButton());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, QByteArray("ABCEFGHH")));
     // A byte shown as a substitute keeps its value unless its character changes.
     openWith(32, ItemAt, bytes({0x80, 0x01, '.', 0x7F, 'x', 0xFF, 0x00, 0x2E}));
     edit([&](EditDialog& d) {
         select(1);
-        EXPECT_EQ(d.Edit1->text(), "...." "x...");
+        EXPECT_EQ(d.valueEdit()->text(), "...." "x...");
         type("..!." "x..,");
-        click(d.PatchButton);
+        click(d.patchButton());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x80, 0x01, '!', 0x7F, 'x', 0xFF, 0x00, ','})));
 }
 
-TEST_F(PatchDlgTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
+TEST_F(EditDialogTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(2);
         type(" \t ");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
         EXPECT_TRUE(platform.messages.empty());
-        EXPECT_EQ(form().FilePointer, ItemAt + 1); // where the selection left it
-        EXPECT_EQ(d.ItemIndex(), 2);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1); // where the selection left it
+        EXPECT_EQ(d.selectedType(), 2);
         EXPECT_EQ(states(), "CP--");
         type("256");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
-        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         type("200");
-        click(d.PatchButton);
-        EXPECT_EQ(form().FilePointer, ItemAt + 1);
+        click(d.patchButton());
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
         EXPECT_EQ(states(), "---U");
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({200, 1, 2, 3, 4, 5, 6, 7})));
-    EXPECT_EQ(form().FilePointer, ItemAt + 1);
+    EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
 }
 
-TEST_F(PatchDlgTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
+TEST_F(EditDialogTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
 {
     const QByteArray original = layout(32, ItemAt, item0to7());
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(8);
         type("-2");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x82, 0, 0, 0, 0, 0x80, 6, 7})));
-        click(d.ContinueButton);
-        EXPECT_EQ(d.Label1->text(), "0000000E");
+        click(d.continueButton());
+        EXPECT_EQ(d.addressLabel()->text(), "0000000E");
         EXPECT_EQ(states(), "---U");
-        click(d.UndoButton);
+        click(d.undoButton());
         EXPECT_EQ(fileBytes(), original);
-        EXPECT_EQ(form().FilePointer, ItemAt);
-        EXPECT_EQ(d.Label1->text(), "00000008");
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
+        EXPECT_EQ(d.addressLabel()->text(), "00000008");
         // No second Undo: the button is disabled and a click on it does nothing.
         EXPECT_EQ(states(), "----");
         select(9);
         type("1");
-        click(d.PatchButton);
-        click(d.UndoButton);
-        click(d.UndoButton);
+        click(d.patchButton());
+        click(d.undoButton());
+        click(d.undoButton());
         EXPECT_EQ(fileBytes(), original);
-        EXPECT_EQ(form().FilePointer, ItemAt);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         // A selection after a write takes Undo away.
         select(2);
         type("9");
-        click(d.PatchButton);
+        click(d.patchButton());
         select(2);
         EXPECT_EQ(states(), "CP--");
-        EXPECT_EQ(d.Edit1->text(), "1"); // the next item
+        EXPECT_EQ(d.valueEdit()->text(), "1"); // the next item
         EXPECT_EQ(fileBytes().at(ItemAt), 9);
     });
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
-TEST_F(PatchDlgTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
+TEST_F(EditDialogTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(4);
         type("1");
-        click(d.PatchButton);
+        click(d.patchButton());
         platform.inputAnswers.push_back(QStringLiteral("21"));
-        click(d.SeekButton);
+        click(d.goToButton());
         EXPECT_EQ(platform.messageTexts(), QStringList{BeyondEof});
         EXPECT_EQ(states(), "---U");
-        EXPECT_EQ(form().FilePointer, ItemAt + 2);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 2);
         platform.inputAnswers.push_back(QStringLiteral("4"));
-        click(d.SeekButton);
+        click(d.goToButton());
         EXPECT_EQ(states(), "----");
-        EXPECT_EQ(form().FilePointer, 4);
+        EXPECT_EQ(mainWindow().file().pointer(), 4);
     });
 }
 
-TEST_F(PatchDlgTest, GoToMovesTheDialogToATypedHexadecimalAddress)
+TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
 {
     struct Case { std::optional<QString> typed; std::optional<int> address; QString message; AlertKind kind; };
     const Case cases[] = {
@@ -270,53 +270,53 @@ TEST_F(PatchDlgTest, GoToMovesTheDialogToATypedHexadecimalAddress)
         edit([&](EditDialog& d) {
             select(6);
             platform.inputAnswers.push_back(c.typed);
-            click(d.SeekButton);
+            click(d.goToButton());
             ASSERT_EQ(platform.inputs.size(), 1u);
             EXPECT_EQ(platform.inputs[0].caption, "TOLVEX version 1.0");
             EXPECT_EQ(platform.inputs[0].prompt, "Hexadecimal seek address:");
             EXPECT_EQ(platform.inputs[0].initial, "");
             if (c.address) {
                 EXPECT_TRUE(platform.messages.empty());
-                EXPECT_EQ(form().FilePointer, *c.address);
-                EXPECT_EQ(d.Label1->text(), rtl::IntToHex8(*c.address));
-                EXPECT_EQ(d.ItemIndex(), -1);
+                EXPECT_EQ(mainWindow().file().pointer(), *c.address);
+                EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(*c.address));
+                EXPECT_EQ(d.selectedType(), -1);
                 EXPECT_EQ(states(), "----");
             } else {
                 EXPECT_EQ(platform.messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-                EXPECT_EQ(form().FilePointer, ItemAt + 4);
-                EXPECT_EQ(d.ItemIndex(), 6);
+                EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
+                EXPECT_EQ(d.selectedType(), 6);
                 EXPECT_EQ(states(), "CP--");
             }
         });
     }
 }
 
-TEST_F(PatchDlgTest, AtTheEndOfTheFileEveryTypeIsRefused)
+TEST_F(EditDialogTest, AtTheEndOfTheFileEveryTypeIsRefused)
 {
     for (int t = 0; t < EditDialog::TypeCount; ++t) {
         SCOPED_TRACE(t);
         openWith(32, ItemAt, item0to7());
         edit([&](EditDialog& d) {
             platform.inputAnswers.push_back(QStringLiteral("20"));
-            click(d.SeekButton);
+            click(d.goToButton());
             select(t);
             EXPECT_FALSE(d.isVisible());
         });
         EXPECT_EQ(platform.messageTexts(), QStringList{BeyondEof});
-        EXPECT_EQ(form().FilePointer, 32);
+        EXPECT_EQ(mainWindow().file().pointer(), 32);
     }
 }
 
-TEST_F(PatchDlgTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
+TEST_F(EditDialogTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
 {
     openWith(64, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(5);
         type("$4241");
-        click(d.PatchButton);
+        click(d.patchButton());
     });
-    EXPECT_EQ(form().FilePointer, ItemAt + 2);
-    form().IDM_DUMP256->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 2);
+    mainWindow().dumpNext256Action()->trigger();
     const QStringList lines = log();
     const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("0000000A:"); });
     ASSERT_NE(first, lines.end()) << lines.join('\n').toStdString();
@@ -326,67 +326,67 @@ TEST_F(PatchDlgTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
     edit([&](EditDialog&) { EXPECT_EQ(states(), "----"); });
 }
 
-TEST_F(PatchDlgTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
+TEST_F(EditDialogTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
 {
     rtl::SetDecimalSeparator(u',');
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
     edit([&](EditDialog& d) {
         select(9);
-        EXPECT_EQ(d.Edit1->text(), "2,5");
+        EXPECT_EQ(d.valueEdit()->text(), "2,5");
         chooseFormat(3);
-        EXPECT_EQ(d.Edit1->text(), "2,50");
+        EXPECT_EQ(d.valueEdit()->text(), "2,50");
         chooseFormat(6);
-        EXPECT_EQ(d.Edit1->text(), "2,50000000000000E+000");
+        EXPECT_EQ(d.valueEdit()->text(), "2,50000000000000E+000");
         chooseFormat(0);
         type("1.5");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
         type("-1,25E1");
-        click(d.PatchButton);
+        click(d.patchButton());
         EXPECT_EQ(states(), "---U");
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x29, 0xC0})));
 }
 
-TEST_F(PatchDlgTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
+TEST_F(EditDialogTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(2);
         type("99");
-        d.Edit1->setFocus();
-        QTest::keyClick(d.Edit1, Qt::Key_Return); // no default button: Enter is not "Patch file"
+        d.valueEdit()->setFocus();
+        QTest::keyClick(d.valueEdit(), Qt::Key_Return); // no default button: Enter is not "Patch file"
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
-        QTest::keyClick(d.Edit1, Qt::Key_Escape);
+        QTest::keyClick(d.valueEdit(), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
-    EXPECT_EQ(form().FilePointer, ItemAt + 1);
+    EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
 }
 
 // An Undo whose write fails (here: the file was cut under us, and a write
 // never extends it) stays aimed at the item, never at the bytes before it.
-TEST_F(PatchDlgTest, AFailedUndoKeepsAimingAtTheWrittenItem)
+TEST_F(EditDialogTest, AFailedUndoKeepsAimingAtTheWrittenItem)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         select(0);
         type(QStringLiteral("41 42"));
-        click(d.PatchButton);
-        ASSERT_TRUE(d.UndoButton->isEnabled());
+        click(d.patchButton());
+        ASSERT_TRUE(d.undoButton()->isEnabled());
         QFile::resize(path(QStringLiteral("item.bin")), ItemAt + 4);
-        click(d.UndoButton);
-        click(d.UndoButton);
+        click(d.undoButton());
+        click(d.undoButton());
         EXPECT_EQ(platform.exceptions.size(), 2u);
-        EXPECT_EQ(form().FilePointer, ItemAt + 8);
+        EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
         // The file grows back: the Undo now restores the item itself.
         QFile f(path(QStringLiteral("item.bin")));
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(QByteArray(32 - (ItemAt + 4), Sentinel));
         f.close();
-        click(d.UndoButton);
-        EXPECT_FALSE(d.UndoButton->isEnabled());
+        click(d.undoButton());
+        EXPECT_FALSE(d.undoButton()->isEnabled());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
 }

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 enum class Outcome { Printed, BadFrom, BadTo };
@@ -22,9 +24,9 @@ struct AfterOk {
 
 } // namespace
 
-class PrintDialogTest : public TolvexTest {
+class PrintRangeDialogTest : public TolvexTest {
 protected:
-    PrintDialogTest() { qunsetenv("TOLVEX_PRINT_PDF"); }
+    PrintRangeDialogTest() { qunsetenv("TOLVEX_PRINT_PDF"); }
 
     // Shows the dialog through File > Print, types the two addresses, puts
     // the focus on OK and clicks it; a dialog still open is then cancelled.
@@ -33,19 +35,19 @@ protected:
         AfterOk after;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.Edit1->setText(from);
-            d.Edit2->setText(to);
-            d.OKButton->setFocus();
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-            after = {d.isVisible(), d.focusWidget(), d.Edit1->text(), d.Edit2->text(), d.Edit1, d.Edit2};
-            if (d.isVisible()) QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+            d.fromEdit()->setText(from);
+            d.toEdit()->setText(to);
+            d.okButton()->setFocus();
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            after = {d.isVisible(), d.focusWidget(), d.fromEdit()->text(), d.toEdit()->text(), d.fromEdit(), d.toEdit()};
+            if (d.isVisible()) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
-        form().IDM_PRINT->trigger();
+        mainWindow().printAction()->trigger();
         return after;
     }
 };
 
-TEST_F(PrintDialogTest, ValidatesTheRange)
+TEST_F(PrintRangeDialogTest, ValidatesTheRange)
 {
     struct Case {
         const char* from;
@@ -96,9 +98,14 @@ TEST_F(PrintDialogTest, ValidatesTheRange)
             EXPECT_FALSE(after.open);
             EXPECT_TRUE(platform.messages.empty());
             ASSERT_EQ(platform.printed.size(), 1u);
-            EXPECT_EQ(form().PrintFrom, c.printFrom);
-            EXPECT_EQ(form().PrintTo, c.printTo);
-            EXPECT_EQ(form().FilePointer, c.printTo + 1);
+            // The dialog keeps the range as typed; the print puts it in order.
+            const std::int32_t from = windows->printRangeDialog->from();
+            const std::int32_t to = windows->printRangeDialog->to();
+            const std::int32_t low = std::min(from, to);
+            const std::int32_t high = std::max(from, to);
+            EXPECT_EQ(low, c.printFrom);
+            EXPECT_EQ(high, c.printTo);
+            EXPECT_EQ(mainWindow().file().pointer(), c.printTo + 1);
             const auto& texts = platform.printed[0]->texts;
             const int lines = (c.printTo - c.printFrom + 16) / 16;
             ASSERT_EQ(int(texts.size()), 4 + lines);
@@ -123,7 +130,7 @@ TEST_F(PrintDialogTest, ValidatesTheRange)
     }
 }
 
-TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
+TEST_F(PrintRangeDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
 {
     open(writeFile("empty.bin", QByteArray()));
     platform.clearRecords();
@@ -132,17 +139,17 @@ TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
     bool openAfterEachOk = true;
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        shown << d.Edit1->text() << d.Edit2->text();
-        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        shown << d.fromEdit()->text() << d.toEdit()->text();
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
-        d.Edit1->setText("0");
-        d.Edit2->setText("eof");
-        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        d.fromEdit()->setText("0");
+        d.toEdit()->setText("eof");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
-        QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+        QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         result = d.modalResult();
     });
-    form().IDM_PRINT->trigger();
+    mainWindow().printAction()->trigger();
     EXPECT_EQ(shown, QStringList({"00000000", "FFFFFFFF"}));
     EXPECT_TRUE(openAfterEachOk);
     EXPECT_EQ(platform.messageTexts(), QStringList({"Invalid file address!", "Invalid file address!"}));
@@ -150,50 +157,50 @@ TEST_F(PrintDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
     EXPECT_TRUE(platform.printJobs.empty());
 }
 
-TEST_F(PrintDialogTest, EveryShowingStartsFromThePointerAndTheSize)
+TEST_F(PrintRangeDialogTest, EveryShowingStartsFromThePointerAndTheSize)
 {
     open(writeFile("data.bin", counting(0x40)));
     QStringList shown;
     const auto showAndType = [&](const QString& typed) {
         platform.modalScripts.push_back([&, typed](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            shown << d.Edit1->text() << d.Edit2->text();
-            d.Edit1->setText(typed);
+            shown << d.fromEdit()->text() << d.toEdit()->text();
+            d.fromEdit()->setText(typed);
         });
-        form().IDM_PRINT->trigger(); // the script leaves it open: closed as by its close box
+        mainWindow().printAction()->trigger(); // the script leaves it open: closed as by its close box
     };
     showAndType("12");
     goTo("20");
     showAndType("13");
-    form().IDM_DUMP256->trigger(); // to the end: the default start is now the size
+    mainWindow().dumpNext256Action()->trigger(); // to the end: the default start is now the size
     platform.clearRecords();
-    const AfterOk after = printWith(rtl::IntToHex8(form().FileSize), "3F");
+    const AfterOk after = printWith(rtl::IntToHex8(mainWindow().file().size()), "3F");
     EXPECT_EQ(shown, QStringList({"00000000", "0000003F", "00000020", "0000003F"}));
     EXPECT_TRUE(after.open);
     EXPECT_EQ(platform.messageTexts(), QStringList({"Invalid file address!"}));
     EXPECT_TRUE(platform.printJobs.empty());
 }
 
-TEST_F(PrintDialogTest, EnterPrintsAndEscCancels)
+TEST_F(PrintRangeDialogTest, EnterPrintsAndEscCancels)
 {
     open(writeFile("data.bin", counting(0x40)));
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.Edit2->setFocus();
-        QTest::keyClick(d.Edit2, Qt::Key_Escape);
+        d.toEdit()->setFocus();
+        QTest::keyClick(d.toEdit(), Qt::Key_Escape);
     });
-    form().IDM_PRINT->trigger();
+    mainWindow().printAction()->trigger();
     EXPECT_TRUE(platform.printJobs.empty());
 
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.Edit2->setFocus();
-        d.Edit2->setText("2F");
-        QTest::keyClick(d.Edit2, Qt::Key_Return);
+        d.toEdit()->setFocus();
+        d.toEdit()->setText("2F");
+        QTest::keyClick(d.toEdit(), Qt::Key_Return);
     });
-    form().IDM_PRINT->trigger();
+    mainWindow().printAction()->trigger();
     ASSERT_EQ(platform.printed.size(), 1u);
-    EXPECT_EQ(form().PrintFrom, 0);
-    EXPECT_EQ(form().PrintTo, 0x2F);
+    EXPECT_EQ(windows->printRangeDialog->from(), 0);
+    EXPECT_EQ(windows->printRangeDialog->to(), 0x2F);
     EXPECT_EQ(platform.printed[0]->texts.size(), 4u + 3u);
 }
