@@ -30,11 +30,11 @@ void checkConversion(const QString& typed)
 void checkCommand(const QString& typed)
 {
     FuzzApp& app = FuzzApp::instance();
-    MainWindow& form = app.mainWindow();
-    const std::int32_t before = form.file().pointer();
+    MainWindow& window = app.mainWindow();
+    const std::int32_t before = window.file().pointer();
     app.platform.clearRecords();
     app.platform.inputAnswers.push_back(typed);
-    form.goToAction()->trigger();
+    window.goToAction()->trigger();
 
     const auto address = ExpectedHex(typed);
     const QStringList messages = app.platform.messageTexts();
@@ -43,17 +43,17 @@ void checkCommand(const QString& typed)
         const QString want = !address || *address < 0 ? QStringLiteral("Invalid file address!")
                                                        : QStringLiteral("Attempting to read beyond EOF...");
         FUZZ_CHECK(messages == QStringList{want}, messages.join(u'|'));
-        FUZZ_CHECK(form.file().pointer() == before, Hex8(form.file().pointer()));
+        FUZZ_CHECK(window.file().pointer() == before, Hex8(window.file().pointer()));
     } else {
         FUZZ_CHECK(messages.isEmpty(), messages.join(u'|'));
-        FUZZ_CHECK(form.file().pointer() == *address, Hex8(form.file().pointer()));
-        const auto& lines = form.log().lines();
+        FUZZ_CHECK(window.file().pointer() == *address, Hex8(window.file().pointer()));
+        const auto& lines = window.log().lines();
         FUZZ_CHECK(lines.size() >= 2 && lines[lines.size() - 2] == QStringLiteral("** Internal file pointer: ") + Hex8(*address),
                    QStringLiteral("log"));
     }
-    FUZZ_CHECK(form.file().bytes().position() == form.file().pointer(),
-               QStringLiteral("position %1, pointer %2").arg(form.file().bytes().position()).arg(form.file().pointer()));
-    FUZZ_CHECK(form.file().bytes().size() == FileSize, QStringLiteral("size %1").arg(form.file().bytes().size()));
+    FUZZ_CHECK(window.file().bytes().position() == window.file().pointer(),
+               QStringLiteral("position %1, pointer %2").arg(window.file().bytes().position()).arg(window.file().pointer()));
+    FUZZ_CHECK(window.file().bytes().size() == FileSize, QStringLiteral("size %1").arg(window.file().bytes().size()));
 }
 
 } // namespace

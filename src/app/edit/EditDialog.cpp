@@ -206,7 +206,7 @@ bool EditDialog::readItem(std::int32_t size)
         return false;
     }
     // Nothing is read after this refusal: the position stays on itemAddress_,
-    // where the selection put FilePointer, and the dialog closes.
+    // where the selection put the pointer, and the dialog closes.
     if (size > file_.size() - itemAddress_) {
         Alert(BeyondEofText, AlertKind::Error);
         setModalResult(mrCancel);

@@ -196,7 +196,7 @@ void PatchStringsDialog::rightClicked()
         confirmPatch();
         if (patchRefused_) return;
     }
-    // At least 19 bytes, not 20, must lie between FilePointer and the end.
+    // At least 19 bytes, not 20, must lie between the pointer and the end.
     if (std::int64_t(file_.size()) - file_.pointer() + 1 >= MoveStep)
         onShow();
     else
