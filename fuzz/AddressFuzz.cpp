@@ -58,11 +58,7 @@ void checkCommand(const QString& typed)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzApp::instance().openFile(QStringLiteral("goto.bin"), QByteArray(FileSize, char(0xA5)));
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzApp::instance().openFile(QStringLiteral("goto.bin"), QByteArray(FileSize, char(0xA5))))
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

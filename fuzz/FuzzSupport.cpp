@@ -1,11 +1,13 @@
 #include "FuzzSupport.h"
 
+#include "app/edit/EditDialog.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -89,18 +91,25 @@ bool isDecimalDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+// The digits without their leading zeros (a lone zero kept), or none when
+// there are none or one is not a digit.
+std::optional<QString> significantDigits(const QString& digits, bool (*isDigit)(QChar))
+{
+    if (digits.isEmpty()) return std::nullopt;
+    for (QChar c : digits)
+        if (!isDigit(c)) return std::nullopt;
+    qsizetype first = 0;
+    while (first < digits.size() - 1 && digits[first] == u'0') ++first;
+    return digits.mid(first);
+}
+
 } // namespace
 
 std::optional<std::int32_t> ExpectedHex(const QString& digits)
 {
-    if (digits.isEmpty()) return std::nullopt;
-    for (QChar c : digits)
-        if (!isHexDigit(c)) return std::nullopt;
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits[first] == u'0') ++first;
-    const QString significant = digits.mid(first);
-    if (significant.size() > 8) return std::nullopt;
-    return std::int32_t(std::strtoul(significant.toLatin1().constData(), nullptr, 16));
+    const auto significant = significantDigits(digits, isHexDigit);
+    if (!significant || significant->size() > 8) return std::nullopt;
+    return std::int32_t(std::strtoul(significant->toLatin1().constData(), nullptr, 16));
 }
 
 std::optional<std::int32_t> ExpectedDecimal(const QString& text)
@@ -111,17 +120,13 @@ std::optional<std::int32_t> ExpectedDecimal(const QString& text)
         negative = digits[0] == u'-';
         digits.remove(0, 1);
     }
-    if (digits.isEmpty()) return std::nullopt;
-    for (QChar c : digits)
-        if (!isDecimalDigit(c)) return std::nullopt;
-    qsizetype first = 0;
-    while (first < digits.size() - 1 && digits[first] == u'0') ++first;
-    const QString significant = digits.mid(first);
+    const auto significant = significantDigits(digits, isDecimalDigit);
+    if (!significant) return std::nullopt;
     // Compared as digit strings: no wider type can overflow on the way.
     const QString limit = negative ? QStringLiteral("2147483648") : QStringLiteral("2147483647");
-    if (significant.size() > limit.size() || (significant.size() == limit.size() && significant > limit))
+    if (significant->size() > limit.size() || (significant->size() == limit.size() && *significant > limit))
         return std::nullopt;
-    const long long value = std::strtoll(significant.toLatin1().constData(), nullptr, 10);
+    const long long value = std::strtoll(significant->toLatin1().constData(), nullptr, 10);
     return std::int32_t(negative ? -value : value);
 }
 
@@ -261,4 +266,11 @@ void FuzzApp::writeAt(std::int64_t at, const QByteArray& bytes)
 {
     QFile file(openPath);
     FUZZ_CHECK(file.open(QIODevice::ReadWrite) && file.seek(at) && file.write(bytes) == bytes.size(), openPath);
+}
+
+QString FuzzApp::typeEditValue(const QString& typed)
+{
+    QLineEdit& field = *windows->editDialog->valueEdit();
+    field.setText(typed);
+    return field.text();
 }

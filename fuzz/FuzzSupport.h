@@ -22,6 +22,16 @@
         if (!(condition)) FuzzFailure(__FILE__, __LINE__, #condition, (detail));       \
     } while (false)
 
+// Defines the target's start-up hook, which runs the statement once before
+// the first input. A macro: libFuzzer and the replay program find the hook
+// by its name, so each target must define it itself.
+#define FUZZ_INITIALIZE(...)                                                           \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                 \
+    {                                                                                  \
+        __VA_ARGS__;                                                                   \
+        return 0;                                                                      \
+    }
+
 // Reads fuzz input from the front.
 class FuzzInput {
 public:
@@ -82,6 +92,9 @@ struct FuzzApp : TolvexSession {
     QByteArray fileBytes() const;
     // Overwrites part of the file behind the editor's back (same file).
     void writeAt(std::int64_t at, const QByteArray& bytes);
+    // Types `typed` into the Edit dialog's value field and returns what the
+    // field then holds, which is what the dialog converts.
+    QString typeEditValue(const QString& typed);
 
     QString openPath;
 

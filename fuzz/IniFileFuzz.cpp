@@ -199,11 +199,7 @@ void rewriteKeys(const QStringList& names, const Sections& before, const QString
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    iniPath = FuzzApp::instance().dir.filePath(QStringLiteral("fuzz.ini"));
-    return 0;
-}
+FUZZ_INITIALIZE(iniPath = FuzzApp::instance().dir.filePath(QStringLiteral("fuzz.ini")))
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,9 +5,7 @@
 #include "rtl/FloatParse.h"
 #include "rtl/FloatText.h"
 #include "FuzzSupport.h"
-#include "app/edit/EditDialog.h"
-
-#include <QLineEdit>
+#include "app/edit/ItemCodec.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,11 +95,7 @@ void checkFormatsReadBack(double value, QChar separator)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzApp::instance();
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzApp::instance())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -115,9 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                QStringLiteral("\"%1\" gave %2, expected %3").arg(typed, show(bare), show(expected)));
 
     rtl::SetDecimalSeparator(separator);
-    EditDialog& dialog = *FuzzApp::instance().windows->editDialog;
-    dialog.valueEdit()->setText(typed);
-    const QString text = dialog.valueEdit()->text();
+    const QString text = FuzzApp::instance().typeEditValue(typed);
     double floatValue = 12345.5;
     const bool accepted = ParseItemFloat(text, floatValue);
     const auto wanted = expectedValue(ExpectedTrim(text), separator);

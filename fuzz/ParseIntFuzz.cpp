@@ -2,10 +2,8 @@
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 
 #include "FuzzSupport.h"
-#include "app/edit/EditDialog.h"
+#include "app/edit/ItemCodec.h"
 #include "rtl/TextConv.h"
-
-#include <QLineEdit>
 
 namespace {
 
@@ -24,11 +22,7 @@ QString show(std::optional<std::int32_t> v)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzApp::instance();
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzApp::instance())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bare = rtl::StrToInt(typed);
     FUZZ_CHECK(bare == ExpectedInt(typed), typed + QStringLiteral(" gave ") + show(bare));
 
-    EditDialog& dialog = *FuzzApp::instance().windows->editDialog;
-    dialog.valueEdit()->setText(typed);
-    const QString text = dialog.valueEdit()->text();
+    const QString text = FuzzApp::instance().typeEditValue(typed);
     std::int32_t intValue = 0x5A5A5A5A;
     const bool accepted = ParseItemInt(text, range.min, range.max, intValue);
 

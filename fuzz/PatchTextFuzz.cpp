@@ -79,8 +79,7 @@ public:
     // Types `typed` and presses "Patch file"; returns what the field held.
     QString patch(const QString& typed)
     {
-        dialog_.valueEdit()->setText(typed);
-        const QString text = dialog_.valueEdit()->text();
+        const QString text = app_.typeEditValue(typed);
         app_.platform.clearRecords();
         dialog_.patchButton()->click();
         return text;
@@ -141,11 +140,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzApp::instance().openFile(QStringLiteral("patch.bin"), QByteArray(FileSize, Sentinel));
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzApp::instance().openFile(QStringLiteral("patch.bin"), QByteArray(FileSize, Sentinel)))
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

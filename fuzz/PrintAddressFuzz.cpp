@@ -137,11 +137,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzApp::instance();
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzApp::instance())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

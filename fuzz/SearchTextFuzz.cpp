@@ -95,11 +95,7 @@ void checkSearch(const QByteArray& pattern, const QByteArray& data)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    FuzzInitQt();
-    return 0;
-}
+FUZZ_INITIALIZE(FuzzInitQt())
 
 // Input: one byte of choices (bit 0: hexadecimal; the other bits shape the
 // round trips), the typed text up to a 00 byte, then the bytes for the round

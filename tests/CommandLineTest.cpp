@@ -106,3 +106,99 @@ TEST(CommandLineTest, AbsoluteFileNameDropsOnlyWhatNamesNothing)
         EXPECT_EQ(AbsoluteFileName(QString::fromUtf8(c.name), QString::fromUtf8(c.folder)), QString::fromUtf8(c.absolute))
             << c.name << " in " << c.folder;
 }
+
+// A relative name is taken from the current folder; when the system cannot
+// say which that is, the name is refused rather than taken from "/".
+TEST(CommandLineTest, ARelativeNameIsRefusedWhenTheCurrentFolderIsUnknown)
+{
+    struct Case {
+        const char* folder;
+        QStringList arguments;
+        Action action;
+        const char* file;      // for Run
+        const char* firstLine; // of standard error, for Refuse
+    };
+    const char* const refused = "tolvex: The current folder cannot be read, so the relative name \"data.bin\" "
+                                "cannot be opened; give its absolute name.";
+    const Case cases[] = {
+        {"", {"data.bin"}, Action::Refuse, "", refused},
+        {"", {"--", "data.bin"}, Action::Refuse, "", refused},
+        {"", {"./sub/../x"}, Action::Refuse, "",
+         "tolvex: The current folder cannot be read, so the relative name \"./sub/../x\" cannot be opened; give its "
+         "absolute name."},
+        // What Linux may report for a folder outside the process's root.
+        {"(unreachable)/home/user", {"data.bin"}, Action::Refuse, "", refused},
+        {"", {"/fw/BOOT.BIN"}, Action::Run, "/fw/BOOT.BIN", nullptr},
+        {"", {"//fw/./BOOT.BIN"}, Action::Run, "/fw/BOOT.BIN", nullptr},
+        {"", {}, Action::Run, "", nullptr},
+        {"", {"--version"}, Action::ShowVersion, "", nullptr},
+        {"/", {"data.bin"}, Action::Run, "/data.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(("[" + QString::fromUtf8(c.folder) + "] " + c.arguments.join(u' ')).toStdString());
+        const CommandLine line =
+            ParseCommandLine(QStringList{QStringLiteral("tolvex")} + c.arguments, QString::fromUtf8(c.folder));
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.file, QString::fromUtf8(c.file));
+        if (c.action == Action::Refuse) {
+            EXPECT_EQ(line.exitCode, 2);
+            EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
+            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Usage: tolvex [options] [FILE]"));
+        }
+    }
+}
+
+// The bytes main receives: a file name, or the current folder of a relative
+// one, that would not turn back into the same bytes once decoded names
+// another file, and is refused; everything else goes as ParseCommandLine.
+TEST(CommandLineTest, NamesWhoseBytesTheLocaleCannotDecodeAreRefused)
+{
+    struct Case {
+        QByteArrayList arguments; // after the program's name
+        QByteArray folder;
+        Action action;
+        const char* file;      // for Run, in UTF-8
+        const char* firstLine; // of standard error, for Refuse
+    };
+    const QByteArray here = "/home/user/work";
+    const char* const latin1 = "tolvex: The file name \"caf\\xE9.bin\" cannot be read: it is not valid in the "
+                               "system's character encoding.";
+    const char* const folderRefused = "tolvex: The current folder cannot be read, so the relative name \"data.bin\" "
+                                      "cannot be opened; give its absolute name.";
+    const Case cases[] = {
+        {{"caf\xe9.bin"}, here, Action::Refuse, "", latin1},
+        {{"--", "caf\xe9.bin"}, here, Action::Refuse, "", latin1},
+        {{"/tmp/caf\xe9.bin"}, here, Action::Refuse, "",
+         "tolvex: The file name \"/tmp/caf\\xE9.bin\" cannot be read: it is not valid in the system's character "
+         "encoding."},
+        // A sequence cut short, and a line break shown as the other refusals show it.
+        {{"a\nb\xc3"}, here, Action::Refuse, "",
+         "tolvex: The file name \"a\\x0Ab\\xC3\" cannot be read: it is not valid in the system's character encoding."},
+        {{"caf\xc3\xa9.bin"}, here, Action::Run, "/home/user/work/caf\xc3\xa9.bin", nullptr},
+        // U+FFFD written as such is a name like any other.
+        {{"caf\xef\xbf\xbd.bin"}, here, Action::Run, "/home/user/work/caf\xef\xbf\xbd.bin", nullptr},
+        // A value of Qt's own options is Qt's business.
+        {{"-qwindowtitle", "\xe9t\xe9", "a.bin"}, here, Action::Run, "/home/user/work/a.bin", nullptr},
+        {{"a.bin", "b\xe9"}, here, Action::Refuse, "", "tolvex: Only one file can be opened at a time; 2 were given."},
+        {{"--help", "\xe9"}, here, Action::ShowHelp, "", nullptr},
+        // The folder a relative name is taken from.
+        {{"data.bin"}, "/home/caf\xe9", Action::Refuse, "", folderRefused},
+        {{"data.bin"}, "", Action::Refuse, "", folderRefused},
+        {{"/fw/data.bin"}, "/home/caf\xe9", Action::Run, "/fw/data.bin", nullptr},
+        {{"data.bin"}, "/home/caf\xc3\xa9", Action::Run, "/home/caf\xc3\xa9/data.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.arguments.join(' ').toHex(' ') + " in " + c.folder.toHex(' ')).toStdString());
+        const CommandLine line = ParseNativeCommandLine(QByteArrayList{"/usr/bin/tolvex"} + c.arguments, c.folder);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.file, QString::fromUtf8(c.file));
+        if (c.action == Action::Refuse) {
+            EXPECT_EQ(line.exitCode, 2);
+            EXPECT_TRUE(line.standardOutput.isEmpty());
+            EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
+            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Usage: tolvex [options] [FILE]"));
+        } else {
+            EXPECT_TRUE(line.standardError.isEmpty());
+        }
+    }
+}

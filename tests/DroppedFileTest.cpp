@@ -1,16 +1,19 @@
 #include "Fixture.h"
 
+#include "app/main/DroppedFile.h"
 #include "app/recent/RecentFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -161,4 +164,60 @@ TEST_F(DroppedFileTest, ADropDuringADumpIsRefusedWithABeep)
     }
     EXPECT_EQ(platform.beeps, std::vector<BeepKind>({BeepKind::Default, BeepKind::Default}));
     EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{big});
+}
+
+// Each kind of file URL a desktop may put in a drag: the file it names, or
+// nothing when it would name no file of this machine or another file than meant.
+TEST_F(DroppedFileTest, EachFileUrlGivesTheFileItNamesOrNothing)
+{
+    const QString a = writeFile(QStringLiteral("a.bin"), counting(16));
+    const QString spaced = writeFile(QStringLiteral("a b.bin"), counting(16));
+    const QString accented = writeFile(QStringLiteral("caf\u00E9.bin"), counting(16));
+    // What "caf%E9.bin" decodes to as text, there to be opened by mistake.
+    writeFile(QStringLiteral("caf\uFFFD.bin"), counting(16));
+    QDir().mkpath(path(QStringLiteral("folder")));
+    const QString dir = QUrl::fromLocalFile(QFileInfo(a).absolutePath()).path(QUrl::FullyEncoded);
+    struct Case {
+        QString url;
+        std::optional<QString> file;
+    };
+    const Case cases[] = {
+        {QStringLiteral("file://") + dir + QStringLiteral("/a.bin"), a},
+        {QStringLiteral("file:") + dir + QStringLiteral("/a.bin"), a},
+        {QStringLiteral("file://localhost") + dir + QStringLiteral("/a.bin"), a},
+        {QStringLiteral("FILE://LocalHost") + dir + QStringLiteral("/a.bin"), a},
+        {QStringLiteral("file://") + dir + QStringLiteral("/a%20b.bin"), spaced},
+        {QStringLiteral("file://") + dir + QStringLiteral("/caf%C3%A9.bin"), accented},
+        {QStringLiteral("file://") + dir + QStringLiteral("/missing.bin"), path(QStringLiteral("missing.bin"))},
+        // A name that is no UTF-8, as a Latin-1 file manager writes it.
+        {QStringLiteral("file://") + dir + QStringLiteral("/caf%E9.bin"), std::nullopt},
+        // No folder to take it from but the program's own.
+        {QStringLiteral("file:a.bin"), std::nullopt},
+        {QStringLiteral("file:./a.bin"), std::nullopt},
+        {QStringLiteral("file://localhost"), std::nullopt},
+        {QStringLiteral("file:"), std::nullopt},
+        {QStringLiteral("file://otherhost") + dir + QStringLiteral("/a.bin"), std::nullopt},
+        {QStringLiteral("file://localhost") + dir + QStringLiteral("/folder"), std::nullopt},
+        // No POSIX name holds a "/" or a NUL byte: decoded, they would cut the name elsewhere.
+        {QStringLiteral("file://") + dir + QStringLiteral("/folder%2Fa.bin"), std::nullopt},
+        {QStringLiteral("file://") + dir + QStringLiteral("/a.bin%00.txt"), std::nullopt},
+        {QStringLiteral("file://") + dir + QStringLiteral("/a.bin?x=1"), std::nullopt},
+        {QStringLiteral("file://") + dir + QStringLiteral("/a.bin#1"), std::nullopt},
+        {QStringLiteral("https://example.org") + dir + QStringLiteral("/a.bin"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const auto data = drag({QUrl(c.url)});
+        EXPECT_EQ(DroppedFileName(data.get()), c.file);
+    }
+
+    // Dropped on the window, the "localhost" URL opens its file.
+    const auto data = drag({QUrl(QStringLiteral("file://localhost") + dir + QStringLiteral("/a.bin"))});
+    Qt::DropAction dropped = Qt::IgnoreAction;
+    ASSERT_TRUE(dragOnto(&mainWindow(), *data, &dropped));
+    EXPECT_EQ(dropped, Qt::CopyAction);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindow().file().name(), a);
+    EXPECT_EQ(mainWindow().recentFiles()->entries(), QStringList{a});
+    EXPECT_TRUE(platform.exceptions.empty());
 }

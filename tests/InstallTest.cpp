@@ -1,13 +1,19 @@
+#include "support/TolvexSession.h"
+
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 // `cmake --install` into a temporary prefix: the program, its desktop entry, its
@@ -62,6 +68,42 @@ protected:
         int exitCode = -1;
         QString output;
     };
+
+    // The entries of a section of a page as groff shows it: each starts at the
+    // section's own indent (a tag, or a plain paragraph) and takes the lines
+    // indented deeper under it, blanks collapsed, so a long tag that pushes its
+    // text to the next line, or text that wraps, still reads as one entry.
+    static QStringList sectionEntries(const QString& shown, const QString& heading)
+    {
+        const QStringList lines = shown.split(u'\n');
+        const auto indentOf = [](const QString& line) {
+            qsizetype i = 0;
+            while (i < line.size() && line[i] == u' ') ++i;
+            return i;
+        };
+        qsizetype at = lines.indexOf(heading);
+        if (at < 0) return {};
+        QStringList entries;
+        qsizetype tagIndent = -1;
+        bool open = false;
+        for (++at; at < lines.size(); ++at) {
+            const QString& line = lines[at];
+            if (line.trimmed().isEmpty()) {
+                open = false;
+                continue;
+            }
+            const qsizetype indent = indentOf(line);
+            if (indent == 0) break; // the next section's heading
+            if (tagIndent < 0) tagIndent = indent;
+            if (indent <= tagIndent || !open) {
+                entries << line.simplified();
+                open = true;
+            } else {
+                entries.last() += u' ' + line.simplified();
+            }
+        }
+        return entries;
+    }
 
     static Result run(const QString& program, const QStringList& args)
     {
@@ -130,7 +172,7 @@ TEST_F(Install, FileManagersFindTheProgramForOrdinaryFiles)
 }
 
 // The manual page, where man looks for it, says what the program's own
-// --help says, and more: the keys, the recent-file list's file, the PDF variable.
+// --help says, and more: the menus' keys, the recent-file list's file, the PDF variable.
 TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
 {
     const QString page = installed(QStringLiteral("share/man/man1/tolvex.1"));
@@ -146,8 +188,47 @@ TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
     ASSERT_EQ(shown.exitCode, 0);
     const QString text = shown.output;
     for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "ENVIRONMENT", "Tolvex.INI",
-                             "~/.config", "TOLVEX_PRINT_PDF", "Ctrl+O", "F12", "Esc"})
+                             "~/.config", "TOLVEX_PRINT_PDF"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+
+    // Every key the real menus have, taken from them so that a new command
+    // cannot be left out: a KEYS entry starts with the key and names its
+    // command as the page does, "Menu > Item" without the "&" and the "...".
+    const QStringList entries = sectionEntries(text, QStringLiteral("KEYS"));
+    const auto entryFor = [&](const QString& key) {
+        for (const QString& entry : entries)
+            if (entry == key || entry.startsWith(key + u' ')) return entry;
+        return QString();
+    };
+    const auto plain = [](QString caption) {
+        caption.remove(u'&');
+        if (caption.endsWith(QStringLiteral("..."))) caption.chop(3);
+        return caption;
+    };
+    TolvexSession session;
+    QStringList keys;
+    for (const QAction* action : session.mainWindow().commands()) {
+        if (action->shortcut().isEmpty()) continue;
+        const QString key = action->shortcut().toString(QKeySequence::PortableText);
+        keys << key;
+        QString menu;
+        for (const QObject* object : action->associatedObjects())
+            if (const auto* m = qobject_cast<const QMenu*>(object)) menu = plain(m->title());
+        const QString command = menu + QStringLiteral(" > ") + plain(action->text());
+        SCOPED_TRACE(key.toStdString() + " " + command.toStdString());
+        const QString entry = entryFor(key);
+        if (entry.isEmpty())
+            ADD_FAILURE() << "no KEYS entry starts with the key";
+        else
+            EXPECT_TRUE(entry.contains(command)) << entry.toStdString();
+    }
+    std::cout << "[          ] keys from the menus: " << keys.join(u' ').toStdString() << std::endl;
+    EXPECT_GE(keys.size(), 2);
+
+    // Esc in the log stops whatever long work runs: a dump or a search.
+    const QString esc = entryFor(QStringLiteral("Esc"));
+    EXPECT_TRUE(esc.contains(QStringLiteral("dump")) && esc.contains(QStringLiteral("search"))) << esc.toStdString();
+
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("tolvex \\[FILE\\]")))) << "synopsis";
 
     // Every option that --help lists ("  -h, --help   Shows ...").

@@ -3,11 +3,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -43,6 +48,34 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Writes a file by the bytes of its name, which Qt would decode.
+bool writeNativeFile(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, "0123456789abcdef", 16) == 16;
+    return ::close(fd) == 0 && written;
+}
+
+// The first line of a refusal as the program prints it, then its usage.
+void expectRefused(QProcess& program, const QString& firstLine, const QString& config)
+{
+    const bool finished = program.waitForFinished(10000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    EXPECT_TRUE(finished) << "still running, with a window";
+    const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split(u'\n');
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], firstLine);
+    EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(config).filePath(QStringLiteral("Tolvex.INI"))));
 }
 
 } // namespace
@@ -137,4 +170,131 @@ TEST(Program, StaysUpWhenTheFileNamedCannotBeOpened)
     EXPECT_FALSE(openFiles(program.processId()).contains(dir.filePath(QStringLiteral("missing.bin"))));
     program.kill();
     program.waitForFinished(10000);
+}
+
+// `tolvex data.bin` where the system cannot name the current folder: refused
+// without a window, never opened from another folder. The program is started
+// in the folder, which is then deleted, left by a name the locale cannot
+// decode, or left deeper than a name can be long, before it runs.
+TEST(Program, RefusesARelativeNameWhenTheCurrentFolderCannotBeNamed)
+{
+    QTemporaryDir dir;
+    const QByteArray top = QFile::encodeName(dir.path());
+    const QString config = dir.filePath(QStringLiteral("config"));
+    // Where decoding the unreadable folder's name would lead, ready to be opened.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("caf\uFFFD"))));
+    ASSERT_TRUE(writeNativeFile(top + "/caf\xef\xbf\xbd/data.bin"));
+    // QDir's removal decodes the names it finds, and misses these.
+    const auto removeUndecodable = qScopeGuard([&] {
+        ::unlink((top + "/caf\xe9/data.bin").constData());
+        ::rmdir((top + "/caf\xe9").constData());
+    });
+    ASSERT_EQ(::mkdir((top + "/caf\xe9").constData(), 0755), 0);
+    ASSERT_TRUE(writeNativeFile(top + "/caf\xe9/data.bin"));
+    // Past PATH_MAX, built a step at a time as no single call takes it.
+    const QByteArray step(250, 'd');
+    // QDir's removal goes by whole names, which the deep folder's are too long for.
+    const auto removeDeep = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.filePath(QString::fromLatin1(step))});
+    });
+    {
+        int at = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < 20 && at >= 0; ++i) {
+            ASSERT_EQ(::mkdirat(at, step.constData(), 0755), 0);
+            const int next = ::openat(at, step.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(at);
+            at = next;
+        }
+        ASSERT_GE(at, 0);
+        const int fd = ::openat(at, "data.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        ::close(at);
+    }
+    const QByteArray deleted = top + "/deleted";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(deleted)));
+
+    // Run in the child after its move into `dir`, before the program starts.
+    struct Case {
+        const char* what;
+        QString start; // the folder the child moves into
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"deleted", QFile::decodeName(deleted), [deleted] { ::rmdir(deleted.constData()); }},
+        {"undecodable", dir.path(), [] { (void)!::chdir("caf\xe9"); }},
+        {"too deep", dir.path(),
+         [step] {
+             for (int i = 0; i < 20; ++i) (void)!::chdir(step.constData());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess program;
+        program.setProcessEnvironment(offscreen(config));
+        program.setWorkingDirectory(c.start);
+        program.setChildProcessModifier(c.leave);
+        program.start(QStringLiteral(TOLVEX_BINARY), {QStringLiteral("data.bin")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        expectRefused(program,
+                      QStringLiteral("tolvex: The current folder cannot be read, so the relative name \"data.bin\" "
+                                     "cannot be opened; give its absolute name."),
+                      config);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(deleted)));
+}
+
+// An absolute name needs no current folder: it opens from a deleted one.
+TEST(Program, OpensAnAbsoluteNameFromADeletedCurrentFolder)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString file = dir.filePath(QStringLiteral("data.bin"));
+    ASSERT_TRUE(writeNativeFile(QFile::encodeName(file)));
+    const QByteArray deleted = QFile::encodeName(dir.filePath(QStringLiteral("deleted")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(deleted)));
+    QProcess program;
+    program.setProcessEnvironment(offscreen(config));
+    program.setWorkingDirectory(QFile::decodeName(deleted));
+    program.setChildProcessModifier([deleted] { ::rmdir(deleted.constData()); });
+    program.start(QStringLiteral(TOLVEX_BINARY), {file});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(waitUntilOpen(program.processId(), file, 10000))
+        << openFiles(program.processId()).join(u' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(deleted)));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(readText(QDir(config).filePath(QStringLiteral("Tolvex.INI"))).contains(QStringLiteral("F0=") + file));
+}
+
+// A Latin-1 name under a UTF-8 locale: its "\xE9" would decode to U+FFFD and
+// name the file beside it that is really called so. Refused, without a window.
+TEST(Program, RefusesAFileNameTheLocaleCannotDecode)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QByteArray top = QFile::encodeName(dir.path());
+    // QDir's removal decodes the names it finds, and misses this one.
+    const auto removeUndecodable = qScopeGuard([&] { ::unlink((top + "/caf\xe9.bin").constData()); });
+    ASSERT_TRUE(writeNativeFile(top + "/caf\xe9.bin"));
+    ASSERT_TRUE(writeNativeFile(top + "/caf\xef\xbf\xbd.bin"));
+    QProcessEnvironment env = offscreen(config);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // QProcess passes arguments as text; the shell writes the raw byte.
+    for (const QString& folder : {QString(), dir.path() + u'/'}) {
+        SCOPED_TRACE(folder.toStdString());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1$(printf 'caf\\351.bin')\""),
+                       QStringLiteral(TOLVEX_BINARY), folder});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        expectRefused(program,
+                      QStringLiteral("tolvex: The file name \"%1caf\\xE9.bin\" cannot be read: it is not valid in "
+                                     "the system's character encoding.")
+                          .arg(folder),
+                      config);
+    }
 }

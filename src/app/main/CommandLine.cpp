@@ -5,6 +5,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <utility>
+
 namespace {
 
 const QString ProgramName = QStringLiteral("tolvex");
@@ -55,6 +57,36 @@ QString oneLine(const QString& text)
     return shown;
 }
 
+// Text that turns back into exactly `bytes`, with each byte that does not
+// shown as "\xNN", so that the user sees which name was meant.
+QString shownBytes(const QByteArray& bytes)
+{
+    QString shown;
+    for (qsizetype at = 0; at < bytes.size();) {
+        // The shortest run that decodes on its own is one character.
+        qsizetype length = 1;
+        for (; length <= 4 && at + length <= bytes.size(); ++length) {
+            const QByteArray run = bytes.mid(at, length);
+            if (QString::fromLocal8Bit(run).toLocal8Bit() == run) break;
+        }
+        if (length <= 4 && at + length <= bytes.size()) {
+            shown += QString::fromLocal8Bit(bytes.mid(at, length));
+            at += length;
+        } else {
+            const uchar byte = static_cast<uchar>(bytes[at++]);
+            shown += QStringLiteral("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+        }
+    }
+    return shown;
+}
+
+// An argument as text, with what to show of it when its bytes did not survive
+// the decoding (empty when they did).
+struct Argument {
+    QString text;
+    QString unreadable;
+};
+
 CommandLine refuse(const QCommandLineParser& parser, const QString& error)
 {
     CommandLine result;
@@ -83,7 +115,9 @@ QString AbsoluteFileName(const QString& name, const QString& folder)
     return kept.join(u'/');
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder)
+namespace {
+
+CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder)
 {
     QCommandLineParser parser;
     // Qt's own options are written with one dash ("-platform offscreen").
@@ -99,7 +133,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& curren
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
-    if (!parser.parse(arguments)) return refuse(parser, parser.errorText());
+    QStringList texts;
+    for (const Argument& argument : arguments) texts << argument.text;
+    if (!parser.parse(texts)) return refuse(parser, parser.errorText());
 
     CommandLine result;
     if (parser.isSet(help)) {
@@ -117,7 +153,39 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& curren
         return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
     if (files.size() == 1) {
         if (files[0].isEmpty()) return refuse(parser, QStringLiteral("The file name is empty."));
+        // The parser hands back text only: an argument that decoded to the
+        // same text as an unreadable one is taken for it (refused, at worst).
+        for (const Argument& argument : arguments)
+            if (!argument.unreadable.isEmpty() && argument.text == files[0])
+                return refuse(parser, QStringLiteral("The file name \"%1\" cannot be read: it is not valid in the "
+                                                     "system's character encoding.")
+                                          .arg(argument.unreadable));
+        // An empty folder would make "/data.bin" of "data.bin": another file.
+        if (!files[0].startsWith(u'/') && !currentFolder.startsWith(u'/'))
+            return refuse(parser, QStringLiteral("The current folder cannot be read, so the relative name \"%1\" "
+                                                 "cannot be opened; give its absolute name.")
+                                      .arg(files[0]));
         result.file = AbsoluteFileName(files[0], currentFolder);
     }
     return result;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder)
+{
+    QList<Argument> texts;
+    for (const QString& argument : arguments) texts.append({argument, QString()});
+    return parse(texts, currentFolder);
+}
+
+CommandLine ParseNativeCommandLine(const QByteArrayList& arguments, const QByteArray& currentFolder)
+{
+    QList<Argument> texts;
+    for (const QByteArray& argument : arguments) {
+        const QString text = QString::fromLocal8Bit(argument);
+        texts.append({text, text.toLocal8Bit() == argument ? QString() : shownBytes(argument)});
+    }
+    const QString folder = QString::fromLocal8Bit(currentFolder);
+    return parse(texts, folder.toLocal8Bit() == currentFolder ? folder : QString());
 }

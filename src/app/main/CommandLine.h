@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +23,17 @@ struct CommandLine {
     int exitCode = 0;
 };
 
-// `arguments` as main receives them, the program's own name first. Qt's own
-// options (-platform, -style, ...) are let through for the application object.
-// A relative file name is taken from `currentFolder`.
+// `arguments` with the program's own name first. Qt's own options (-platform,
+// -style, ...) are let through for the application object. A relative file
+// name is taken from `currentFolder`, and refused when that is unknown (empty,
+// or not absolute as the system may report a folder it cannot reach).
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& currentFolder);
+
+// The same from the bytes main receives and the current folder's bytes (empty
+// when unknown). Names are passed on as text and turned back into bytes when
+// opened: a file name, or a current folder under a relative one, whose bytes
+// would not come back the same is refused, since it would name another file.
+CommandLine ParseNativeCommandLine(const QByteArrayList& arguments, const QByteArray& currentFolder);
 
 // `name` as an absolute path from `folder`. Only what names nothing is
 // dropped ("." and doubled "/"): ".." stays, since after a symbolic link

@@ -262,15 +262,10 @@ void MainWindow::clearScreen()
     flushLog();
 }
 
-void MainWindow::closeFile()
-{
-    file_.close();
-}
-
 void MainWindow::releaseFile()
 {
     if (!file_.isOpen()) return;
-    closeFile();
+    file_.close();
     clearLog();
 }
 
@@ -333,7 +328,7 @@ void MainWindow::quit()
         work_->stopThenClose();
         return;
     }
-    if (file_.isOpen()) closeFile();
+    if (file_.isOpen()) file_.close();
     close();
 }
 

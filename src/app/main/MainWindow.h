@@ -148,7 +148,6 @@ private:
     void showFormat();
     void enableFileCommands();
     void showSize();
-    void closeFile();
     // Closes the open file, if any, and clears the log: the first step of
     // opening another one.
     void releaseFile();

@@ -4,19 +4,32 @@
 #include "platform/QuitOnSignal.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The current folder as the system names it; empty when it cannot say (the
+// folder was deleted, or its name is longer than a name can be).
+QByteArray currentFolder()
+{
+    char name[PATH_MAX];
+    return ::getcwd(name, sizeof name) ? QByteArray(name) : QByteArray();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     // Before the application object, which needs a display: --help,
     // --version and a mistyped command line need none.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine command = ParseCommandLine(arguments, QDir::currentPath());
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
+    const CommandLine command = ParseNativeCommandLine(arguments, currentFolder());
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
