@@ -38,7 +38,7 @@ static void BM_WriteLine8(benchmark::State& state)
     char16_t line[MaxDumpLineLength];
     std::int32_t address = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WriteLine8(line, address, input.bytes, 16, input.table));
+        benchmark::DoNotOptimize(WriteLine8(line, address, 8, input.bytes, 16, input.table));
         benchmark::ClobberMemory();
         address += 16;
     }

@@ -89,8 +89,8 @@ int childEngine(const QString& path)
                 const int n = std::min<std::int32_t>(16, size - at);
                 file.blockRead(buffer, n);
                 char16_t line[MaxDumpLineLength];
-                sink += std::size_t(words ? WriteLine16(line, at, buffer, n, table)
-                                          : WriteLine8(line, at, buffer, n, table));
+                sink += std::size_t(words ? WriteLine16(line, at, 8, buffer, n, table)
+                                          : WriteLine8(line, at, 8, buffer, n, table));
             }
             runs.push_back(double(clock.nsecsElapsed()) / 1e9);
             if (sink == 0) std::puts("");

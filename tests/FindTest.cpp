@@ -76,12 +76,20 @@ protected:
 
     void pressEscInLog() { QTest::keyClick(mainWindow().logView(), Qt::Key_Escape); }
 
-    // A file of `size` zero bytes on disk, with `tail` as its last bytes.
-    QString zerosEndingIn(const QString& name, qint64 size, const QByteArray& tail)
+    // A file of `size` zero bytes, with `tail` as its last bytes. Sparse, its
+    // zeros are a hole that Find skips; dense, they are written out, so that
+    // a search reads every block.
+    QString zerosEndingIn(const QString& name, qint64 size, const QByteArray& tail, bool sparse = false)
     {
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.resize(size - tail.size()); // sparse: nothing to write
+        if (sparse) {
+            f.resize(size - tail.size());
+        } else {
+            const QByteArray zeros(Block, '\0');
+            for (qint64 left = size - tail.size(); left > 0; left -= zeros.size())
+                f.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
+        }
         f.seek(size - tail.size());
         f.write(tail);
         return path(name);
@@ -457,7 +465,7 @@ TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
 
 TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
 {
-    const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2)); // sparse
+    const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2), true);
     open(file);
     ASSERT_EQ(mainWindow().file().size(), 0x7FFFFFFF);
     goTo("7FFFFFF0");

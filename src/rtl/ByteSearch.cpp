@@ -40,6 +40,13 @@ ByteSearcher::ByteSearcher(const QByteArray& pattern, bool ignoreCase)
     }
 }
 
+bool ByteSearcher::allZero() const
+{
+    for (int k = 0; k < length_; ++k)
+        if (folded_[std::size_t(k)] != 0 || masks_[std::size_t(k)] != 0) return false;
+    return true;
+}
+
 bool ByteSearcher::matchesAt(const std::uint8_t* at) const
 {
     if (!ignoreCase_) return std::memcmp(at, folded_.data(), std::size_t(length_)) == 0;
@@ -97,18 +104,40 @@ FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t e
     blockBytes = std::max<std::int32_t>(blockBytes, 1); // a block of none would never move on
     const int overlap = searcher.length() - 1; // a match may start in one block and end in the next
     if (from < 0 || end - from < searcher.length()) return {Outcome::NotFound, 0};
+    // The holes of a sparse file hold only zero bytes: a pattern with any
+    // other byte needs at least one byte of data, so only the bytes within
+    // `overlap` of some data are read.
+    const bool skipHoles = !searcher.allZero();
 
     std::vector<std::uint8_t> buffer(std::size_t(blockBytes) + std::size_t(overlap));
     std::int64_t next = from; // the first byte not read yet
     std::size_t kept = 0;     // bytes before `next` still at the buffer's start
     while (next < end) {
-        const auto count = std::int32_t(std::min<std::int64_t>(blockBytes, end - next));
-        file.blockReadAt(std::int32_t(next), buffer.data() + kept, count);
+        std::int64_t readEnd = end;
+        if (skipHoles) {
+            const std::int64_t data = file.dataFrom(std::max<std::int64_t>(next - overlap, 0));
+            if (data < 0 || data - overlap >= end) {
+                // Only zeros are left. Their last byte is read all the same,
+                // so that a file cut or replaced meanwhile fails as a dump does.
+                std::uint8_t last = 0;
+                file.blockReadAt(end - 1, &last, 1);
+                break;
+            }
+            if (data - overlap > next) {
+                // No match can hold a byte of the hole before it.
+                next = data - overlap;
+                kept = 0;
+                if (!carryOn(next - from)) return {Outcome::Stopped, 0};
+            }
+            readEnd = std::min(end, file.dataEnd(std::max(data, next)) + overlap);
+        }
+        const auto count = std::int32_t(std::min<std::int64_t>(blockBytes, readEnd - next));
+        file.blockReadAt(next, buffer.data() + kept, count);
         const std::size_t held = kept + std::size_t(count);
         const std::int64_t heldFrom = next - std::int64_t(kept);
         next += count;
         const std::ptrdiff_t at = searcher.find(buffer.data(), held);
-        if (at >= 0) return {Outcome::Found, std::int32_t(heldFrom + at)};
+        if (at >= 0) return {Outcome::Found, heldFrom + at};
         kept = std::min(std::size_t(overlap), held);
         std::memmove(buffer.data(), buffer.data() + held - kept, kept);
         if (next < end && !carryOn(next - from)) return {Outcome::Stopped, 0};

@@ -22,6 +22,8 @@ public:
     ByteSearcher(const QByteArray& pattern, bool ignoreCase);
 
     int length() const { return length_; }
+    // Whether every byte of the pattern is zero (case cannot matter then).
+    bool allZero() const;
 
     // The offset of the first match that lies wholly in [data, data + size),
     // or -1.
@@ -57,6 +59,10 @@ inline constexpr std::int32_t SearchBlockBytes = 1 << 20;
 // is (the file still the one opened, no byte missing), so a file shortened,
 // replaced or deleted meanwhile throws the same errors as a dump.
 //
+// The holes of a sparse file hold only zero bytes, so a pattern with any
+// other byte skips them (SEEK_DATA, SEEK_HOLE) and reads only the data and
+// the bytes within its length of it: a match may straddle a hole's edge.
+//
 // After each block, `carryOn(bytesSearched)` runs; when it returns false the
 // search stops there. The memory taken is one block, whatever the range.
 // `blockBytes`, 1 or more, is the size of a block; a pattern longer than a
@@ -65,7 +71,7 @@ inline constexpr std::int32_t SearchBlockBytes = 1 << 20;
 struct FileSearchResult {
     enum class Outcome { Found, NotFound, Stopped };
     Outcome outcome = Outcome::NotFound;
-    std::int32_t position = 0; // of the match, when found
+    std::int64_t position = 0; // of the match, when found
 };
 
 FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,

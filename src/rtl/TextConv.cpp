@@ -57,6 +57,23 @@ QString IntToHex8(std::int32_t value)
     return QStringLiteral("%1").arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')).toUpper();
 }
 
+QString IntToHex(std::uint64_t value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<std::uint64_t> HexToUInt64(QStringView digits)
+{
+    if (digits.isEmpty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (QChar c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0 || value > 0x0FFFFFFFFFFFFFFFull) return std::nullopt;
+        value = value * 16 + static_cast<std::uint64_t>(d);
+    }
+    return value;
+}
+
 QString TrimText(const QString& text)
 {
     qsizetype first = 0;

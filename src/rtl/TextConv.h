@@ -16,6 +16,13 @@ std::optional<std::int32_t> StrToInt(const QString& text);
 // The value as 8 upper-case hexadecimal digits (two's complement when negative).
 QString IntToHex8(std::int32_t value);
 
+// The value as upper-case hexadecimal digits, at least `digits` of them.
+QString IntToHex(std::uint64_t value, int digits);
+
+// Hexadecimal digits of either case, any leading zeros and at most 16
+// significant digits, as an unsigned 64-bit number; nothing else.
+std::optional<std::uint64_t> HexToUInt64(QStringView digits);
+
 // The text without its leading and trailing blanks and control characters.
 QString TrimText(const QString& text);
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@ namespace {
 // little, and doubles while the reads go on in sequence.
 constexpr std::size_t MinReadAhead = 4 * 1024;
 constexpr std::size_t MaxReadAhead = 64 * 1024;
-constexpr std::int64_t MaxFileSize = 0x7FFFFFFF;
+
+// The way to look at a file that cannot be opened for writing.
+const QString ReadOnlyHint = QStringLiteral(" Pour le consulter sans le modifier : tolvex --read-only.");
 
 QString quoted(const QString& name)
 {
@@ -116,36 +120,53 @@ void UntypedFile::requireOpen() const
 void UntypedFile::requireSameFile(const QString& refused) const
 {
     struct stat st {};
-    if (::stat(nativeName_.constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) return;
+    if (::stat(nativeName_.constData(), &st) == 0) {
+        if (blockDevice_ ? S_ISBLK(st.st_mode) && st.st_rdev == deviceNumber_
+                         : st.st_dev == device_ && st.st_ino == inode_)
+            return;
+    }
     throw EInOutError(QStringLiteral("%1 : %2 a été supprimé, renommé ou remplacé par un autre programme "
                                      "depuis son ouverture. Ouvrez-le de nouveau.")
                           .arg(refused, quoted(name_)));
 }
 
-void UntypedFile::open(const QString& path)
+void UntypedFile::open(const QString& path, FileAccess access)
 {
     if (fd_ >= 0) close();
     name_ = path;
     const QByteArray native = path.toLocal8Bit();
     nativeName_ = native;
     if (native.isEmpty()) fail(ENOENT);
+    const bool forWriting = access == FileAccess::ReadWrite;
 
-    // Look before opening, so that a FIFO or a device is never opened at all.
+    // Look before opening, so that a FIFO or a character device is never opened at all.
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) fail(errno);
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
-    if (!S_ISREG(st.st_mode))
+    const bool device = S_ISBLK(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !device)
         throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(quoted(path)));
-    if (st.st_size > MaxFileSize)
-        throw EInOutError(QStringLiteral("%1 est trop grand : 2 Go ou plus.").arg(quoted(path)));
+    if (forWriting && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(quoted(path)) + ReadOnlyHint);
 
-    // O_NONBLOCK keeps a file swapped for a FIFO in the meantime from hanging us.
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) fail(errno);
+    // O_NONBLOCK keeps a file swapped for a FIFO in the meantime from hanging
+    // us. A device opened for writing is opened exclusively: the kernel then
+    // refuses one that is mounted or held by another program.
+    int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (device && forWriting) flags |= O_EXCL;
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (device && error == EBUSY)
+            throw EInOutError(QStringLiteral("Périphérique utilisé : %1 est monté ou ouvert par un autre programme.")
+                                  .arg(quoted(path)) + (forWriting ? ReadOnlyHint : QString()));
+        if (forWriting && (error == EACCES || error == EPERM || error == EROFS) && ::access(native.constData(), R_OK) == 0)
+            throw EInOutError(errorText(error, path) + ReadOnlyHint);
+        fail(error);
+    }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > MaxFileSize) {
+    if (::fstat(fd, &opened) != 0 || (device ? !S_ISBLK(opened.st_mode) || opened.st_rdev != st.st_rdev
+                                             : !S_ISREG(opened.st_mode))) {
         ::close(fd);
         throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
     }
@@ -153,6 +174,9 @@ void UntypedFile::open(const QString& path)
     fd_ = fd;
     device_ = opened.st_dev;
     inode_ = opened.st_ino;
+    deviceNumber_ = opened.st_rdev;
+    blockDevice_ = device;
+    readOnly_ = !forWriting;
     position_ = 0;
     discardReadAhead();
 }
@@ -166,7 +190,7 @@ void UntypedFile::close()
     if (installedCalls->close(fd) != 0) fail(errno);
 }
 
-void UntypedFile::seek(std::int32_t position)
+void UntypedFile::seek(std::int64_t position)
 {
     requireOpen();
     if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(quoted(name_)));
@@ -174,20 +198,39 @@ void UntypedFile::seek(std::int32_t position)
     discardReadAhead();
 }
 
-std::int32_t UntypedFile::position() const
+std::int64_t UntypedFile::position() const
 {
     requireOpen();
-    return static_cast<std::int32_t>(position_);
+    return position_;
 }
 
-std::int32_t UntypedFile::size() const
+std::int64_t UntypedFile::size() const
 {
     requireOpen();
+    if (blockDevice_) {
+        std::uint64_t bytes = 0;
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) != 0) fail(errno);
+        return static_cast<std::int64_t>(bytes);
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno);
-    if (st.st_size > MaxFileSize)
-        throw EInOutError(QStringLiteral("%1 est trop grand : 2 Go ou plus.").arg(quoted(name_)));
-    return static_cast<std::int32_t>(st.st_size);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t UntypedFile::dataFrom(std::int64_t at) const
+{
+    requireOpen();
+    const off_t found = ::lseek(fd_, at, SEEK_DATA);
+    if (found >= 0) return found;
+    if (errno == ENXIO) return -1; // nothing but a hole from `at` to the end
+    return at;
+}
+
+std::int64_t UntypedFile::dataEnd(std::int64_t at) const
+{
+    requireOpen();
+    const off_t found = ::lseek(fd_, at, SEEK_HOLE);
+    return found >= 0 ? std::int64_t(found) : size();
 }
 
 void UntypedFile::discardReadAhead()
@@ -232,7 +275,7 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
     }
 }
 
-void UntypedFile::blockReadAt(std::int32_t position, void* buffer, std::int32_t count)
+void UntypedFile::blockReadAt(std::int64_t position, void* buffer, std::int32_t count)
 {
     requireOpen();
     if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
@@ -283,10 +326,10 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
     requireOpen();
     discardReadAhead();
     if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(quoted(name_)));
+    if (readOnly_)
+        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(quoted(name_)));
     requireSameFile(QStringLiteral("Écriture refusée"));
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(errno);
-    if (position_ + count > st.st_size)
+    if (position_ + count > size())
         throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(quoted(name_)));
 
     const auto* in = static_cast<const unsigned char*>(buffer);

@@ -24,17 +24,26 @@ public:
 // the system's own back. Returns the calls that were installed.
 FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls);
 
-// A file of bytes addressed by signed 32-bit positions, over POSIX calls.
-// It opens only an existing regular file, for reading and writing, and never
-// creates, extends or truncates it. Every failure throws EInOutError with a
-// French text.
+// How a file is opened: for reading and writing, or for reading only, when
+// the kernel itself then refuses every write.
+enum class FileAccess { ReadWrite, ReadOnly };
+
+// A file of bytes addressed by 64-bit positions, over POSIX calls. It opens
+// only an existing regular file or block device (a whole disk, a partition,
+// a loop device) and never creates, extends or truncates it. Every failure
+// throws EInOutError with a French text.
+//
+// A block device opened for writing is opened exclusively (O_EXCL): one that
+// is mounted, holds a mounted partition or is held by another program is
+// refused as in use. Its size is the device's (BLKGETSIZE64).
 //
 // The file is the one that was opened, not whatever its name comes to mean:
 // before each read from the disk and before each write, the name must still
-// lead to the same file (device and inode). A file deleted, renamed or
-// replaced by another program (saving by rename) is refused, rather than
-// read or written as an orphan nobody will see again. Each write is followed
-// by fdatasync, and a failed sync is a failed write.
+// lead to the same file (device and inode; for a block device, the device
+// number). A file deleted, renamed or replaced by another program (saving by
+// rename) is refused, rather than read or written as an orphan nobody will
+// see again. Each write is followed by fdatasync, and a failed sync is a
+// failed write.
 //
 // Sequential reads of a few bytes are served from a small read-ahead buffer
 // so that they cost no system call each; any seek, write or
@@ -47,17 +56,19 @@ public:
     UntypedFile& operator=(const UntypedFile&) = delete;
     ~UntypedFile();
 
-    // Refuses a missing file, a folder, a FIFO, a device or a socket, a file
-    // without any write permission bit (read-only for everyone, root too)
-    // and a file of 2 GiB or more.
-    void open(const QString& path);
+    // Refuses a missing file, a folder, a FIFO, a character device or a
+    // socket; for writing, also a file without any write permission bit
+    // (read-only for everyone, root too) and a block device in use.
+    void open(const QString& path, FileAccess access = FileAccess::ReadWrite);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    bool isReadOnly() const { return readOnly_; }
+    bool isBlockDevice() const { return blockDevice_; }
     const QString& name() const { return name_; }
 
-    void seek(std::int32_t position);
-    std::int32_t position() const;
-    std::int32_t size() const;
+    void seek(std::int64_t position);
+    std::int64_t position() const;
+    std::int64_t size() const;
 
     // Reads exactly count bytes; fewer is an error.
     void blockRead(void* buffer, std::int32_t count);
@@ -77,7 +88,14 @@ public:
     // Reads exactly count bytes at `position`, past the read-ahead, leaving
     // the position and the read-ahead as they are: for long scans that must
     // not disturb where the next dump reads. Fails as blockRead does.
-    void blockReadAt(std::int32_t position, void* buffer, std::int32_t count);
+    void blockReadAt(std::int64_t position, void* buffer, std::int32_t count);
+
+    // Where the file holds data from `at` on, as the file system knows it
+    // (SEEK_DATA, SEEK_HOLE): the first byte of data at or after `at`, or
+    // -1 when only a hole of zero bytes follows; and the end of the data
+    // that holds `at`. Where the file system cannot tell, all is data.
+    std::int64_t dataFrom(std::int64_t at) const;
+    std::int64_t dataEnd(std::int64_t at) const;
 
 private:
     void requireOpen() const;
@@ -93,6 +111,9 @@ private:
     QByteArray nativeName_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    dev_t deviceNumber_ = 0; // a block device's own number
+    bool blockDevice_ = false;
+    bool readOnly_ = false;
     std::int64_t position_ = 0;
     std::vector<unsigned char> ahead_;
     std::int64_t aheadStart_ = 0;

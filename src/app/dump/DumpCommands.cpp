@@ -13,7 +13,7 @@
 
 namespace {
 
-void DumpToScreen(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, std::int32_t count)
+void DumpToScreen(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, std::int64_t count)
 {
     const auto lines = std::make_unique<ScreenLines>(screen);
     Dump(file, work, format, count, *lines);
@@ -27,7 +27,7 @@ void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpForma
         Alert(BeyondEofText, AlertKind::Warning);
         return;
     }
-    const std::int32_t left = file.size() - file.pointer();
+    const std::int64_t left = file.size() - file.pointer();
     DumpToScreen(file, work, screen, format, left < 256 ? left : 256);
     screen.addLine(QStringLiteral(" "));
     if (file.pointer() >= file.size()) {
@@ -40,7 +40,7 @@ void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpForma
 
 void DumpToEnd(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format)
 {
-    const std::int32_t count = file.size() - file.pointer();
+    const std::int64_t count = file.size() - file.pointer();
     if (count < 0) {
         // No negative count ever reaches the dump: warn as Next 256 bytes does.
         Alert(BeyondEofText, AlertKind::Warning);

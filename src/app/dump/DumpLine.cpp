@@ -33,9 +33,14 @@ inline char16_t* putPair(char16_t* out, std::uint8_t byte)
     return out + 2;
 }
 
-inline char16_t* putAddress(char16_t* out, std::int32_t address)
+inline char16_t* putAddress(char16_t* out, std::int64_t address, int digits)
 {
-    const auto a = static_cast<std::uint32_t>(address);
+    const auto a = static_cast<std::uint64_t>(address);
+    if (digits > 8) [[unlikely]] {
+        // The digits above the low 8, one at a time: files of 4 GiB or more.
+        constexpr char16_t hex[] = u"0123456789ABCDEF";
+        for (int shift = 4 * (digits - 1); shift >= 32; shift -= 4) *out++ = hex[(a >> shift) & 0xF];
+    }
     out = putPair(out, std::uint8_t(a >> 24));
     out = putPair(out, std::uint8_t(a >> 16));
     out = putPair(out, std::uint8_t(a >> 8));
@@ -46,10 +51,10 @@ inline char16_t* putAddress(char16_t* out, std::int32_t address)
     return out + 3;
 }
 
-inline void fillAndCharacters(char16_t* begin, char16_t* out, const std::uint8_t* bytes, int count,
+inline void fillAndCharacters(char16_t* begin, char16_t* out, int columnEnd, const std::uint8_t* bytes, int count,
                               const DisplayTable& table)
 {
-    while (out < begin + DumpHexColumnEnd) *out++ = u' ';
+    while (out < begin + columnEnd) *out++ = u' ';
     for (int i = 0; i < count; ++i) *out++ = table[bytes[i]].unicode();
 }
 
@@ -71,19 +76,21 @@ DisplayTable MakeDisplayTable()
     return table;
 }
 
-int WriteLine8(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+int WriteLine8(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
                const DisplayTable& table)
 {
-    char16_t* p = putAddress(out, address);
+    const int columnEnd = DumpHexColumnEnd + digits - 8;
+    char16_t* p = putAddress(out, address, digits);
     for (int i = 0; i < count; ++i) p = putPairAndBlank(p, bytes[i]);
-    fillAndCharacters(out, p, bytes, count, table);
-    return DumpHexColumnEnd + count;
+    fillAndCharacters(out, p, columnEnd, bytes, count, table);
+    return columnEnd + count;
 }
 
-int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+int WriteLine16(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
                 const DisplayTable& table)
 {
-    char16_t* p = putAddress(out, address);
+    const int columnEnd = DumpHexColumnEnd + digits - 8;
+    char16_t* p = putAddress(out, address, digits);
     int i = 0;
     for (; i + 1 < count; i += 2) {
         p = putPair(p, bytes[i + 1]);
@@ -95,14 +102,14 @@ int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, 
         p[1] = u'-';
         p = putPairAndBlank(p + 2, bytes[i]);
     }
-    fillAndCharacters(out, p, bytes, count, table);
-    return DumpHexColumnEnd + count;
+    fillAndCharacters(out, p, columnEnd, bytes, count, table);
+    return columnEnd + count;
 }
 
-QString BuildLine(LineWriter writer, std::int32_t address, const std::uint8_t* bytes, int count,
-                  const DisplayTable& table)
+QString BuildLine(LineWriter writer, std::int64_t address, const std::uint8_t* bytes, int count,
+                  const DisplayTable& table, int digits)
 {
     char16_t text[MaxDumpLineLength];
-    const int length = writer(text, address, bytes, count, table);
+    const int length = writer(text, address, digits, bytes, count, table);
     return QString(reinterpret_cast<const QChar*>(text), length);
 }

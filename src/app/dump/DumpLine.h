@@ -14,23 +14,30 @@ DisplayTable MakeDisplayTable();
 // The table, made once for the whole run.
 const DisplayTable& TheDisplayTable();
 
-// Where the character column begins: the line is filled with blanks up to this length.
+// Where the character column begins in a line with 8-digit addresses: the
+// line is filled with blanks up to this length; wider addresses push it right.
 inline constexpr int DumpHexColumnEnd = 61;
 
+// The widest address, in hexadecimal digits.
+inline constexpr int MaxAddressDigits = 16;
+
 // Room for the longest line, with spare characters for whole-entry stores.
-inline constexpr int MaxDumpLineLength = 80;
+inline constexpr int MaxDumpLineLength = 96;
 
 // One dump line written into `out` (MaxDumpLineLength characters of room):
-// the address, the bytes as hexadecimal pairs (8-bit) or as little-endian
-// words (16-bit), the fill, and the bytes as characters. Returns its length.
-// `count` is 0 to 16. In the 16-bit format a lone last byte, which has no
-// partner in the file, shows as "--" followed by its own two digits.
-// No allocation: the dump's hot path.
-using LineWriter = int (*)(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count,
+// the address in `digits` hexadecimal digits (8 to MaxAddressDigits), the
+// bytes as hexadecimal pairs (8-bit) or as little-endian words (16-bit), the
+// fill, and the bytes as characters. Returns its length. `count` is 0 to 16.
+// In the 16-bit format a lone last byte, which has no partner in the file,
+// shows as "--" followed by its own two digits. No allocation: the dump's
+// hot path.
+using LineWriter = int (*)(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
                            const DisplayTable& table);
-int WriteLine8(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count, const DisplayTable& table);
-int WriteLine16(char16_t* out, std::int32_t address, const std::uint8_t* bytes, int count, const DisplayTable& table);
+int WriteLine8(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
+               const DisplayTable& table);
+int WriteLine16(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
+                const DisplayTable& table);
 
 // The line that `writer` writes, as a string.
-QString BuildLine(LineWriter writer, std::int32_t address, const std::uint8_t* bytes, int count,
-                  const DisplayTable& table);
+QString BuildLine(LineWriter writer, std::int64_t address, const std::uint8_t* bytes, int count,
+                  const DisplayTable& table, int digits = 8);

@@ -55,15 +55,15 @@ private:
 
 } // namespace
 
-void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int32_t count, LineSink& out)
+void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int64_t count, LineSink& out)
 {
     const DumpFormatInfo& format = Describe(formatChoice);
-    // Every line holds whole units. 64 bits: a raised count may pass the
-    // 32-bit range. The raised count may ask for bytes past the end, which
-    // the file does not hold: the last line ends with the lone last bytes.
+    // Every line holds whole units. The raised count may ask for bytes past
+    // the end, which the file does not hold: the last line ends with the lone
+    // last bytes.
     const int unit = format.bytesPerUnit;
-    const std::int64_t raised = (std::int64_t(count) + unit - 1) / unit * unit;
-    const std::int64_t past = std::int64_t(file.pointer()) + raised - file.size();
+    const std::int64_t raised = (count + unit - 1) / unit * unit;
+    const std::int64_t past = file.pointer() + raised - file.size();
     const std::int64_t total = raised - std::clamp<std::int64_t>(past, 0, raised - count);
 
     // A failed dump keeps its status: the lines it did output stay too.
@@ -71,6 +71,7 @@ void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int32_t 
                       LongWork::StatusOnFailure::Keep);
     file.bytes().discardReadAhead(); // show the file as it is now, not as last read
 
+    const int digits = file.addressDigits();
     std::int64_t left = total;
     BlockReader reader(file.bytes(), total);
     int linesToPumpCheck = 1;
@@ -78,7 +79,7 @@ void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int32_t 
         do {
             const int chunk = left < 16 ? int(left) : 16;
             const std::uint8_t* bytes = reader.take(chunk);
-            out.keep(format.writer(out.room(), file.pointer(), bytes, chunk, TheDisplayTable()));
+            out.keep(format.writer(out.room(), file.pointer(), digits, bytes, chunk, TheDisplayTable()));
             left -= chunk;
             file.advancePointer(chunk);
             if (--linesToPumpCheck == 0) {

@@ -12,4 +12,4 @@ class OpenFile;
 // bytes in `format`, to `out`, as long work that Esc stops at the end of a
 // line. The pointer moves past the bytes dumped. Lines already output stay
 // when a read fails; the next dump then reads from the pointer.
-void Dump(OpenFile& file, LongWork& work, DumpFormat format, std::int32_t count, LineSink& out);
+void Dump(OpenFile& file, LongWork& work, DumpFormat format, std::int64_t count, LineSink& out);

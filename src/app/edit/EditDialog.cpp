@@ -168,7 +168,7 @@ void EditDialog::clearTypeSelection()
 void EditDialog::onShow()
 {
     itemAddress_ = file_.pointer();
-    addressLabel_->setText(rtl::IntToHex8(itemAddress_));
+    addressLabel_->setText(file_.addressText(itemAddress_));
     clearTypeSelection();
     bitsLabel_->clear();
     valueEdit_->clear();
@@ -249,6 +249,10 @@ void EditDialog::continueClicked()
 
 void EditDialog::patchClicked()
 {
+    if (file_.isReadOnly()) {
+        Alert(ReadOnlyText, AlertKind::Warning);
+        return;
+    }
     if (rtl::TrimText(valueEdit_->text()).isEmpty()) {
         CurrentPlatform().beep(BeepKind::Exclamation);
         return;
@@ -292,11 +296,15 @@ void EditDialog::goToClicked()
 
 void EditDialog::undoClicked()
 {
+    if (file_.isReadOnly()) {
+        Alert(ReadOnlyText, AlertKind::Warning);
+        return;
+    }
     const std::int32_t size = typeSize(lastType_);
     // The pointer moves back only once the bytes are back: after a failed
     // write it still stands after the item, so a second Undo aims at the
     // same item and never at the bytes before it.
-    const std::int32_t address = file_.pointer() - size;
+    const std::int64_t address = file_.pointer() - size;
     file_.bytes().seek(address);
     file_.bytes().blockWrite(undoBytes_.data(), size);
     file_.movePointer(address);

@@ -64,7 +64,7 @@ public:
     // The item as last read or written, and what the next Undo writes back.
     const ItemBytes& item() const { return item_; }
     const ItemBytes& undoBytes() const { return undoBytes_; }
-    std::int32_t itemAddress() const { return itemAddress_; }
+    std::int64_t itemAddress() const { return itemAddress_; }
     std::uint8_t lastType() const { return lastType_; }
     // The last integer and floating-point values shown or converted.
     std::int32_t intValue() const { return intValue_; }
@@ -112,7 +112,7 @@ private:
     // lastType_, floatFormat_, undoBytes_ and item_ outlive each showing.
     ItemBytes item_{};
     std::int32_t intValue_ = 0;
-    std::int32_t itemAddress_ = 0;
+    std::int64_t itemAddress_ = 0;
     double floatValue_ = 0.0;
     ItemBytes undoBytes_{};
     std::uint8_t lastType_ = 0;

@@ -94,7 +94,7 @@ bool PatchStringsDialog::eventFilter(QObject* watched, QEvent* event)
 void PatchStringsDialog::onShow()
 {
     windowAddress_ = file_.pointer();
-    addressLabel_->setText(rtl::IntToHex8(windowAddress_));
+    addressLabel_->setText(file_.addressText(windowAddress_));
     loadWindow();
     textChanged_ = false;
     patchButton_->setEnabled(false);
@@ -108,7 +108,7 @@ void PatchStringsDialog::loadWindow()
     // nothing is read, and Right only beeps.
     std::int32_t count = WindowSize;
     if (file_.size() - windowAddress_ < WindowSize)
-        count = std::max<std::int32_t>(file_.size() - windowAddress_, 0);
+        count = std::int32_t(std::max<std::int64_t>(file_.size() - windowAddress_, 0));
 
     std::array<std::uint8_t, WindowSize> bytes{};
     try {
@@ -125,11 +125,8 @@ void PatchStringsDialog::loadWindow()
     if (count == WindowSize) {
         file_.setPointer(windowAddress_ + MoveStep);
     } else {
-        // Beyond the end, so that Right stops; a file of 2^31 - 1 bytes has
-        // no such address, and its last one stops Right as well.
-        file_.setPointer(file_.size() < std::numeric_limits<std::int32_t>::max()
-            ? file_.size() + 1
-            : file_.size());
+        // Beyond the end, so that Right stops.
+        file_.setPointer(file_.size() + 1);
     }
     undoBytes_ = windowBytes_;
     windowLength_ = count;
@@ -197,7 +194,7 @@ void PatchStringsDialog::rightClicked()
         if (patchRefused_) return;
     }
     // At least 19 bytes, not 20, must lie between the pointer and the end.
-    if (std::int64_t(file_.size()) - file_.pointer() + 1 >= MoveStep)
+    if (file_.size() - file_.pointer() + 1 >= MoveStep)
         onShow();
     else
         CurrentPlatform().beep(BeepKind::Default);
@@ -206,6 +203,11 @@ void PatchStringsDialog::rightClicked()
 void PatchStringsDialog::patchClicked()
 {
     patchRefused_ = false;
+    if (file_.isReadOnly()) {
+        patchRefused_ = true;
+        Alert(ReadOnlyText, AlertKind::Warning);
+        return;
+    }
     const QString text = textEdit_->text();
     if (text.size() != windowLength_) {
         // Only reached when the text changed without the focus in textEdit_.
@@ -245,9 +247,13 @@ void PatchStringsDialog::patchClicked()
 
 void PatchStringsDialog::undoClicked()
 {
+    if (file_.isReadOnly()) {
+        Alert(ReadOnlyText, AlertKind::Warning);
+        return;
+    }
     // The pointer moves back only once the window is written: an Undo that
     // fails can be repeated.
-    const std::int32_t address = file_.pointer() - windowLength_;
+    const std::int64_t address = file_.pointer() - windowLength_;
     file_.bytes().seek(address);
     file_.bytes().blockWrite(undoBytes_.data(), windowLength_);
     file_.setPointer(address);

@@ -47,7 +47,7 @@ public:
 
     // The window: its address, its bytes as last read or written, and its
     // length (fewer than 40 at the end of the file).
-    std::int32_t windowAddress() const { return windowAddress_; }
+    std::int64_t windowAddress() const { return windowAddress_; }
     const std::array<std::uint8_t, WindowSize>& windowBytes() const { return windowBytes_; }
     std::int32_t windowLength() const { return windowLength_; }
     bool textChanged() const { return textChanged_; }
@@ -83,7 +83,7 @@ private:
 
     std::array<std::uint8_t, WindowSize> windowBytes_{};
     std::int32_t windowLength_ = 0;
-    std::int32_t windowAddress_ = 0;
+    std::int64_t windowAddress_ = 0;
     bool textChanged_ = false;
     std::array<std::uint8_t, WindowSize> undoBytes_{};
     QString shownText_;

@@ -1,14 +1,15 @@
 #include "app/file/AddressPrompt.h"
 
+#include "app/file/OpenFile.h"
 #include "app/ui/Alert.h"
 #include "app/ui/Texts.h"
 #include "rtl/TextConv.h"
 
-std::optional<std::int32_t> AskAddress(std::int32_t fileSize)
+std::optional<std::int64_t> AskAddress(std::int64_t fileSize)
 {
     const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
     if (!typed) return std::nullopt;
-    const auto address = rtl::StrToInt(QStringLiteral("$") + *typed);
+    const auto address = ReadAddress(*typed, fileSize);
     if (!address || *address < 0) {
         Alert(InvalidAddressText, AlertKind::Warning);
         return std::nullopt;

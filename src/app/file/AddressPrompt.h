@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-// Asks for a hexadecimal address with the "Go to" input box. Returns it when
-// it lies between 0 and fileSize, both included; otherwise warns
-// ("Invalid file address!" or "Attempting to read beyond EOF...") and
-// returns nothing, as it does when the box is cancelled.
-std::optional<std::int32_t> AskAddress(std::int32_t fileSize);
+// Asks for a hexadecimal address with the "Go to" input box, read as
+// ReadAddress reads it. Returns it when it lies between 0 and fileSize, both
+// included; otherwise warns ("Invalid file address!" or "Attempting to read
+// beyond EOF...") and returns nothing, as it does when the box is cancelled.
+std::optional<std::int64_t> AskAddress(std::int64_t fileSize);

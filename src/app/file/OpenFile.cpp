@@ -2,11 +2,14 @@
 
 #include "rtl/TextConv.h"
 
-void OpenFile::open(const QString& name)
+#include <algorithm>
+#include <cstdint>
+
+void OpenFile::open(const QString& name, rtl::FileAccess access)
 {
     close();
     try {
-        file_.open(name);
+        file_.open(name, access);
         size_ = file_.size();
     } catch (...) {
         // Whatever went wrong, the file must not stay open without a name.
@@ -33,7 +36,7 @@ void OpenFile::requireOpen() const
     if (!file_.isOpen()) file_.position(); // throws the file's "not open" error
 }
 
-void OpenFile::movePointer(std::int32_t position)
+void OpenFile::movePointer(std::int64_t position)
 {
     file_.seek(position);
     pointer_ = position;
@@ -48,7 +51,35 @@ void OpenFile::restorePosition() noexcept
     }
 }
 
-QString SizeText(std::int32_t fileSize)
+QString OpenFile::addressText(std::int64_t address) const
 {
-    return QStringLiteral("File size: %1 (%2)").arg(fileSize).arg(rtl::IntToHex8(fileSize));
+    // Under 4 GiB exactly as ever: 32 bits, so the last byte of an empty file is FFFFFFFF.
+    if (addressDigits() == 8) return rtl::IntToHex8(std::int32_t(address));
+    return rtl::IntToHex(std::uint64_t(address), addressDigits());
+}
+
+int AddressDigits(std::int64_t size)
+{
+    int digits = 8;
+    while (digits < 16 && (std::uint64_t(size) >> (4 * digits)) != 0) ++digits;
+    return digits;
+}
+
+QString SizeText(std::int64_t fileSize)
+{
+    return QStringLiteral("File size: %1 (%2)").arg(fileSize).arg(rtl::IntToHex(std::uint64_t(fileSize), AddressDigits(fileSize)));
+}
+
+std::optional<std::int64_t> ReadAddress(const QString& digits, std::int64_t fileSize)
+{
+    constexpr std::int64_t TwoGiB = std::int64_t(1) << 31;
+    if (fileSize < TwoGiB) {
+        const auto address = rtl::StrToInt(QStringLiteral("$") + digits);
+        if (!address) return std::nullopt;
+        return *address;
+    }
+    const auto address = rtl::HexToUInt64(digits);
+    if (!address) return std::nullopt;
+    // Past the largest size a file can have: beyond the end all the same.
+    return std::int64_t(std::min<std::uint64_t>(*address, std::uint64_t(INT64_MAX)));
 }

@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+// The hexadecimal digits of the addresses of a file of `size` bytes: 8 for a
+// file under 4 GiB, else as many as the size itself needs.
+int AddressDigits(std::int64_t size);
 
 // The file being edited: its name, its size, the internal file pointer from
 // which dumps read and the dialogs edit, and the file of bytes itself. The
@@ -11,11 +16,12 @@
 // that the next dump reads from where the pointer says.
 class OpenFile {
 public:
-    // Opens `name` for reading and writing and takes its size from that same
-    // descriptor, so the size is the size of the file opened even when the
-    // name comes to mean another file meanwhile. The pointer goes to 0. On
-    // failure nothing is open and the file's error is thrown.
-    void open(const QString& name);
+    // Opens `name` for reading and writing (or for reading only) and takes
+    // its size from that same descriptor, so the size is the size of the file
+    // opened even when the name comes to mean another file meanwhile. The
+    // pointer goes to 0. On failure nothing is open and the file's error is
+    // thrown.
+    void open(const QString& name, rtl::FileAccess access = rtl::FileAccess::ReadWrite);
     // Forgets the name, then closes the file: no file counts as open
     // afterwards even when closing reports an error.
     void close();
@@ -27,18 +33,25 @@ public:
     void requireOpen() const;
 
     const QString& name() const { return name_; }
-    std::int32_t size() const { return size_; }
-    std::int32_t pointer() const { return pointer_; }
+    std::int64_t size() const { return size_; }
+    std::int64_t pointer() const { return pointer_; }
+    // Opened for reading only: every command that would write refuses.
+    bool isReadOnly() const { return file_.isReadOnly(); }
+    // How many hexadecimal digits an address of this file is shown with: 8
+    // below 4 GiB, as many as the size needs above, so the columns line up.
+    int addressDigits() const { return AddressDigits(size_); }
+    // An address of this file as shown: upper-case, addressDigits() digits.
+    QString addressText(std::int64_t address) const;
 
     // Moves the pointer and the file's position together; the pointer stays
     // where it was when the seek fails.
-    void movePointer(std::int32_t position);
+    void movePointer(std::int64_t position);
     // Sets the pointer alone, for a place the file's position cannot take
     // (beyond the end); restorePosition() follows before the next read.
-    void setPointer(std::int32_t position) { pointer_ = position; }
+    void setPointer(std::int64_t position) { pointer_ = position; }
     // The bytes at the pointer were read or written: the pointer follows the
     // file's position past them.
-    void advancePointer(std::int32_t count) { pointer_ += count; }
+    void advancePointer(std::int64_t count) { pointer_ += count; }
     // Seeks the file back to the pointer after a command failed midway.
     void restorePosition() noexcept;
 
@@ -47,10 +60,18 @@ public:
 
 private:
     QString name_;
-    std::int32_t size_ = 0;
-    std::int32_t pointer_ = 0;
+    std::int64_t size_ = 0;
+    std::int64_t pointer_ = 0;
     rtl::UntypedFile file_;
 };
 
-// "File size: 1234 (000004D2)": the size in decimal and as 8 hexadecimal digits.
-QString SizeText(std::int32_t fileSize);
+// "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with
+// the file's address digits.
+QString SizeText(std::int64_t fileSize);
+
+// Reads typed hexadecimal digits as an address of a file of `fileSize`
+// bytes; nothing when they are none. Below 2 GiB as ever: at most 8
+// significant digits, 80000000 to FFFFFFFF giving negative numbers, which are
+// no address. From 2 GiB on: up to 16 significant digits, unsigned. An
+// address past the end is returned as it is, for the caller to refuse.
+std::optional<std::int64_t> ReadAddress(const QString& digits, std::int64_t fileSize);

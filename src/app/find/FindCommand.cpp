@@ -36,7 +36,7 @@ void SearchFrom(OpenFile& file, LongWork& work, LogAndStatus& screen, const Find
     switch (result.outcome) {
     case Outcome::Found:
         file.movePointer(result.position);
-        screen.addLine(QStringLiteral("** Found at ") + rtl::IntToHex8(result.position));
+        screen.addLine(QStringLiteral("** Found at ") + file.addressText(result.position));
         screen.addLine(QString());
         break;
     case Outcome::NotFound:
@@ -63,5 +63,5 @@ void FindNext(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& 
         Find(file, work, screen, dialog);
         return;
     }
-    SearchFrom(file, work, screen, *dialog.lastSearch(), std::int64_t(file.pointer()) + 1);
+    SearchFrom(file, work, screen, *dialog.lastSearch(), file.pointer() + 1);
 }

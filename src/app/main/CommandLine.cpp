@@ -128,8 +128,12 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
+    const QCommandLineOption readOnly({QStringLiteral("r"), QStringLiteral("read-only")},
+                                      QStringLiteral("Opens every file of this run for reading only: nothing can be\n"
+                                                     "written, and a mounted disk can be looked at."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(readOnly);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
@@ -148,6 +152,7 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         result.standardOutput = VersionText + u'\n';
         return result;
     }
+    result.readOnly = parser.isSet(readOnly);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));

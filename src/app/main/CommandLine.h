@@ -18,6 +18,8 @@ struct CommandLine {
     Action action = Action::Run;
     // The file named, made absolute; empty when none is named.
     QString file;
+    // --read-only: every file of the run opens for reading only.
+    bool readOnly = false;
     QString standardOutput;
     QString standardError;
     int exitCode = 0;

@@ -194,7 +194,7 @@ void MainWindow::showNoFile()
 {
     Platform& platform = CurrentPlatform();
     platform.beginWaitCursor();
-    setWindowTitle(VersionText);
+    showCaption(VersionText);
     dumpMenu_->menuAction()->setEnabled(false);
     optionsMenu_->menuAction()->setEnabled(false);
     rewindAction_->setEnabled(false);

@@ -65,6 +65,11 @@ public:
     // has ended (an error box must not hold the program the drag came from).
     void openFileLater(const QString& name);
 
+    // Every file of this run opens for reading only (--read-only); the
+    // caption and the status bar say so.
+    void setReadOnlyRun();
+    bool readOnlyRun() const { return readOnlyRun_; }
+
     // The menu commands; the menu items trigger them through one guard.
     void open();
     void rewind();
@@ -148,6 +153,8 @@ private:
     void showFormat();
     void enableFileCommands();
     void showSize();
+    // The window's caption: `text`, and that the run is read-only when it is.
+    void showCaption(const QString& text);
     // Closes the open file, if any, and clears the log: the first step of
     // opening another one.
     void releaseFile();
@@ -155,6 +162,7 @@ private:
     void scheduleLogRefresh();
 
     OpenFile file_;
+    bool readOnlyRun_ = false;
     DumpFormat format_ = DumpFormat::Bits8;
     ScreenLog log_;
     bool logDirty_ = false;

@@ -5,6 +5,7 @@
 #include "app/main/DroppedFile.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/Alert.h"
+#include "app/ui/Texts.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
 
@@ -35,17 +36,18 @@ void MainWindow::reopen(const QString& name)
 void MainWindow::openFile(const QString& name, OpenedFrom from)
 {
     releaseFile();
-    setWindowTitle(name.toUpper());
+    showCaption(name.toUpper());
+    const rtl::FileAccess access = readOnlyRun_ ? rtl::FileAccess::ReadOnly : rtl::FileAccess::ReadWrite;
     if (from == OpenedFrom::RecentFiles) {
         try {
-            file_.open(name);
+            file_.open(name, access);
         } catch (...) {
             Alert(QStringLiteral("File not found!"), AlertKind::Error);
             return;
         }
     } else {
         recentFiles_->addFile(name); // recorded even when the open then fails
-        file_.open(name);
+        file_.open(name, access);
     }
     enableFileCommands();
     showSize();
@@ -55,8 +57,19 @@ void MainWindow::showSize()
 {
     const QString sizeText = SizeText(file_.size());
     addLine(sizeText);
-    showStatus(sizeText);
+    showStatus(file_.isReadOnly() ? sizeText + QStringLiteral(", read-only") : sizeText);
     addLine(QString());
+}
+
+void MainWindow::setReadOnlyRun()
+{
+    readOnlyRun_ = true;
+    if (!file_.isOpen()) showCaption(VersionText);
+}
+
+void MainWindow::showCaption(const QString& text)
+{
+    setWindowTitle(readOnlyRun_ ? text + QStringLiteral(" (read-only)") : text);
 }
 
 void MainWindow::openFileLater(const QString& name)
@@ -115,7 +128,7 @@ void MainWindow::rewind()
         return;
     }
     file_.movePointer(0);
-    addLine(QStringLiteral("** Internal file pointer: 00000000"));
+    addLine(QStringLiteral("** Internal file pointer: ") + file_.addressText(0));
     addLine(QStringLiteral(" "));
 }
 
@@ -124,6 +137,6 @@ void MainWindow::goTo()
     const auto address = AskAddress(file_.size());
     if (!address) return;
     file_.movePointer(*address);
-    addLine(QStringLiteral("** Internal file pointer: ") + rtl::IntToHex8(file_.pointer()));
+    addLine(QStringLiteral("** Internal file pointer: ") + file_.addressText(file_.pointer()));
     addLine(QString());
 }

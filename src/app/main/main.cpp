@@ -51,6 +51,7 @@ int main(int argc, char* argv[])
     InstallPlatform(&platform);
 
     auto windows = CreateAppWindows();
+    if (command.readOnly) windows->mainWindow->setReadOnlyRun();
     windows->mainWindow->show();
     if (!command.file.isEmpty()) windows->mainWindow->openFileLater(command.file);
     CloseOnTerminationSignals(windows->mainWindow.get());

@@ -61,8 +61,8 @@ void PrintRange(OpenFile& file, LongWork& work, LogAndStatus& screen, PrintRange
         printer->printLine(SizeText(file.size()));
         printer->printLine(QStringLiteral(" "));
 
-        std::int32_t from = dialog.from();
-        std::int32_t to = dialog.to();
+        std::int64_t from = dialog.from();
+        std::int64_t to = dialog.to();
         if (to < from) std::swap(from, to);
         file.movePointer(from);
         PrinterLines lines(*printer);

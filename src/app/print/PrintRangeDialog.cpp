@@ -46,8 +46,8 @@ PrintRangeDialog::PrintRangeDialog(const OpenFile& file, QWidget* parent)
 
 void PrintRangeDialog::onShow()
 {
-    fromEdit_->setText(rtl::IntToHex8(file_.pointer()));
-    toEdit_->setText(rtl::IntToHex8(file_.size() - 1));
+    fromEdit_->setText(file_.addressText(file_.pointer()));
+    toEdit_->setText(file_.addressText(file_.size() - 1));
     // Typing replaces a default, as the platform's edit fields do.
     fromEdit_->selectAll();
     toEdit_->selectAll();
@@ -73,7 +73,7 @@ void PrintRangeDialog::rejectAddress(QLineEdit* field)
 
 void PrintRangeDialog::okClicked()
 {
-    const auto from = rtl::StrToInt(AddressText(fromEdit_));
+    const auto from = ReadAddress(AddressText(fromEdit_).mid(1), file_.size());
     if (from) from_ = *from;
     if (!from || *from < 0 || *from >= file_.size()) {
         rejectAddress(fromEdit_);
@@ -81,7 +81,7 @@ void PrintRangeDialog::okClicked()
     }
 
     const QString toText = AddressText(toEdit_);
-    const auto to = rtl::StrToInt(toText);
+    const auto to = ReadAddress(toText.mid(1), file_.size());
     if (to)
         to_ = *to;
     else if (toText == QLatin1String("$EOF"))

@@ -17,8 +17,8 @@ public:
 
     // The addresses OK last read: each is kept as soon as it reads as a
     // number, even when it is then refused as outside the file.
-    std::int32_t from() const { return from_; }
-    std::int32_t to() const { return to_; }
+    std::int64_t from() const { return from_; }
+    std::int64_t to() const { return to_; }
 
     void okClicked();
 
@@ -36,8 +36,8 @@ private:
     void rejectAddress(QLineEdit* field);
 
     const OpenFile& file_;
-    std::int32_t from_ = 0;
-    std::int32_t to_ = 0;
+    std::int64_t from_ = 0;
+    std::int64_t to_ = 0;
     QLabel* fromPanel_ = nullptr;
     QLabel* toPanel_ = nullptr;
     QLineEdit* fromEdit_ = nullptr;

@@ -7,6 +7,9 @@
 // The main window's caption with no file open, and the title of the "Go to" box.
 inline const QString VersionText = QStringLiteral("TOLVEX version 1.0");
 
+// The warning of every command that would write to a file opened read-only.
+inline const QString ReadOnlyText = QStringLiteral("The file is open read-only: nothing was written.");
+
 inline const QString BeyondEofText = QStringLiteral("Attempting to read beyond EOF...");
 inline const QString InvalidAddressText = QStringLiteral("Invalid file address!");
 inline const QString InvalidDataText = QStringLiteral("Invalid data!");
