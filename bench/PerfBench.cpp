@@ -1,8 +1,10 @@
 // Whole-program figures for long dumps, each measured side by side with
-// `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep.
+// `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep;
+// and the cost of the write history to an Edit write.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 #include "app/dump/DumpLine.h"
+#include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
@@ -30,10 +32,22 @@
 
 namespace {
 
-constexpr qint64 BigDumpSize = 64LL * 1024 * 1024;
-constexpr qint64 BigFindSize = 1024LL * 1024 * 1024;
-// Eight bytes that occur once, as the last ones of the big random file.
+constexpr qint64 MiB = 1024LL * 1024;
+constexpr qint64 GiB = 1024 * MiB;
+constexpr qint64 BigDumpSize = 64 * MiB;
+constexpr qint64 BigFindSize = 1 * GiB;
+// Past 4 GiB, so that no 32-bit size or address can hold it.
+constexpr qint64 SparseFindSize = 64 * GiB;
+constexpr qint64 SparseDataRegion = 4 * MiB;
+constexpr qint64 HugeOpenSize = 1024 * GiB;
+// The first address of the wide line builder measure: ten digits.
+constexpr qint64 WideBase = 0x1000000000LL;
+constexpr int WideDigits = 10;
+// Eight bytes that occur once, as the last ones of the files Find runs on.
 const QByteArray FindNeedle = QByteArrayLiteral("Tolvex!?");
+// Edit writes of 4-byte integers, one after the other, into a small file.
+constexpr int EditWrites = 50;
+constexpr qint64 EditFileSize = 1024;
 
 double median(std::vector<double> v)
 {
@@ -50,16 +64,43 @@ long statusKiB(const char* field)
     return -1;
 }
 
-void writeRandomFile(const QString& path, qint64 size)
+// The text as the last bytes of a file of `size` bytes.
+void plantNeedle(QFile& f, qint64 size)
 {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    std::mt19937_64 rng(12345);
+    f.seek(size - FindNeedle.size());
+    f.write(FindNeedle);
+}
+
+// Random bytes over [at, at + size) of an open file (size a multiple of 512 KiB).
+void writeRandomBytes(QFile& f, qint64 at, qint64 size, std::uint64_t seed)
+{
+    f.seek(at);
+    std::mt19937_64 rng(seed);
     std::vector<std::uint64_t> block(1 << 16);
     for (qint64 done = 0; done < size; done += qint64(block.size() * 8)) {
         for (auto& w : block) w = rng();
         f.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 8));
     }
+}
+
+void writeRandomFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    writeRandomBytes(f, 0, size, 12345);
+}
+
+// A sparse file of `size` bytes: holes but for random data at its start,
+// across 4 GiB and at its end, ending with the text.
+void writeSparseFindFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.resize(size);
+    writeRandomBytes(f, 0, SparseDataRegion, 1);
+    writeRandomBytes(f, 4 * GiB - SparseDataRegion / 2, SparseDataRegion, 2);
+    writeRandomBytes(f, size - SparseDataRegion, SparseDataRegion, 3);
+    plantNeedle(f, size);
 }
 
 // The real main window, shown, with its configuration in a temporary folder.
@@ -71,8 +112,9 @@ struct Session : TolvexSession {
     }
 };
 
-// The line builder alone: bytes read from the file, lines built and dropped.
-int childEngine(const QString& path)
+// The line builder alone: bytes read from the file, lines built and dropped,
+// with the addresses from `base` on in `digits` digits.
+int childEngine(const QString& path, qint64 base, int digits)
 {
     const DisplayTable table = MakeDisplayTable();
     for (bool words : {false, true}) {
@@ -80,17 +122,17 @@ int childEngine(const QString& path)
         for (int rep = 0; rep < 3; ++rep) {
             rtl::UntypedFile file;
             file.open(path);
-            const std::int32_t size = file.size();
+            const std::int64_t size = file.size();
             std::uint8_t buffer[16];
             std::size_t sink = 0;
             QElapsedTimer clock;
             clock.start();
-            for (std::int32_t at = 0; at < size; at += 16) {
-                const int n = std::min<std::int32_t>(16, size - at);
+            for (std::int64_t at = 0; at < size; at += 16) {
+                const int n = int(std::min<std::int64_t>(16, size - at));
                 file.blockRead(buffer, n);
                 char16_t line[MaxDumpLineLength];
-                sink += std::size_t(words ? WriteLine16(line, at, 8, buffer, n, table)
-                                          : WriteLine8(line, at, 8, buffer, n, table));
+                sink += std::size_t(words ? WriteLine16(line, base + at, digits, buffer, n, table)
+                                          : WriteLine8(line, base + at, digits, buffer, n, table));
             }
             runs.push_back(double(clock.nsecsElapsed()) / 1e9);
             if (sink == 0) std::puts("");
@@ -150,12 +192,12 @@ int childEsc(const QString& path)
     return 0;
 }
 
-// Open and the first F12, on a big sparse file and on a small one.
-int childOpen(const QString& big, const QString& small)
+// Open and the first F12, on a big sparse file and on a small one, in turns.
+int childOpen(const QString& big, const QString& small, int reps)
 {
     Session s;
     std::vector<double> bigRuns, smallRuns;
-    for (int rep = 0; rep < 7; ++rep) {
+    for (int rep = 0; rep < reps; ++rep) {
         for (const QString& p : {big, small}) {
             QElapsedTimer clock;
             clock.start();
@@ -180,7 +222,7 @@ void findThroughDialog(Session& s, const QByteArray& text)
     s.mainWindow().findAction()->trigger();
 }
 
-// Find of the text at the very end of the 1 GiB file, with the memory it takes.
+// Find of the text at the very end of the file, with the memory it takes.
 int childFind(const QString& path)
 {
     Session s;
@@ -243,6 +285,72 @@ int childFindEsc(const QString& path)
         runs.push_back(double(endedAt - pressedAt) / 1e6);
     }
     std::printf("find_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
+    return 0;
+}
+
+// The value of the n-th measured Edit write: a different one each time.
+std::int32_t editValue(int n)
+{
+    return std::int32_t(0x01020304 + n * 7919);
+}
+
+// Edit writes through the real dialog, as a person makes them: select
+// "Integer", type a value, Patch file; each timed on its own. With the write
+// history or, as --no-history makes the run, without it.
+int childEditWrites(const QString& path, bool keepHistory)
+{
+    Session s;
+    if (!keepHistory) s.mainWindow().setNoHistoryRun();
+    s.open(path);
+    int integer = -1;
+    for (int i = 0; i < EditDialog::TypeCount; ++i)
+        if (QLatin1String(ItemTypes[i].caption) == QLatin1String("Integer")) integer = i;
+    if (integer < 0 || EditDialog::typeSize(integer) != 4) {
+        std::fputs("edit: no 4-byte Integer type\n", stderr);
+        return 1;
+    }
+
+    std::vector<double> runs;
+    s.platform.modalScripts.push_back([&](ModalDialog& dialog) {
+        auto& d = static_cast<EditDialog&>(dialog);
+        for (int n = 0; n < EditWrites; ++n) {
+            QElapsedTimer clock;
+            clock.start();
+            d.typeButton(integer)->click();
+            d.valueEdit()->setText(QString::number(editValue(n)));
+            d.patchButton()->click();
+            runs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    });
+    s.mainWindow().editAction()->trigger();
+    if (int(runs.size()) != EditWrites) {
+        std::fputs("edit: the Edit dialog was not shown\n", stderr);
+        return 1;
+    }
+
+    // Measured only when each write really happened, and the history (or
+    // none) is where it must be: the session's own state folder.
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (int n = 0; n < EditWrites; ++n) {
+        const std::int32_t value = editValue(n);
+        if (bytes.mid(4 * n, 4) != QByteArray(reinterpret_cast<const char*>(&value), 4)) {
+            std::fprintf(stderr, "edit: write %d is not in the file\n", n);
+            return 1;
+        }
+    }
+    const WriteHistory* history = s.mainWindow().file().history();
+    if (!history || !history->path().startsWith(s.stateFolder() + u'/')) {
+        std::fputs("edit: the history is not in the session's state folder\n", stderr);
+        return 1;
+    }
+    const std::size_t entries = history->entries().size();
+    if (entries != (keepHistory ? std::size_t(EditWrites) : 0)) {
+        std::fprintf(stderr, "edit: %zu history entries\n", entries);
+        return 1;
+    }
+    std::printf("edit_write_ms %.6f\n", median(runs));
     return 0;
 }
 
@@ -321,12 +429,16 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.value(0) == QLatin1String("--child")) {
         const QString what = args.value(1);
-        if (what == QLatin1String("engine")) return childEngine(args.value(2));
+        if (what == QLatin1String("engine"))
+            return childEngine(args.value(2), args.value(3, QStringLiteral("0")).toLongLong(),
+                               args.value(4, QStringLiteral("8")).toInt());
         if (what == QLatin1String("to-eof")) return childToEof(args.value(2));
         if (what == QLatin1String("esc")) return childEsc(args.value(2));
-        if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3));
+        if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3), args.value(4).toInt());
         if (what == QLatin1String("find")) return childFind(args.value(2));
         if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
+        if (what == QLatin1String("edit-writes"))
+            return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
     }
 
@@ -334,6 +446,16 @@ int main(int argc, char** argv)
     // checks that no measure wrote into the user's home all the same.
     const HomeSnapshot homeBefore = HomeSnapshot::take();
     QTemporaryDir dir;
+
+    // First, while no big file written just before keeps the disk busy
+    // syncing: every history entry is synced before its write.
+    const QString editHistory = dir.filePath(QStringLiteral("edit-history.bin"));
+    const QString editNone = dir.filePath(QStringLiteral("edit-none.bin"));
+    writeRandomFile(editHistory, EditFileSize);
+    writeRandomFile(editNone, EditFileSize);
+    const auto editWithHistory = runChild({QStringLiteral("edit-writes"), editHistory, QStringLiteral("history")});
+    const auto editWithout = runChild({QStringLiteral("edit-writes"), editNone, QStringLiteral("none")});
+
     const QString big64 = dir.filePath(QStringLiteral("dump64.bin"));
     const QString sparse = dir.filePath(QStringLiteral("sparse.bin"));
     const QString small = dir.filePath(QStringLiteral("small.bin"));
@@ -347,20 +469,43 @@ int main(int argc, char** argv)
 
     const double xxd = xxdSeconds(big64);
     const auto engine = runChild({QStringLiteral("engine"), big64});
+    const auto engineWide = runChild(
+        {QStringLiteral("engine"), big64, QString::number(WideBase), QString::number(WideDigits)});
     const auto toEof = runChild({QStringLiteral("to-eof"), big64});
     // Esc comes up to 0.35 s into the dump: the sparse file lasts far longer
     // than the 64 MiB one, whatever the machine.
     const auto esc = runChild({QStringLiteral("esc"), sparse});
-    const auto open = runChild({QStringLiteral("open"), sparse, small});
+    const auto open = runChild({QStringLiteral("open"), sparse, small, QStringLiteral("7")});
+    QFile::remove(sparse);
+    const QString huge = dir.filePath(QStringLiteral("huge.bin"));
+    {
+        QFile f(huge);
+        f.open(QIODevice::WriteOnly);
+        f.resize(HugeOpenSize); // sparse, and more than any 32-bit size
+    }
+    const auto openHuge = runChild({QStringLiteral("open"), huge, small, QStringLiteral("5")});
+    QFile::remove(huge);
+
+    // The dense side of the sparse Find: the dumps are done with this file.
+    {
+        QFile f(big64);
+        f.open(QIODevice::ReadWrite);
+        plantNeedle(f, BigDumpSize);
+    }
+    cacheFile(big64);
+    const auto findDense = runChild({QStringLiteral("find"), big64});
     QFile::remove(big64);
+    const QString sparseFind = dir.filePath(QStringLiteral("sparse64g.bin"));
+    writeSparseFindFile(sparseFind, SparseFindSize);
+    const auto findSparse = runChild({QStringLiteral("find"), sparseFind});
+    QFile::remove(sparseFind);
 
     const QString big1g = dir.filePath(QStringLiteral("find1g.bin"));
     writeRandomFile(big1g, BigFindSize);
     {
         QFile f(big1g);
         f.open(QIODevice::ReadWrite);
-        f.seek(BigFindSize - FindNeedle.size());
-        f.write(FindNeedle);
+        plantNeedle(f, BigFindSize);
     }
     cacheFile(big1g);
     const double grep = grepSeconds(big1g, FindNeedle);
@@ -369,27 +514,49 @@ int main(int argc, char** argv)
     QFile::remove(big1g);
 
     const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
+    const double engineWideWorst = std::max(engineWide.value("engine8_s"), engineWide.value("engine16_s"));
     std::printf("xxd -g1 -u on 64 MiB: %.3f s\n", xxd);
     std::printf("line builder, 8-bit: %.3f s, 16-bit: %.3f s\n", engine.value("engine8_s"), engine.value("engine16_s"));
+    std::printf("line builder, %d-digit addresses, 8-bit: %.3f s, 16-bit: %.3f s\n", WideDigits,
+                engineWide.value("engine8_s"), engineWide.value("engine16_s"));
     std::printf("To EOF through the main window: %.3f s, %g log lines\n", toEof.value("to_eof_s"), toEof.value("log_lines"));
     std::printf("resident memory: idle %.1f MiB, peak %.1f MiB\n", toEof.value("rss_idle_kib") / 1024,
                 toEof.value("rss_peak_kib") / 1024);
     std::printf("Open + F12: 1.9 GiB sparse %.3f ms, 1 KiB %.3f ms\n", open.value("open_big_s") * 1e3,
                 open.value("open_small_s") * 1e3);
+    std::printf("Open + F12: 1 TiB sparse %.3f ms, 1 KiB %.3f ms\n", openHuge.value("open_big_s") * 1e3,
+                openHuge.value("open_small_s") * 1e3);
     std::printf("grep -c -F -a on 1 GiB: %.3f s\n", grep);
     std::printf("Find through the main window on 1 GiB: %.3f s\n", find.value("find_s"));
     std::printf("resident memory during Find: idle %.1f MiB, peak %.1f MiB\n", find.value("find_rss_idle_kib") / 1024,
                 find.value("find_rss_peak_kib") / 1024);
+    std::printf("Find through the main window on 64 MiB: %.3f s\n", findDense.value("find_s"));
+    std::printf("Find through the main window on 64 GiB sparse: %.3f s\n", findSparse.value("find_s"));
+    std::printf("resident memory during sparse Find: idle %.1f MiB, peak %.1f MiB\n",
+                findSparse.value("find_rss_idle_kib") / 1024, findSparse.value("find_rss_peak_kib") / 1024);
+    std::printf("Edit write through the dialog (median of %d): with history %.3f ms, without %.3f ms\n", EditWrites,
+                editWithHistory.value("edit_write_ms"), editWithout.value("edit_write_ms"));
     std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
+    std::printf("engine_wide_vs_xxd: %.2f\n", engineWideWorst > 0 ? xxd / engineWideWorst : 0.0);
     std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
     std::printf("esc_latency_ms: %.1f\n", esc.value("esc_latency_ms"));
     std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
     std::printf("open_big_vs_small: %.2f\n",
                 open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
+    std::printf("open_huge_vs_small: %.2f\n", openHuge.value("open_small_s") > 0
+                                                   ? openHuge.value("open_big_s") / openHuge.value("open_small_s")
+                                                   : 0.0);
 
     std::printf("find_vs_grep: %.2f\n", grep > 0 ? find.value("find_s") / grep : 0.0);
     std::printf("find_esc_latency_ms: %.1f\n", findEsc.value("find_esc_latency_ms"));
     std::printf("find_rss_growth_mib: %.1f\n", (find.value("find_rss_peak_kib") - find.value("find_rss_idle_kib")) / 1024);
+    std::printf("find_sparse_vs_dense: %.2f\n",
+                findDense.value("find_s") > 0 ? findSparse.value("find_s") / findDense.value("find_s") : 0.0);
+    std::printf("find_sparse_rss_growth_mib: %.1f\n",
+                (findSparse.value("find_rss_peak_kib") - findSparse.value("find_rss_idle_kib")) / 1024);
+    std::printf("write_history_vs_none: %.2f\n", editWithout.value("edit_write_ms") > 0
+                                                      ? editWithHistory.value("edit_write_ms") / editWithout.value("edit_write_ms")
+                                                      : 0.0);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {

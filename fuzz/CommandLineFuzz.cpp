@@ -41,6 +41,11 @@ void checkTexts(const CommandLine& line, const QString& what)
                        what + QStringLiteral(" -> ") + line.file);
         }
         break;
+    case Action::ShowHistory:
+        FUZZ_CHECK(line.exitCode == 0 && line.file.startsWith(u'/') && line.standardOutput.isEmpty()
+                       && line.standardError.isEmpty(),
+                   what);
+        break;
     case Action::ShowHelp:
     case Action::ShowVersion:
         FUZZ_CHECK(line.exitCode == 0 && line.file.isEmpty() && line.standardError.isEmpty(), what);

@@ -112,6 +112,13 @@ std::optional<std::int32_t> ExpectedHex(const QString& digits)
     return std::int32_t(std::strtoul(significant->toLatin1().constData(), nullptr, 16));
 }
 
+std::optional<std::uint64_t> ExpectedHex64(const QString& digits)
+{
+    const auto significant = significantDigits(digits, isHexDigit);
+    if (!significant || significant->size() > 16) return std::nullopt;
+    return std::strtoull(significant->toLatin1().constData(), nullptr, 16);
+}
+
 std::optional<std::int32_t> ExpectedDecimal(const QString& text)
 {
     QString digits = text;

@@ -62,6 +62,9 @@ private:
 // "$" followed by 1 to 8 significant hexadecimal digits of either case
 // (any leading zeros), else none. `digits` is the text after the "$".
 std::optional<std::int32_t> ExpectedHex(const QString& digits);
+// 1 to 16 significant hexadecimal digits of either case (any leading
+// zeros), as an unsigned 64-bit number, else none.
+std::optional<std::uint64_t> ExpectedHex64(const QString& digits);
 // An optional sign and decimal digits within the signed 32-bit range.
 std::optional<std::int32_t> ExpectedDecimal(const QString& text);
 // The conversion every typed integer goes through: "$"-hex or decimal.

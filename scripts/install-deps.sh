@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xdotool xxd
+  mount e2fsprogs
   x11-apps desktop-file-utils appstream groff-base
   clang libclang-rt-14-dev
 )

@@ -44,6 +44,11 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--help-all"}, Action::Refuse, "", "tolvex: Unknown option 'help-all'.", 2},
         {{"-platform"}, Action::Refuse, "", "tolvex: Missing value after '-platform'.", 2},
         {{""}, Action::Refuse, "", "tolvex: The file name is empty.", 2},
+        {{"--read-only", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
+        {{"-r", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
+        {{"--no-history", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
+        {{"--history", "a.bin"}, Action::ShowHistory, "/home/user/work/a.bin", "", 0},
+        {{"--history"}, Action::Refuse, "", "tolvex: --history needs the FILE whose history it prints.", 2},
     };
     for (const Case& c : cases) {
         const QString what = c.arguments.join(u' ');
@@ -54,6 +59,7 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         EXPECT_EQ(line.exitCode, c.exitCode);
         switch (c.action) {
         case Action::Run:
+        case Action::ShowHistory:
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_TRUE(line.standardError.isEmpty());
             break;

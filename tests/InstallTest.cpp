@@ -229,7 +229,7 @@ TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
     const QString esc = entryFor(QStringLiteral("Esc"));
     EXPECT_TRUE(esc.contains(QStringLiteral("dump")) && esc.contains(QStringLiteral("search"))) << esc.toStdString();
 
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("tolvex \\[--read-only\\] \\[FILE\\]")))) << "synopsis";
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("tolvex \\[--read-only\\] \\[--no-history\\] \\[FILE\\]")))) << "synopsis";
 
     // Every option that --help lists ("  -h, --help   Shows ...").
     const Result help = run(installed(QStringLiteral("bin/tolvex")), {QStringLiteral("--help")});

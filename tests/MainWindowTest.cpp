@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
     QStringList dump;
     for (QAction* a : f.dumpMenu()->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
-                                 "&Find...", "Find &next"}));
+                                 "&Find...", "Find &next", "&History..."}));
 }
 
 TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)

@@ -25,20 +25,27 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <locale.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -98,9 +105,27 @@ QString hex8(std::int32_t value)
     return QString::asprintf("%08X", unsigned(value));
 }
 
-QString dumpLine(std::int32_t address, const Byte* bytes, int count, bool words)
+constexpr std::int64_t TwoGiB = std::int64_t(1) << 31;
+constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
+
+// The digits of every address of a file of `size` bytes: 8 below 4 GiB, else
+// as many as the size itself takes.
+int addressDigits(std::int64_t size)
 {
-    QString line = hex8(address) + QStringLiteral(":  ");
+    if (size < FourGiB) return 8;
+    int digits = 0;
+    for (auto v = std::uint64_t(size); v != 0; v >>= 4) ++digits;
+    return digits;
+}
+
+QString addressText(std::int64_t address, int digits)
+{
+    return QString::asprintf("%0*llX", digits, static_cast<unsigned long long>(address));
+}
+
+QString dumpLine(std::int64_t address, int digits, const Byte* bytes, int count, bool words)
+{
+    QString line = addressText(address, digits) + QStringLiteral(":  ");
     if (words) {
         int i = 0;
         for (; i + 1 < count; i += 2) line += QString::asprintf("%02X%02X ", bytes[i + 1], bytes[i]);
@@ -108,7 +133,8 @@ QString dumpLine(std::int32_t address, const Byte* bytes, int count, bool words)
     } else {
         for (int i = 0; i < count; ++i) line += QString::asprintf("%02X ", bytes[i]);
     }
-    while (line.size() < 61) line += u' ';
+    // Each digit past 8 moves the character column right by one.
+    while (line.size() < 61 + digits - 8) line += u' ';
     return line + shownText(bytes, count);
 }
 
@@ -137,6 +163,19 @@ std::optional<std::int32_t> hexValue(const QString& digits)
     while (start < digits.size() - 1 && digits.at(start) == u'0') ++start;
     if (digits.size() - start > 8) return std::nullopt;
     return std::int32_t(std::uint32_t(digits.mid(start).toUInt(nullptr, 16)));
+}
+
+// A typed address of a file of 2 GiB or more: hexadecimal digits alone, up
+// to 16 significant ones, unsigned.
+std::optional<std::uint64_t> wideHexValue(const QString& digits)
+{
+    if (digits.isEmpty()) return std::nullopt;
+    for (QChar c : digits)
+        if (!isHexDigit(c)) return std::nullopt;
+    qsizetype start = 0;
+    while (start < digits.size() - 1 && digits.at(start) == u'0') ++start;
+    if (digits.size() - start > 16) return std::nullopt;
+    return digits.mid(start).toULongLong(nullptr, 16);
 }
 
 std::optional<std::int32_t> intValue(const QString& text)
@@ -219,6 +258,111 @@ std::uint64_t envNumber(const char* name, std::uint64_t otherwise)
     return ok ? value : otherwise;
 }
 
+Byte foldCase(Byte b)
+{
+    return b >= 'A' && b <= 'Z' ? Byte(b + 32) : b;
+}
+
+// The file's bytes as the model knows them: every one of a small file, or
+// only the non-zero ones of a large sparse file, zero elsewhere, so that
+// gigabytes of zeros cost nothing.
+class ModelBytes {
+public:
+    void assign(std::vector<Byte> bytes)
+    {
+        dense_ = std::move(bytes);
+        nonZero_.clear();
+        sparse_ = false;
+        size_ = std::int64_t(dense_.size());
+    }
+    void assignZeros(std::int64_t size)
+    {
+        dense_.clear();
+        nonZero_.clear();
+        sparse_ = true;
+        size_ = size;
+    }
+
+    std::int64_t size() const { return size_; }
+    bool sparse() const { return sparse_; }
+    const std::map<std::int64_t, Byte>& nonZero() const { return nonZero_; }
+
+    Byte at(std::int64_t i) const
+    {
+        if (!sparse_) return dense_[std::size_t(i)];
+        const auto it = nonZero_.find(i);
+        return it == nonZero_.end() ? Byte(0) : it->second;
+    }
+    void read(std::int64_t from, Byte* out, std::int64_t count) const
+    {
+        if (!sparse_) {
+            std::memcpy(out, dense_.data() + from, std::size_t(count));
+            return;
+        }
+        std::memset(out, 0, std::size_t(count));
+        for (auto it = nonZero_.lower_bound(from); it != nonZero_.end() && it->first < from + count; ++it)
+            out[it->first - from] = it->second;
+    }
+    void write(std::int64_t to, const Byte* in, int count)
+    {
+        if (!sparse_) {
+            std::memcpy(dense_.data() + to, in, std::size_t(count));
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (in[i] != 0) nonZero_[to + i] = in[i];
+            else nonZero_.erase(to + i);
+        }
+    }
+
+    // Where the bytes first occur from `from` on, A-Z and a-z alike when
+    // `ignoreCase`; -1 when nowhere.
+    std::int64_t search(const std::vector<Byte>& pattern, bool ignoreCase, std::int64_t from) const
+    {
+        const auto n = std::int64_t(pattern.size());
+        const auto matchesAt = [&](std::int64_t at) {
+            for (std::int64_t k = 0; k < n; ++k) {
+                const Byte b = this->at(at + k);
+                if (ignoreCase ? foldCase(b) != foldCase(pattern[std::size_t(k)]) : b != pattern[std::size_t(k)]) return false;
+            }
+            return true;
+        };
+        if (!sparse_) {
+            for (std::int64_t at = from; at + n <= size_; ++at)
+                if (matchesAt(at)) return at;
+            return -1;
+        }
+        if (n == 0 || from < 0 || from + n > size_) return -1;
+        // No case folding turns a byte into zero or zero into another byte.
+        if (std::all_of(pattern.begin(), pattern.end(), [](Byte b) { return b == 0; })) {
+            // The first run of n zeros: between the non-zero bytes.
+            for (std::int64_t at = from;;) {
+                const auto next = nonZero_.lower_bound(at);
+                const std::int64_t end = next == nonZero_.end() ? size_ : next->first;
+                if (end - at >= n) return at;
+                if (next == nonZero_.end()) return -1;
+                at = next->first + 1;
+            }
+        }
+        // A match holds a non-zero byte: it starts at most n - 1 before one.
+        std::int64_t tried = from - 1; // every start up to here is no match
+        for (auto it = nonZero_.lower_bound(from); it != nonZero_.end(); ++it) {
+            const std::int64_t first = std::max({from, it->first - n + 1, tried + 1});
+            const std::int64_t last = std::min(it->first, size_ - n);
+            for (std::int64_t at = first; at <= last; ++at)
+                if (matchesAt(at)) return at;
+            tried = std::max(tried, last);
+        }
+        return -1;
+    }
+
+private:
+    bool sparse_ = false;
+    std::int64_t size_ = 0;
+    std::vector<Byte> dense_;
+    std::map<std::int64_t, Byte> nonZero_;
+};
+
 } // namespace
 
 class ModelTest : public TolvexTest {
@@ -234,10 +378,12 @@ protected:
     long refusals_ = 0;
     long injected_ = 0;
     long matches_ = 0;
+    long largeOpens_ = 0;
 
 private:
     // --- randomness ---------------------------------------------------------
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    std::int64_t uniform64(std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
     int weighted(std::initializer_list<int> weights)
     {
@@ -257,6 +403,12 @@ private:
     QChar typedChar();
     QString pad(QString text);
     QString addressText();
+    QString largeAddressText();
+    // A place of the large file worth a visit: near 0, 2 GiB, 4 GiB, the end,
+    // or a byte written before.
+    std::int64_t largePlace();
+    // A non-zero byte of the large file, at or after `from` when it can.
+    std::optional<std::int64_t> writtenByte(std::int64_t from);
     QString hexText();
     QString charText();
     QString intText(int type);
@@ -268,7 +420,7 @@ private:
     void begin(const std::string& action);
     void fail(const std::string& what);
     bool expectEq(const QString& actual, const QString& expected, const char* what);
-    bool expectEq(long actual, long expected, const char* what);
+    bool expectEq(std::int64_t actual, std::int64_t expected, const char* what);
 
     // What the step must show, besides the bytes.
     void alert(const QString& text, AlertKind kind)
@@ -281,33 +433,35 @@ private:
     void exception(const QString& start, bool namesFile = false) { exceptions_.push_back({start, namesFile}); }
     void question() { questions_.push_back(ConfirmText); }
     bool checkCommon();
+    bool checkSparseFile();
     bool checkMain();
     void expectLog(const QStringList& lines) { logTail_ = lines; }
 
     // Faults: armed for the next step, taken by the write it hits.
     void maybeArm();
-    bool write(std::int32_t address, const Byte* bytes, int count);
+    bool write(std::int64_t address, const Byte* bytes, int count);
 
     // --- main window --------------------------------------------------------
     void openNew();
+    // A sparse file of 4 GiB or more (now and then just under 4 GiB), zero
+    // but for a few islands of bytes at the places worth a visit.
+    void openLarge();
+    bool sparseFilesHold();
     void reopen();
     void goTo();
     // The "Go to" input box, answered with a random address text or cancelled;
     // returns the address the program must accept, after queuing the answer
     // and expecting the alerts of a refused one.
-    std::optional<std::int32_t> goToAnswer(const char* command);
+    std::optional<std::int64_t> goToAnswer(const char* command);
     void rewind();
     void dump(bool toEof);
     void toggleFormat();
     void clearScreen();
-    QStringList dumpLines(std::int32_t from, std::int32_t count) const;
+    QStringList dumpLines(std::int64_t from, std::int64_t count) const;
 
     // --- Find ---------------------------------------------------------------
     void find(bool next);
     FindInput findInput();
-    // Where the bytes first occur from `from` on, A-Z and a-z alike when
-    // `ignoreCase`; -1 when nowhere.
-    std::int64_t modelSearch(const std::vector<Byte>& pattern, bool ignoreCase, std::int64_t from) const;
     // The search that "Find" expects; after queuing its outcome.
     void expectSearch(const FindInput& search, std::int64_t from);
 
@@ -350,16 +504,19 @@ private:
     // The file and the main window.
     QString file_;
     int fileCounter_ = 0;
-    std::vector<Byte> bytes_;
-    std::int32_t pointer_ = 0;
+    ModelBytes bytes_;
+    bool largeFiles_ = true; // off where the folder cannot hold a sparse file
+    std::int64_t pointer_ = 0;
     bool words_ = false;
     std::optional<FindInput> lastSearch_; // the last one the Find dialog accepted
-    std::int32_t size() const { return std::int32_t(bytes_.size()); }
+    std::int64_t size() const { return bytes_.size(); }
+    QString addressText(std::int64_t address) const { return ::addressText(address, addressDigits(size())); }
+    QString sizeLine() const { return QStringLiteral("File size: %1 (%2)").arg(size()).arg(addressText(size())); }
 
     // "Edit file": the part that outlives each showing, then the rest.
     struct Edit {
         bool open = false;
-        std::int32_t itemAddress = 0;
+        std::int64_t itemAddress = 0;
         int selected = -1;
         std::uint8_t lastType = 0;
         std::array<Byte, 8> itemBuffer{};
@@ -375,7 +532,7 @@ private:
     // "Patch strings".
     struct Strings {
         bool open = false;
-        std::int32_t address = 0;
+        std::int64_t address = 0;
         std::int32_t length = 0;
         std::array<Byte, 40> windowBytes{};
         std::array<Byte, 40> undoBytes{};
@@ -429,6 +586,64 @@ QString ModelTest::addressText()
         QString text = QString::asprintf(chance(0.5) ? "%x" : "%X", unsigned(uniform(0, size())));
         return QString(uniform(0, 3), u'0') + text;
     }
+    }
+}
+
+std::optional<std::int64_t> ModelTest::writtenByte(std::int64_t from)
+{
+    const auto& written = bytes_.nonZero();
+    if (written.empty()) return std::nullopt;
+    const auto after = std::distance(written.lower_bound(from), written.end());
+    const bool later = after > 0 && chance(0.8);
+    const auto skip = uniform(0, int(later ? after : std::ssize(written)) - 1);
+    return std::next(later ? written.lower_bound(from) : written.begin(), skip)->first;
+}
+
+std::int64_t ModelTest::largePlace()
+{
+    const std::int64_t n = size();
+    // Now and then right on it, where a hole of the file may end; often close
+    // enough below that an item or a window straddles it.
+    const auto near = [this] { return chance(0.1) ? 0 : chance(0.5) ? uniform64(-40, 8) : uniform64(-300, 300); };
+    std::int64_t at = 0;
+    switch (weighted({3, 4, 5, 4, 6, 1})) {
+    case 0: at = uniform64(0, 300); break;
+    case 1: at = TwoGiB + near(); break;
+    case 2: at = FourGiB + near(); break;
+    case 3: at = n - (chance(0.5) ? uniform64(0, 48) : uniform64(0, 300)); break;
+    case 4:
+        if (const auto written = writtenByte(0)) {
+            at = *written + uniform64(-64, 64);
+            break;
+        }
+        [[fallthrough]];
+    default: at = uniform64(0, n); break;
+    }
+    return std::clamp<std::int64_t>(at, 0, n);
+}
+
+QString ModelTest::largeAddressText()
+{
+    const auto hex = [this](std::uint64_t value) {
+        return QString::asprintf(chance(0.5) ? "%llx" : "%llX", static_cast<unsigned long long>(value));
+    };
+    switch (weighted({2, 3, 3, 3, 3, 2, 3, 40})) {
+    case 0: return QString();
+    case 1: return pick<QString>({"G", "-1", "$10", " 10", "10 ", "0x10", "1.5", "+5", "1 0", "$80000000"});
+    case 2: // 17 significant digits and more
+        return QString::asprintf("%X", uniform(1, 0xFFFF)) + hex(rng_() | (std::uint64_t(1) << 63)).rightJustified(16, u'0');
+    case 3: // beyond the end, up to the largest 16 digits
+        switch (uniform(0, 3)) {
+        case 0: return hex(std::uint64_t(size() + uniform(1, 300)));
+        case 1: return hex(std::uint64_t(size()) << uniform(1, 8));
+        case 2: return pick<QString>({"FFFFFFFFFFFFFFFF", "8000000000000000", "7FFFFFFFFFFFFFFF", "0000FFFFFFFFFFFFFFFF"});
+        default: return hex(rng_());
+        }
+    case 4: return hex(std::uint64_t(size()));
+    case 5: return QStringLiteral("0");
+    case 6: // many leading zeros, up to 16 significant digits after them
+        return QString(uniform(4, 12), u'0') + hex(std::uint64_t(largePlace()));
+    default: return QString(uniform(0, 3), u'0') + hex(std::uint64_t(largePlace()));
     }
 }
 
@@ -603,7 +818,7 @@ bool ModelTest::expectEq(const QString& actual, const QString& expected, const c
     return false;
 }
 
-bool ModelTest::expectEq(long actual, long expected, const char* what)
+bool ModelTest::expectEq(std::int64_t actual, std::int64_t expected, const char* what)
 {
     if (actual == expected) return true;
     fail(std::string(what) + ": " + std::to_string(actual) + ", the model says " + std::to_string(expected));
@@ -613,19 +828,23 @@ bool ModelTest::expectEq(long actual, long expected, const char* what)
 bool ModelTest::checkCommon()
 {
     if (failed_) return false;
-    // The file: its size and every byte.
-    QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail("the file cannot be read back");
-        return false;
-    }
-    const QByteArray disk = f.readAll();
-    if (!expectEq(long(disk.size()), long(bytes_.size()), "file size")) return false;
-    for (qsizetype i = 0; i < disk.size(); ++i) {
-        if (Byte(disk[i]) != bytes_[std::size_t(i)]) {
-            fail("byte " + hex8(std::int32_t(i)).toStdString() + " is " + QString::asprintf("%02X", Byte(disk[i])).toStdString()
-                 + ", the model says " + QString::asprintf("%02X", bytes_[std::size_t(i)]).toStdString());
+    if (bytes_.sparse()) {
+        if (!checkSparseFile()) return false;
+    } else {
+        // The file: its size and every byte.
+        QFile f(file_);
+        if (!f.open(QIODevice::ReadOnly)) {
+            fail("the file cannot be read back");
             return false;
+        }
+        const QByteArray disk = f.readAll();
+        if (!expectEq(disk.size(), size(), "file size")) return false;
+        for (qsizetype i = 0; i < disk.size(); ++i) {
+            if (Byte(disk[i]) != bytes_.at(i)) {
+                fail("byte " + hex8(std::int32_t(i)).toStdString() + " is " + QString::asprintf("%02X", Byte(disk[i])).toStdString()
+                     + ", the model says " + QString::asprintf("%02X", bytes_.at(i)).toStdString());
+                return false;
+            }
         }
     }
 
@@ -660,6 +879,66 @@ bool ModelTest::checkCommon()
     return true;
 }
 
+// The large file is read where it holds data (SEEK_DATA, SEEK_HOLE), which
+// the few bytes written keep small; its holes are zeros, so every model byte
+// that is not zero must lie in the data.
+bool ModelTest::checkSparseFile()
+{
+    const int fd = ::open(QFile::encodeName(file_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail("the file cannot be read back");
+        return false;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !expectEq(std::int64_t(st.st_size), size(), "file size")) return false;
+    const auto wrong = [this](std::int64_t at, Byte disk) {
+        fail("byte " + addressText(at).toStdString() + " is " + QString::asprintf("%02X", disk).toStdString()
+             + ", the model says " + QString::asprintf("%02X", bytes_.at(at)).toStdString());
+        return false;
+    };
+    constexpr std::int64_t Chunk = 1 << 20;
+    // Far more than the writes of a session can touch: a file that holds this
+    // much data was filled by something no command asked for.
+    constexpr std::int64_t MostData = std::int64_t(64) << 20;
+    std::vector<Byte> disk, expected;
+    std::int64_t data = 0;
+    std::size_t seen = 0; // non-zero model bytes met in the data
+    for (std::int64_t at = 0; at < size();) {
+        const off_t from = ::lseek(fd, at, SEEK_DATA);
+        if (from < 0) break; // a hole up to the end
+        off_t end = ::lseek(fd, from, SEEK_HOLE);
+        if (end < 0 || end > size()) end = off_t(size());
+        data += end - from;
+        if (data > MostData) {
+            fail("the file holds " + std::to_string(data) + " bytes of data or more, from " + addressText(from).toStdString());
+            return false;
+        }
+        for (std::int64_t c = from; c < end; c += Chunk) {
+            const std::int64_t n = std::min<std::int64_t>(Chunk, end - c);
+            disk.resize(std::size_t(n));
+            expected.resize(std::size_t(n));
+            if (::pread(fd, disk.data(), std::size_t(n), c) != n) {
+                fail("the file cannot be read back at " + addressText(c).toStdString());
+                return false;
+            }
+            bytes_.read(c, expected.data(), n);
+            const auto& written = bytes_.nonZero();
+            seen += std::size_t(std::distance(written.lower_bound(c), written.lower_bound(c + n)));
+            if (std::memcmp(disk.data(), expected.data(), std::size_t(n)) != 0) {
+                const auto i = std::mismatch(disk.begin(), disk.begin() + n, expected.begin()).first - disk.begin();
+                return wrong(c + i, disk[std::size_t(i)]);
+            }
+        }
+        at = end;
+    }
+    if (seen != bytes_.nonZero().size()) {
+        for (const auto& [at, b] : bytes_.nonZero())
+            if (::lseek(fd, at, SEEK_DATA) != at) return wrong(at, 0);
+    }
+    return true;
+}
+
 bool ModelTest::checkMain()
 {
     if (!checkCommon()) return false;
@@ -683,7 +962,7 @@ void ModelTest::maybeArm()
     }
 }
 
-bool ModelTest::write(std::int32_t address, const Byte* bytes, int count)
+bool ModelTest::write(std::int64_t address, const Byte* bytes, int count)
 {
     int landed = count;
     bool ok = true;
@@ -697,7 +976,7 @@ bool ModelTest::write(std::int32_t address, const Byte* bytes, int count)
         exception(QStringLiteral("Écriture non confirmée dans "), true);
     }
     armed_ = Fault::None;
-    std::memcpy(bytes_.data() + address, bytes, std::size_t(landed));
+    bytes_.write(address, bytes, landed);
     ++writes_;
     return ok;
 }
@@ -723,7 +1002,7 @@ void ModelTest::openNew()
     begin("open a new file of " + std::to_string(n) + " bytes");
     writeFile(name, QByteArray(reinterpret_cast<const char*>(content.data()), n));
     file_ = path(name);
-    bytes_ = content;
+    bytes_.assign(content);
     pointer_ = 0;
     expectLog({QStringLiteral("File size: %1 (%2)").arg(n).arg(hex8(n)), QString()});
     platform.fileAnswers.push_back(file_);
@@ -731,26 +1010,94 @@ void ModelTest::openNew()
     checkMain();
 }
 
-void ModelTest::reopen()
+void ModelTest::openLarge()
 {
-    begin("reopen the file");
+    std::int64_t n = 0;
+    switch (weighted({6, 3, 1, 1, 1})) {
+    case 0: n = FourGiB + uniform64(0, 8192); break;             // 9 digits, 4 GiB within reach of its end
+    case 1: n = FourGiB + uniform64(FourGiB / 8, FourGiB / 2); break; // 9 digits, about 5 GiB
+    case 2: n = FourGiB; break;                                   // the least with 9 digits
+    case 3: n = FourGiB - uniform64(1, 4096); break;              // 8 digits, yet typed addresses of 64 bits
+    default: n = (FourGiB << 4) + uniform64(0, 8192); break;      // 10 digits
+    }
+    const QString name = QStringLiteral("large.bin");
+    begin("open a sparse file of " + std::to_string(n) + " bytes (" + ::addressText(n, addressDigits(n)).toStdString() + ")");
+    ++largeOpens_;
+    file_ = path(name);
+    bytes_.assignZeros(n);
     pointer_ = 0;
-    expectLog({QStringLiteral("File size: %1 (%2)").arg(size()).arg(hex8(size())), QString()});
+    QFile f(file_);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(n)) return fail("cannot make " + name.toStdString());
+    // A few islands of bytes where the model's search and the program's hole
+    // skipping must meet.
+    for (int k = uniform(0, 5); k > 0; --k) {
+        const int length = uniform(1, 48);
+        std::vector<Byte> island(static_cast<std::size_t>(length));
+        const int kind = uniform(0, 2);
+        for (Byte& b : island)
+            b = Byte(kind == 0 ? uniform(0, 255) : kind == 1 ? uniform(0x20, 0x7E) : chance(0.7) ? 0 : uniform(1, 255));
+        const std::int64_t at = std::clamp<std::int64_t>(largePlace() - uniform(0, length), 0, n - length);
+        if (!f.seek(at) || f.write(reinterpret_cast<const char*>(island.data()), length) != length)
+            return fail("cannot write into " + name.toStdString());
+        bytes_.write(at, island.data(), length);
+    }
+    f.close();
+    expectLog({sizeLine(), QString()});
     platform.fileAnswers.push_back(file_);
     mainWindow().openAction()->trigger();
     checkMain();
 }
 
-std::optional<std::int32_t> ModelTest::goToAnswer(const char* command)
+// Whether the folder keeps a large file of zeros sparse, with no data to
+// read: elsewhere the large sessions would fill the disk and read it all.
+bool ModelTest::sparseFilesHold()
+{
+    const QString probe = path(QStringLiteral("sparse-probe.bin"));
+    bool sparse = false;
+    {
+        QFile f(probe);
+        if (f.open(QIODevice::WriteOnly) && f.resize(FourGiB + 1)) {
+            struct stat st {};
+            sparse = ::fstat(f.handle(), &st) == 0 && st.st_blocks < 2048 && ::lseek(f.handle(), 0, SEEK_DATA) < 0
+                && errno == ENXIO;
+        }
+    }
+    QFile::remove(probe);
+    return sparse;
+}
+
+void ModelTest::reopen()
+{
+    begin("reopen the file");
+    pointer_ = 0;
+    expectLog({sizeLine(), QString()});
+    platform.fileAnswers.push_back(file_);
+    mainWindow().openAction()->trigger();
+    checkMain();
+}
+
+std::optional<std::int64_t> ModelTest::goToAnswer(const char* command)
 {
     const bool cancel = chance(0.1);
-    const QString typed = addressText();
+    const QString typed = bytes_.sparse() ? largeAddressText() : addressText();
     begin(cancel ? std::string(command) + ", cancelled" : std::string(command) + " \"" + typed.toStdString() + "\"");
     if (cancel) {
         platform.inputAnswers.push_back(std::nullopt);
         return std::nullopt;
     }
     platform.inputAnswers.push_back(typed);
+    if (size() >= TwoGiB) {
+        const auto address = wideHexValue(typed);
+        if (!address) {
+            alert(InvalidAddress, AlertKind::Warning);
+            return std::nullopt;
+        }
+        if (*address > std::uint64_t(size())) {
+            alert(BeyondEof, AlertKind::Warning);
+            return std::nullopt;
+        }
+        return std::int64_t(*address);
+    }
     const auto address = hexValue(typed);
     if (!address || *address < 0) {
         alert(InvalidAddress, AlertKind::Warning);
@@ -760,14 +1107,14 @@ std::optional<std::int32_t> ModelTest::goToAnswer(const char* command)
         alert(BeyondEof, AlertKind::Warning);
         return std::nullopt;
     }
-    return address;
+    return *address;
 }
 
 void ModelTest::goTo()
 {
     if (const auto address = goToAnswer("Go to")) {
         pointer_ = *address;
-        expectLog({QStringLiteral("** Internal file pointer: ") + hex8(pointer_), QString()});
+        expectLog({QStringLiteral("** Internal file pointer: ") + addressText(pointer_), QString()});
     }
     mainWindow().goToAction()->trigger();
     checkMain();
@@ -777,20 +1124,23 @@ void ModelTest::rewind()
 {
     begin("Rewind");
     pointer_ = 0;
-    expectLog({QStringLiteral("** Internal file pointer: 00000000"), QStringLiteral(" ")});
+    expectLog({QStringLiteral("** Internal file pointer: ") + addressText(0), QStringLiteral(" ")});
     mainWindow().rewindAction()->trigger();
     checkMain();
 }
 
-QStringList ModelTest::dumpLines(std::int32_t from, std::int32_t count) const
+QStringList ModelTest::dumpLines(std::int64_t from, std::int64_t count) const
 {
     // The lines of DumpData: 16 bytes a line, one empty line for nothing.
     QStringList lines;
-    std::int32_t at = from;
-    std::int32_t left = count;
+    std::int64_t at = from;
+    std::int64_t left = count;
+    const int digits = addressDigits(size());
     do {
-        const int chunk = std::min<std::int32_t>(left, 16);
-        lines << dumpLine(at, bytes_.data() + at, chunk, words_);
+        const int chunk = int(std::min<std::int64_t>(left, 16));
+        Byte line[16];
+        bytes_.read(at, line, chunk);
+        lines << dumpLine(at, digits, line, chunk, words_);
         at += chunk;
         left -= chunk;
     } while (left > 0);
@@ -802,12 +1152,12 @@ void ModelTest::dump(bool toEof)
     begin(toEof ? "Dump to EOF" : "Next 256 bytes");
     QStringList lines;
     if (toEof) {
-        const std::int32_t count = size() - pointer_;
+        const std::int64_t count = size() - pointer_;
         lines << QStringLiteral(" ") << dumpLines(pointer_, count) << QStringLiteral(" ")
               << QStringLiteral("** END-OF-FILE **") << QString();
         pointer_ = size();
     } else {
-        const std::int32_t count = std::min(256, size() - pointer_);
+        const std::int64_t count = std::min<std::int64_t>(256, size() - pointer_);
         lines << dumpLines(pointer_, count) << QStringLiteral(" ");
         pointer_ += count;
         if (pointer_ >= size()) {
@@ -847,11 +1197,6 @@ std::optional<QChar> typeable(Byte b)
     case 0x9F: return QChar(char16_t(0x0178));
     default: return std::nullopt;
     }
-}
-
-Byte foldCase(Byte b)
-{
-    return b >= 'A' && b <= 'Z' ? Byte(b + 32) : b;
 }
 
 // What the dialog makes of a text: its bytes, or the alert it gives (an empty
@@ -905,11 +1250,26 @@ FindInput ModelTest::findInput()
     std::vector<Byte> bytes;
     switch (weighted({12, 3, 1, 4})) {
     case 0: // bytes from the file, mostly after the pointer
-        if (!bytes_.empty()) {
-            const int at = chance(0.8) && pointer_ < size() ? uniform(pointer_, size() - 1) : uniform(0, size() - 1);
+        if (bytes_.sparse()) {
+            // Mostly bytes that end in a written one, so that the search has
+            // something to find; else zeros somewhere, found in the first run
+            // of zeros long enough.
+            const auto written = chance(0.75) ? writtenByte(pointer_) : std::nullopt;
+            const std::int64_t at = written ? std::max<std::int64_t>(*written - uniform(0, 11), 0) : largePlace();
+            if (at < size()) {
+                const int n = int(std::min<std::int64_t>(uniform(1, chance(0.1) ? 256 : chance(0.5) ? 3 : 12), size() - at));
+                bytes.resize(std::size_t(n));
+                bytes_.read(at, bytes.data(), n);
+                break;
+            }
+        } else if (size() > 0) {
+            const int n0 = int(size());
+            const int p0 = int(pointer_);
+            const int at = chance(0.8) && p0 < n0 ? uniform(p0, n0 - 1) : uniform(0, n0 - 1);
             // Short ones recur, so that Find next has somewhere to go.
-            const int n = uniform(1, std::min(chance(0.1) ? 256 : chance(0.5) ? 3 : 12, size() - at));
-            bytes.assign(bytes_.begin() + at, bytes_.begin() + at + n);
+            const int n = uniform(1, std::min(chance(0.1) ? 256 : chance(0.5) ? 3 : 12, n0 - at));
+            bytes.resize(std::size_t(n));
+            bytes_.read(at, bytes.data(), n);
             break;
         }
         [[fallthrough]];
@@ -946,30 +1306,17 @@ FindInput ModelTest::findInput()
     return in;
 }
 
-std::int64_t ModelTest::modelSearch(const std::vector<Byte>& pattern, bool ignoreCase, std::int64_t from) const
-{
-    const auto n = std::int64_t(pattern.size());
-    for (std::int64_t at = from; at + n <= size(); ++at) {
-        std::int64_t k = 0;
-        while (k < n && (ignoreCase ? foldCase(bytes_[std::size_t(at + k)]) == foldCase(pattern[std::size_t(k)])
-                                    : bytes_[std::size_t(at + k)] == pattern[std::size_t(k)]))
-            ++k;
-        if (k == n) return at;
-    }
-    return -1;
-}
-
 void ModelTest::expectSearch(const FindInput& search, std::int64_t from)
 {
     const SearchVerdict verdict = readSearch(search);
-    const std::int64_t at = modelSearch(verdict.bytes, search.ignoreCase && !search.hexadecimal, from);
+    const std::int64_t at = bytes_.search(verdict.bytes, search.ignoreCase && !search.hexadecimal, from);
     if (at < 0) {
         alert(NotFound, AlertKind::Warning);
         return;
     }
-    pointer_ = std::int32_t(at);
+    pointer_ = at;
     ++matches_;
-    expectLog({QStringLiteral("** Found at ") + hex8(pointer_), QString()});
+    expectLog({QStringLiteral("** Found at ") + addressText(pointer_), QString()});
 }
 
 void ModelTest::find(bool next)
@@ -1064,7 +1411,7 @@ void ModelTest::editSelect(int type)
         edit_.open = false;
         return;
     }
-    for (int i = 0; i < n; ++i) edit_.itemBuffer[std::size_t(i)] = bytes_[std::size_t(edit_.itemAddress + i)];
+    bytes_.read(edit_.itemAddress, edit_.itemBuffer.data(), n);
     pointer_ += n;
     edit_.undoBytes = edit_.itemBuffer;
     const Byte* b = edit_.itemBuffer.data();
@@ -1182,7 +1529,7 @@ bool ModelTest::checkEdit(EditDialog& d)
         return QString::fromLatin1(c ? "C" : "-") + (p ? "P" : "-") + (fmt ? "F" : "-") + (u ? "U" : "-")
             + (combo ? " combo" : " button");
     };
-    return expectEq(d.addressLabel()->text(), hex8(edit_.itemAddress), "address shown")
+    return expectEq(d.addressLabel()->text(), addressText(edit_.itemAddress), "address shown")
         && expectEq(d.selectedType(), edit_.selected, "type selected") && expectEq(d.valueEdit()->text(), edit_.text, "value shown")
         && expectEq(states(d.continueButton()->isEnabled(), d.patchButton()->isEnabled(), d.floatFormatButton()->isEnabled(),
                            d.undoButton()->isEnabled(), d.floatFormatBox()->isVisible()),
@@ -1252,7 +1599,7 @@ void ModelTest::editAction(EditDialog& d)
         maybeArm();
         if (edit_.undoOn) {
             const int n = TypeSizes[edit_.lastType];
-            const std::int32_t address = pointer_ - n;
+            const std::int64_t address = pointer_ - n;
             if (write(address, edit_.undoBytes.data(), n)) {
                 pointer_ = address;
                 edit_.undoOn = false;
@@ -1317,8 +1664,8 @@ void ModelTest::stringsFormShow()
 {
     auto& s = strings_;
     s.address = pointer_;
-    const std::int32_t count = std::clamp<std::int32_t>(size() - s.address, 0, 40);
-    for (int i = 0; i < count; ++i) s.windowBytes[std::size_t(i)] = bytes_[std::size_t(s.address + i)];
+    const auto count = std::int32_t(std::clamp<std::int64_t>(size() - s.address, 0, 40));
+    bytes_.read(s.address, s.windowBytes.data(), count);
     pointer_ = count == 40 ? s.address + 20 : size() + 1;
     s.undoBytes = s.windowBytes;
     s.length = count;
@@ -1394,7 +1741,7 @@ void ModelTest::stringsMove(bool right, bool yes)
         if (yes && s.refused) return;
     }
     if (right) {
-        if (std::int64_t(size()) - pointer_ + 1 >= 20)
+        if (size() - pointer_ + 1 >= 20)
             stringsFormShow();
         else
             beep(BeepKind::Default);
@@ -1417,7 +1764,7 @@ bool ModelTest::checkStrings(PatchStringsDialog& d)
     const auto states = [](bool changed, bool p, bool u) {
         return QString::fromLatin1(changed ? "changed " : "unchanged ") + (p ? "P" : "-") + (u ? "U" : "-");
     };
-    return expectEq(d.addressLabel()->text(), hex8(strings_.address), "window address shown")
+    return expectEq(d.addressLabel()->text(), addressText(strings_.address), "window address shown")
         && expectEq(d.windowAddress(), strings_.address, "WindowAddress") && expectEq(d.windowLength(), strings_.length, "WindowLength")
         && expectEq(d.textEdit()->text(), strings_.text, "window text")
         && expectEq(states(d.textChanged(), d.patchButton()->isEnabled(), d.undoButton()->isEnabled()),
@@ -1506,7 +1853,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         begin("Undo");
         maybeArm();
         if (stringsLeaveField(s.undoOn)) {
-            const std::int32_t address = pointer_ - s.length;
+            const std::int64_t address = pointer_ - s.length;
             if (write(address, s.undoBytes.data(), s.length)) {
                 pointer_ = address;
                 stringsFormShow();
@@ -1556,21 +1903,25 @@ void ModelTest::run(std::uint64_t seed, long steps)
     seed_ = seed;
     steps_ = steps;
     rng_.seed(seed);
+    largeFiles_ = sparseFilesHold();
+    if (!largeFiles_) std::printf("[ model    ] the test folder holds no sparse file: no sessions on large files\n");
     openNew();
     while (!done()) {
-        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3})) {
+        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3, largeFiles_ ? 1 : 0})) {
         case 0: openNew(); break;
         case 1: reopen(); break;
         case 2: goTo(); break;
         case 3: rewind(); break;
         case 4: dump(false); break;
-        case 5: dump(true); break;
+        // Gigabytes of dump lines would take minutes: near the end only.
+        case 5: dump(!bytes_.sparse() || size() - pointer_ <= 4096); break;
         case 6: toggleFormat(); break;
         case 7: clearScreen(); break;
         case 8: editSession(); break;
         case 9: stringsSession(); break;
         case 10: find(false); break;
-        default: find(true); break;
+        case 11: find(true); break;
+        default: openLarge(); break;
         }
     }
 }
@@ -1589,9 +1940,9 @@ TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
     const auto start = std::chrono::steady_clock::now();
     run(seed, steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld writes, %ld refused texts, %ld matches found, "
-                "%ld faults injected%s\n",
-                static_cast<unsigned long long>(seed), step_, seconds, writes_, refusals_, matches_, injected_,
+    std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld large files, %ld writes, %ld refused texts, "
+                "%ld matches found, %ld faults injected%s\n",
+                static_cast<unsigned long long>(seed), step_, seconds, largeOpens_, writes_, refusals_, matches_, injected_,
                 HasFailure() ? ", FAILED" : ", all as the model says");
     std::fflush(stdout);
 }

@@ -21,8 +21,11 @@ public:
     virtual void beep(BeepKind kind) = 0;
     // A modal box with one OK button: a warning or an error.
     virtual void messageBox(const QString& text, AlertKind kind) = 0;
-    // A modal confirmation with Yes and No; true for Yes.
-    virtual bool question(const QString& text) = 0;
+    // A modal confirmation with Yes and No; true for Yes. Enter gives the
+    // default answer.
+    enum class DefaultAnswer { Yes, No };
+    virtual bool question(const QString& text, DefaultAnswer defaultAnswer) = 0;
+    bool question(const QString& text) { return question(text, DefaultAnswer::Yes); }
     // A modal one-line input box; no value when cancelled.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;

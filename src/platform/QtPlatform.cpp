@@ -39,12 +39,13 @@ void QtPlatform::messageBox(const QString& text, AlertKind kind)
         showBox(QMessageBox::Warning, QStringLiteral("Avertissement"), text);
 }
 
-bool QtPlatform::question(const QString& text)
+bool QtPlatform::question(const QString& text, DefaultAnswer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"), text,
                     QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -7,7 +7,8 @@ class QtPlatform : public Platform {
 public:
     void beep(BeepKind kind) override;
     void messageBox(const QString& text, AlertKind kind) override;
-    bool question(const QString& text) override;
+    using Platform::question;
+    bool question(const QString& text, DefaultAnswer defaultAnswer) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
     std::optional<QString> openFileName(QWidget* parent, const QString& title,

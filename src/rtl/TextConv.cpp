@@ -13,16 +13,12 @@ int hexDigit(QChar c)
     return -1;
 }
 
+// At most 8 significant digits: 80000000 to FFFFFFFF give negative numbers.
 std::optional<std::int32_t> hexToInt(QStringView digits)
 {
-    if (digits.isEmpty()) return std::nullopt;
-    std::uint32_t value = 0;
-    for (QChar c : digits) {
-        const int d = hexDigit(c);
-        if (d < 0 || value > 0x0FFFFFFFu) return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return static_cast<std::int32_t>(value);
+    const auto value = HexToUInt64(digits);
+    if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
 }
 
 std::optional<std::int32_t> decimalToInt(QStringView text)

@@ -72,6 +72,7 @@ QString writeReason(int error)
 
 FileSystemCalls systemCalls;
 FileSystemCalls* installedCalls = &systemCalls;
+FileSystemCalls* installedHistoryCalls = &systemCalls;
 
 } // namespace
 
@@ -100,6 +101,29 @@ FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls)
     FileSystemCalls* previous = installedCalls;
     installedCalls = calls ? calls : &systemCalls;
     return previous;
+}
+
+FileSystemCalls& CurrentFileSystemCalls()
+{
+    return *installedCalls;
+}
+
+FileSystemCalls* InstallHistoryFileSystemCalls(FileSystemCalls* calls)
+{
+    FileSystemCalls* previous = installedHistoryCalls;
+    installedHistoryCalls = calls ? calls : &systemCalls;
+    return previous;
+}
+
+FileSystemCalls& CurrentHistoryFileSystemCalls()
+{
+    return *installedHistoryCalls;
+}
+
+FileIdentity UntypedFile::identity() const
+{
+    if (blockDevice_) return {std::uint64_t(deviceNumber_), 0};
+    return {std::uint64_t(device_), std::uint64_t(inode_)};
 }
 
 UntypedFile::~UntypedFile()
@@ -321,14 +345,20 @@ std::size_t UntypedFile::readFromDisk(unsigned char* buffer, std::size_t size, s
     return static_cast<std::size_t>(got);
 }
 
+void UntypedFile::requireWritable() const
+{
+    requireOpen();
+    if (readOnly_)
+        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(quoted(name_)));
+    requireSameFile(QStringLiteral("Écriture refusée"));
+}
+
 void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
 {
     requireOpen();
     discardReadAhead();
     if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(quoted(name_)));
-    if (readOnly_)
-        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(quoted(name_)));
-    requireSameFile(QStringLiteral("Écriture refusée"));
+    requireWritable();
     if (position_ + count > size())
         throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(quoted(name_)));
 

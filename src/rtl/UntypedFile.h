@@ -23,6 +23,21 @@ public:
 // Installs the calls that every UntypedFile makes from now on; nullptr puts
 // the system's own back. Returns the calls that were installed.
 FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls);
+// The calls installed now.
+FileSystemCalls& CurrentFileSystemCalls();
+
+// The same for the write histories, apart, so that a test can make the
+// history fail and not the file, or the file and not its history.
+FileSystemCalls* InstallHistoryFileSystemCalls(FileSystemCalls* calls);
+FileSystemCalls& CurrentHistoryFileSystemCalls();
+
+// What makes a file the same file under its name: its device and inode, or
+// for a block device its own device number (and no inode).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // How a file is opened: for reading and writing, or for reading only, when
 // the kernel itself then refuses every write.
@@ -65,6 +80,7 @@ public:
     bool isReadOnly() const { return readOnly_; }
     bool isBlockDevice() const { return blockDevice_; }
     const QString& name() const { return name_; }
+    FileIdentity identity() const;
 
     void seek(std::int64_t position);
     std::int64_t position() const;
@@ -84,6 +100,10 @@ public:
     void blockWrite(const void* buffer, std::int32_t count);
 
     void discardReadAhead();
+
+    // Throws as blockWrite would before writing anything: the file open
+    // read-only, or no longer the file that was opened.
+    void requireWritable() const;
 
     // Reads exactly count bytes at `position`, past the read-ahead, leaving
     // the position and the read-ahead as they are: for long scans that must

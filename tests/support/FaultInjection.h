@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 // The file layer's system calls, failing on request. Installed for its
 // lifetime; each fault is armed once and hits the next call of its kind.
@@ -101,4 +102,95 @@ private:
     int readError_ = 0;
     int closeError_ = 0;
     std::size_t readLimit_ = 0;
+};
+
+// The same kind of faults for the write histories alone
+// (InstallHistoryFileSystemCalls), so that a history can fail while its
+// file is written, and the other way round. A history only writes and syncs.
+class InjectedHistoryFaults : public rtl::FileSystemCalls {
+public:
+    InjectedHistoryFaults() : previous_(rtl::InstallHistoryFileSystemCalls(this)) {}
+    ~InjectedHistoryFaults() override { rtl::InstallHistoryFileSystemCalls(previous_); }
+    InjectedHistoryFaults(const InjectedHistoryFaults&) = delete;
+    InjectedHistoryFaults& operator=(const InjectedHistoryFaults&) = delete;
+
+    // Every write fails with `error` until disarm(), as on a full disk that
+    // stays full.
+    void failWrites(int error = ENOSPC) { writeError_ = error; }
+    // Writing fails with `error`, once, after `bytes` more bytes have gone
+    // out: a line cut short.
+    void failWriteAfter(int bytes, int error = ENOSPC)
+    {
+        writeBudget_ = bytes;
+        budgetError_ = error;
+    }
+    // The next sync fails with `error`.
+    void failSync(int error = EIO) { syncError_ = error; }
+    void disarm()
+    {
+        writeError_ = 0;
+        writeBudget_ = -1;
+        syncError_ = 0;
+    }
+
+    // Calls seen, faulty or not.
+    int writes = 0;
+    int syncs = 0;
+
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
+    {
+        ++writes;
+        if (writeError_ != 0) {
+            errno = writeError_;
+            return -1;
+        }
+        if (writeBudget_ < 0) return FileSystemCalls::pwrite(fd, buffer, count, offset);
+        if (writeBudget_ == 0) {
+            writeBudget_ = -1;
+            errno = budgetError_;
+            return -1;
+        }
+        const std::size_t n = std::min(count, static_cast<std::size_t>(writeBudget_));
+        const ssize_t put = FileSystemCalls::pwrite(fd, buffer, n, offset);
+        if (put > 0) writeBudget_ -= static_cast<int>(put);
+        return put;
+    }
+
+    int fdatasync(int fd) override
+    {
+        ++syncs;
+        if (syncError_ != 0) {
+            errno = std::exchange(syncError_, 0);
+            return -1;
+        }
+        return FileSystemCalls::fdatasync(fd);
+    }
+
+private:
+    rtl::FileSystemCalls* previous_;
+    int writeError_ = 0;
+    int writeBudget_ = -1;
+    int budgetError_ = ENOSPC;
+    int syncError_ = 0;
+};
+
+// The data file's calls, with a write that kills the process before any
+// byte goes out: a crash, or a power cut, between the history's sync and
+// the file's write. For a child process only.
+class KillOnDataWrite : public rtl::FileSystemCalls {
+public:
+    KillOnDataWrite() : previous_(rtl::InstallFileSystemCalls(this)) {}
+    ~KillOnDataWrite() override { rtl::InstallFileSystemCalls(previous_); }
+    KillOnDataWrite(const KillOnDataWrite&) = delete;
+    KillOnDataWrite& operator=(const KillOnDataWrite&) = delete;
+
+    ssize_t pwrite(int, const void*, std::size_t, off_t) override
+    {
+        ::raise(SIGKILL);
+        errno = EIO; // never reached: SIGKILL cannot be caught
+        return -1;
+    }
+
+private:
+    rtl::FileSystemCalls* previous_;
 };

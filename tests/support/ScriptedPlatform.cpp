@@ -26,9 +26,10 @@ void ScriptedPlatform::messageBox(const QString& text, AlertKind kind)
     messages.push_back({text, kind});
 }
 
-bool ScriptedPlatform::question(const QString& text)
+bool ScriptedPlatform::question(const QString& text, DefaultAnswer defaultAnswer)
 {
     questions.push_back(text);
+    questionDefaults.push_back(defaultAnswer);
     return takeFront(questionAnswers, false);
 }
 
@@ -96,6 +97,7 @@ void ScriptedPlatform::clearRecords()
     beeps.clear();
     messages.clear();
     questions.clear();
+    questionDefaults.clear();
     inputs.clear();
     fileRequests.clear();
     exceptions.clear();

@@ -40,6 +40,7 @@ public:
     std::vector<BeepKind> beeps;
     std::vector<Message> messages;
     std::vector<QString> questions;
+    std::vector<DefaultAnswer> questionDefaults; // one per question
     std::vector<InputRequest> inputs;
     std::vector<FileRequest> fileRequests;
     std::vector<QString> exceptions;
@@ -55,7 +56,8 @@ public:
 
     void beep(BeepKind kind) override;
     void messageBox(const QString& text, AlertKind kind) override;
-    bool question(const QString& text) override;
+    using Platform::question;
+    bool question(const QString& text, DefaultAnswer defaultAnswer) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
     std::optional<QString> openFileName(QWidget* parent, const QString& title,

@@ -13,6 +13,7 @@ TolvexSession::TolvexSession(const QString& folderTemplate)
     : dir(folderTemplate.isEmpty() ? QDir::tempPath() + QStringLiteral("/tolvex-XXXXXX") : folderTemplate)
 {
     qputenv("XDG_CONFIG_HOME", configFolder().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", stateFolder().toLocal8Bit());
     InstallPlatform(&platform);
     windows = CreateAppWindows();
 }

@@ -25,6 +25,8 @@ public:
     QString path(const QString& name) const { return dir.filePath(name); }
     // The folder that holds Tolvex.INI during the session.
     QString configFolder() const { return dir.filePath(QStringLiteral("config")); }
+    // The folder that holds the write histories during the session.
+    QString stateFolder() const { return dir.filePath(QStringLiteral("state")); }
 
     // Opens through File > Open with the file dialog answering `filePath`.
     void open(const QString& filePath);

@@ -278,7 +278,7 @@ bool EditDialog::patchItem(int index)
     ItemBytes item = item_;
     ItemState state = itemState();
     if (const auto refusal = type.write(type, valueEdit_->text(), item, state)) return refuse(*refusal);
-    file_.bytes().blockWrite(item.data(), type.size);
+    if (!file_.writeAt(itemAddress_, item.data(), type.size, QStringLiteral("Edit"))) return false;
     item_ = item;
     file_.advancePointer(type.size);
     onShow();
@@ -305,8 +305,7 @@ void EditDialog::undoClicked()
     // write it still stands after the item, so a second Undo aims at the
     // same item and never at the bytes before it.
     const std::int64_t address = file_.pointer() - size;
-    file_.bytes().seek(address);
-    file_.bytes().blockWrite(undoBytes_.data(), size);
+    if (!file_.writeAt(address, undoBytes_.data(), size, QStringLiteral("Edit-Undo"))) return;
     file_.movePointer(address);
     undoButton_->setEnabled(false);
     onShow();

@@ -233,8 +233,10 @@ void PatchStringsDialog::patchClicked()
     // Nothing changes before the write has succeeded: after a failed one,
     // the next Patch compares with the same bytes, and Undo still finds the
     // window from the pointer.
-    file_.bytes().seek(windowAddress_);
-    file_.bytes().blockWrite(bytes.data(), windowLength_);
+    if (!file_.writeAt(windowAddress_, bytes.data(), windowLength_, QStringLiteral("Patch-strings"))) {
+        patchRefused_ = true;
+        return;
+    }
     windowBytes_ = bytes;
     file_.setPointer(windowAddress_ + windowLength_);
     // The next Patch compares with what this one wrote, so that a character
@@ -254,8 +256,7 @@ void PatchStringsDialog::undoClicked()
     // The pointer moves back only once the window is written: an Undo that
     // fails can be repeated.
     const std::int64_t address = file_.pointer() - windowLength_;
-    file_.bytes().seek(address);
-    file_.bytes().blockWrite(undoBytes_.data(), windowLength_);
+    if (!file_.writeAt(address, undoBytes_.data(), windowLength_, QStringLiteral("Patch-strings-Undo"))) return;
     file_.setPointer(address);
     onShow();
 }

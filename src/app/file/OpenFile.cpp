@@ -1,5 +1,7 @@
 #include "app/file/OpenFile.h"
 
+#include "platform/Platform.h"
+#include "rtl/Errors.h"
 #include "rtl/TextConv.h"
 
 #include <algorithm>
@@ -23,11 +25,14 @@ void OpenFile::open(const QString& name, rtl::FileAccess access)
     }
     name_ = name; // whole: the first 255 characters of a longer name can name another file
     pointer_ = 0;
+    history_.emplace(name, file_.identity());
+    writeWithoutHistory_ = false;
 }
 
 void OpenFile::close()
 {
     name_.clear();
+    history_.reset();
     if (file_.isOpen()) file_.close();
 }
 
@@ -49,6 +54,36 @@ void OpenFile::restorePosition() noexcept
     } catch (...) {
         // The error already being reported is the one that matters.
     }
+}
+
+bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
+{
+    requireOpen();
+    // A write the file refuses (one past its end) needs no history: it fails as it is.
+    file_.requireWritable(); // what would refuse the write refuses it before the history
+    if (keepHistory_ && history_ && count > 0 && address >= 0 && address + count <= file_.size()) {
+        HistoryEntry entry;
+        entry.time = QDateTime::currentDateTimeUtc();
+        entry.address = address;
+        entry.before.resize(count);
+        file_.blockReadAt(address, entry.before.data(), count);
+        entry.after = QByteArray(static_cast<const char*>(bytes), count);
+        entry.command = command;
+        try {
+            history_->append(entry);
+        } catch (const rtl::EInOutError& error) {
+            if (!writeWithoutHistory_) {
+                const QString question =
+                    QStringLiteral("%1\nWrite to the file all the same, without keeping the bytes it replaces?")
+                        .arg(error.message());
+                if (!CurrentPlatform().question(question, Platform::DefaultAnswer::No)) return false;
+                writeWithoutHistory_ = true;
+            }
+        }
+    }
+    file_.seek(address);
+    file_.blockWrite(bytes, count);
+    return true;
 }
 
 QString OpenFile::addressText(std::int64_t address) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/WriteHistory.h"
 #include "rtl/UntypedFile.h"
 
 #include <QString>
@@ -55,6 +56,19 @@ public:
     // Seeks the file back to the pointer after a command failed midway.
     void restorePosition() noexcept;
 
+    // Writes `count` bytes at `address`, the one way the file is written:
+    // first the bytes they replace go to the file's history, synced, so that
+    // the write can be put back even after a crash. When the history cannot
+    // be written, asks (once per opened file) whether to write without it;
+    // false, and nothing written, when the answer is no. The file's position
+    // ends after the bytes, the pointer stays.
+    bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+    // Whether writes are recorded in a history (not with --no-history).
+    void setKeepHistory(bool keep) { keepHistory_ = keep; }
+    bool keepsHistory() const { return keepHistory_; }
+    // The open file's history; none when no file is open.
+    const WriteHistory* history() const { return history_ ? &*history_ : nullptr; }
+
     // The file of bytes, for reading and writing at its position.
     rtl::UntypedFile& bytes() { return file_; }
 
@@ -63,6 +77,9 @@ private:
     std::int64_t size_ = 0;
     std::int64_t pointer_ = 0;
     rtl::UntypedFile file_;
+    bool keepHistory_ = true;
+    std::optional<WriteHistory> history_;
+    bool writeWithoutHistory_ = false; // the user said so, for this opened file
 };
 
 // "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with

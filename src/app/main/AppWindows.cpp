@@ -18,8 +18,9 @@ std::unique_ptr<AppWindows> CreateAppWindows()
     windows->editDialog = std::make_unique<EditDialog>(file);
     windows->patchStringsDialog = std::make_unique<PatchStringsDialog>(file);
     windows->findDialog = std::make_unique<FindDialog>();
+    windows->historyDialog = std::make_unique<HistoryDialog>(file, *windows->mainWindow);
     windows->mainWindow->setDialogs({windows->aboutDialog.get(), windows->printRangeDialog.get(),
                                      windows->editDialog.get(), windows->patchStringsDialog.get(),
-                                     windows->findDialog.get()});
+                                     windows->findDialog.get(), windows->historyDialog.get()});
     return windows;
 }

@@ -131,9 +131,15 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     const QCommandLineOption readOnly({QStringLiteral("r"), QStringLiteral("read-only")},
                                       QStringLiteral("Opens every file of this run for reading only: nothing can be\n"
                                                      "written, and a mounted disk can be looked at."));
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     QStringLiteral("Prints the history of FILE's writes, oldest first, and exits."));
+    const QCommandLineOption noHistory(QStringLiteral("no-history"),
+                                       QStringLiteral("Keeps no history of this run's writes."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(readOnly);
+    parser.addOption(history);
+    parser.addOption(noHistory);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
@@ -153,6 +159,7 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         return result;
     }
     result.readOnly = parser.isSet(readOnly);
+    result.noHistory = parser.isSet(noHistory);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
@@ -171,6 +178,10 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
                                                  "cannot be opened; give its absolute name.")
                                       .arg(files[0]));
         result.file = AbsoluteFileName(files[0], currentFolder);
+    }
+    if (parser.isSet(history)) {
+        if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--history needs the FILE whose history it prints."));
+        result.action = CommandLine::Action::ShowHistory;
     }
     return result;
 }

@@ -12,6 +12,7 @@ struct CommandLine {
         Run,         // start the window, and open `file` once it shows when one is named
         ShowHelp,    // print `standardOutput`, end with `exitCode` 0
         ShowVersion, // print `standardOutput`, end with `exitCode` 0
+        ShowHistory, // print the history of `file`, without a window
         Refuse,      // print `standardError` (one line, then the usage), end with `exitCode` 2
     };
 
@@ -20,6 +21,8 @@ struct CommandLine {
     QString file;
     // --read-only: every file of the run opens for reading only.
     bool readOnly = false;
+    // --no-history: no write of the run is kept in a history.
+    bool noHistory = false;
     QString standardOutput;
     QString standardError;
     int exitCode = 0;

@@ -4,6 +4,7 @@
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/find/FindCommand.h"
+#include "app/history/HistoryDialog.h"
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
@@ -156,6 +157,7 @@ void MainWindow::createMenus()
                              &MainWindow::find, DuringWork::Refused);
     findNextAction_ = addCommand(dumpMenu_, QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3),
                                  &MainWindow::findNext, DuringWork::Refused);
+    historyAction_ = addCommand(dumpMenu_, QStringLiteral("&History..."), {}, &MainWindow::history, DuringWork::Refused);
 
     optionsMenu_ = menuBar()->addMenu(QStringLiteral("&Options"));
     for (const DumpFormatInfo& info : DumpFormats) {
@@ -302,6 +304,12 @@ void MainWindow::find()
 void MainWindow::findNext()
 {
     FindNext(file_, *work_, *this, *dialogs_.find);
+}
+
+void MainWindow::history()
+{
+    file_.requireOpen(); // refused as the other file commands are
+    dialogs_.history->showModal();
 }
 
 void MainWindow::print()

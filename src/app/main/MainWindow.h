@@ -16,6 +16,7 @@
 class AboutDialog;
 class EditDialog;
 class FindDialog;
+class HistoryDialog;
 class PatchStringsDialog;
 class PrintRangeDialog;
 class QAction;
@@ -42,6 +43,7 @@ public:
         EditDialog* edit = nullptr;
         PatchStringsDialog* patchStrings = nullptr;
         FindDialog* find = nullptr;
+        HistoryDialog* history = nullptr;
     };
     void setDialogs(const Dialogs& dialogs);
 
@@ -69,6 +71,8 @@ public:
     // caption and the status bar say so.
     void setReadOnlyRun();
     bool readOnlyRun() const { return readOnlyRun_; }
+    // No write of this run is kept in a history (--no-history); the caption says so.
+    void setNoHistoryRun();
 
     // The menu commands; the menu items trigger them through one guard.
     void open();
@@ -82,6 +86,7 @@ public:
     void goTo();
     void find();
     void findNext();
+    void history();
     void clearScreen();
     void about();
     // Esc in the log: stops the running dump or search.
@@ -107,6 +112,7 @@ public:
     QAction* goToAction() const { return goToAction_; }
     QAction* findAction() const { return findAction_; }
     QAction* findNextAction() const { return findNextAction_; }
+    QAction* historyAction() const { return historyAction_; }
     QAction* format8BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits8)]; }
     QAction* format16BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits16)]; }
     QAction* clearScreenAction() const { return clearScreenAction_; }
@@ -163,6 +169,7 @@ private:
 
     OpenFile file_;
     bool readOnlyRun_ = false;
+    bool noHistoryRun_ = false;
     DumpFormat format_ = DumpFormat::Bits8;
     ScreenLog log_;
     bool logDirty_ = false;
@@ -190,6 +197,7 @@ private:
     QAction* goToAction_ = nullptr;
     QAction* findAction_ = nullptr;
     QAction* findNextAction_ = nullptr;
+    QAction* historyAction_ = nullptr;
     QAction* clearScreenAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     std::vector<QAction*> formatActions_; // in the order of DumpFormats

@@ -67,9 +67,19 @@ void MainWindow::setReadOnlyRun()
     if (!file_.isOpen()) showCaption(VersionText);
 }
 
+void MainWindow::setNoHistoryRun()
+{
+    noHistoryRun_ = true;
+    file_.setKeepHistory(false);
+    if (!file_.isOpen()) showCaption(VersionText);
+}
+
 void MainWindow::showCaption(const QString& text)
 {
-    setWindowTitle(readOnlyRun_ ? text + QStringLiteral(" (read-only)") : text);
+    QString caption = text;
+    if (readOnlyRun_) caption += QStringLiteral(" (read-only)");
+    if (noHistoryRun_) caption += QStringLiteral(" (no history)");
+    setWindowTitle(caption);
 }
 
 void MainWindow::openFileLater(const QString& name)

@@ -1,4 +1,5 @@
 #include "app/main/AppWindows.h"
+#include "app/history/HistoryText.h"
 #include "app/main/CommandLine.h"
 #include "platform/QtPlatform.h"
 #include "platform/QuitOnSignal.h"
@@ -30,6 +31,12 @@ int main(int argc, char* argv[])
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
     const CommandLine command = ParseNativeCommandLine(arguments, currentFolder());
+    if (command.action == CommandLine::Action::ShowHistory) {
+        const HistoryReport report = HistoryOf(command.file);
+        std::fputs(report.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(report.standardError.toLocal8Bit().constData(), stderr);
+        return report.exitCode;
+    }
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
@@ -52,6 +59,7 @@ int main(int argc, char* argv[])
 
     auto windows = CreateAppWindows();
     if (command.readOnly) windows->mainWindow->setReadOnlyRun();
+    if (command.noHistory) windows->mainWindow->setNoHistoryRun();
     windows->mainWindow->show();
     if (!command.file.isEmpty()) windows->mainWindow->openFileLater(command.file);
     CloseOnTerminationSignals(windows->mainWindow.get());

@@ -1,0 +1,109 @@
+#include "app/history/HistoryDialog.h"
+
+#include "app/file/OpenFile.h"
+#include "app/history/PutBack.h"
+#include "app/ui/Alert.h"
+#include "app/ui/FormLook.h"
+#include "app/ui/Texts.h"
+#include "app/work/LogAndStatus.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace {
+
+// The first 16 bytes, in hexadecimal pairs; "..." when there are more.
+QString shownBytes(const QByteArray& bytes)
+{
+    QString text = QString::fromLatin1(bytes.left(16).toHex(' ').toUpper());
+    if (bytes.size() > 16) text += QStringLiteral(" ...");
+    return text;
+}
+
+QString stateText(WriteState state)
+{
+    switch (state) {
+    case WriteState::Written: return QStringLiteral("written");
+    case WriteState::NotWritten: return QStringLiteral("not written");
+    case WriteState::ChangedSince: return QStringLiteral("changed since");
+    }
+    return {};
+}
+
+} // namespace
+
+HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* parent)
+    : ModalDialog(parent), file_(file), screen_(screen)
+{
+    setWindowTitle(QStringLiteral("History"));
+    resize(720, 360);
+    SetFormFont(this);
+
+    list_ = new QTreeWidget(this);
+    list_->setGeometry(8, 8, 704, 306);
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Address"), QStringLiteral("Before"),
+                            QStringLiteral("After"), QStringLiteral("Command"), QStringLiteral("State")});
+    NameControl(list_, QStringLiteral("The writes to the open file, newest first"));
+
+    putBackButton_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Put back"), this);
+    putBackButton_->setGeometry(544, 324, 81, 25);
+    putBackButton_->setToolTip(QStringLiteral("Put back the selected write and every newer one"));
+    connectClick(putBackButton_, [this] { putBackClicked(); });
+    closeButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
+    closeButton_->setGeometry(632, 324, 81, 25);
+    connectModalButton(closeButton_, mrCancel);
+
+    CentreOnScreen(this);
+}
+
+void HistoryDialog::onShow()
+{
+    load();
+}
+
+void HistoryDialog::load()
+{
+    list_->clear();
+    entries_ = file_.history() ? file_.history()->entries() : std::vector<HistoryEntry>{};
+    const std::vector<WriteState> states = WriteStates(file_, entries_);
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+        const HistoryEntry& entry = entries_[i];
+        auto* row = new QTreeWidgetItem(list_);
+        row->setText(TimeColumn, entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        row->setText(AddressColumn, file_.addressText(entry.address));
+        row->setText(BeforeColumn, shownBytes(entry.before));
+        row->setText(AfterColumn, shownBytes(entry.after));
+        row->setText(CommandColumn, entry.command);
+        row->setText(StateColumn, stateText(states[i]));
+        row->setData(TimeColumn, Qt::UserRole, qulonglong(i));
+    }
+    for (int c = 0; c < ColumnCount; ++c) list_->resizeColumnToContents(c);
+    if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
+    putBackButton_->setEnabled(list_->topLevelItemCount() > 0);
+}
+
+void HistoryDialog::putBackClicked()
+{
+    const QTreeWidgetItem* selected = list_->currentItem();
+    if (!selected) return;
+    if (file_.isReadOnly()) {
+        Alert(ReadOnlyText, AlertKind::Warning);
+        return;
+    }
+    const auto from = std::size_t(selected->data(TimeColumn, Qt::UserRole).toULongLong());
+    PutBackResult result;
+    try {
+        result = PutBack(file_, entries_, from);
+    } catch (...) {
+        load();
+        throw;
+    }
+    screen_.addLine(QStringLiteral("** Put back %1 writes").arg(result.putBack));
+    screen_.addLine(QString());
+    if (result.stop) Alert(*result.stop, AlertKind::Warning);
+    load();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/history/WriteHistory.h"
+#include "platform/ModalDialog.h"
+
+#include <vector>
+
+class LogAndStatus;
+class OpenFile;
+class QPushButton;
+class QTreeWidget;
+
+// The "History" dialog: the open file's writes, newest first, with what
+// became of each, and Put back for the selected write and every newer one.
+class HistoryDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* parent = nullptr);
+
+    // The columns of the list.
+    enum Column { TimeColumn, AddressColumn, BeforeColumn, AfterColumn, CommandColumn, StateColumn, ColumnCount };
+
+    void putBackClicked();
+
+    QTreeWidget* list() const { return list_; }
+    QPushButton* putBackButton() const { return putBackButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+
+protected:
+    void onShow() override;
+
+private:
+    void load();
+
+    OpenFile& file_;
+    LogAndStatus& screen_;
+    std::vector<HistoryEntry> entries_; // oldest first; the list shows them newest first
+    QTreeWidget* list_ = nullptr;
+    QPushButton* putBackButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "app/history/HistoryText.h"
+
+#include "app/file/OpenFile.h"
+#include "app/history/WriteHistory.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+HistoryReport HistoryOf(const QString& fileName)
+{
+    HistoryReport report;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) {
+        report.exitCode = 1;
+        report.standardError = QStringLiteral("tolvex: \"%1\" cannot be found, so it has no history.\n").arg(fileName);
+        return report;
+    }
+    const rtl::FileIdentity identity = S_ISBLK(st.st_mode) ? rtl::FileIdentity{std::uint64_t(st.st_rdev), 0}
+                                                           : rtl::FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    const std::vector<HistoryEntry> entries = WriteHistory(fileName, identity).entries();
+    if (entries.empty()) {
+        report.exitCode = 1;
+        report.standardError = QStringLiteral("tolvex: \"%1\" has no history.\n").arg(fileName);
+        return report;
+    }
+    // Addresses at the width the file's dialogs show them.
+    const int digits = AddressDigits(S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0);
+    for (const HistoryEntry& entry : entries) {
+        report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5\n")
+                                     .arg(entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                          QStringLiteral("%1").arg(entry.address, digits, 16, QLatin1Char('0')).toUpper(),
+                                          QString::fromLatin1(entry.before.toHex(' ').toUpper()),
+                                          QString::fromLatin1(entry.after.toHex(' ').toUpper()), entry.command);
+    }
+    return report;
+}

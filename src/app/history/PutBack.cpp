@@ -1,0 +1,70 @@
+#include "app/history/PutBack.h"
+
+#include "app/file/OpenFile.h"
+
+#include <map>
+
+namespace {
+
+// The bytes at `address`, or none when the file does not hold them all.
+std::optional<QByteArray> bytesAt(OpenFile& file, std::int64_t address, qsizetype count)
+{
+    if (address < 0 || address + count > file.size()) return std::nullopt;
+    QByteArray bytes(count, '\0');
+    file.bytes().blockReadAt(address, bytes.data(), std::int32_t(count));
+    return bytes;
+}
+
+} // namespace
+
+std::vector<WriteState> WriteStates(OpenFile& file, const std::vector<HistoryEntry>& entries)
+{
+    // The file as it would be with the newer writes taken back: its bytes
+    // with these in place of some.
+    std::map<std::int64_t, char> takenBack;
+    std::vector<WriteState> states(entries.size(), WriteState::ChangedSince);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const HistoryEntry& entry = entries[i];
+        auto now = bytesAt(file, entry.address, entry.after.size());
+        if (!now) continue;
+        for (qsizetype k = 0; k < now->size(); ++k)
+            if (auto it = takenBack.find(entry.address + k); it != takenBack.end()) (*now)[k] = it->second;
+        if (*now == entry.after) {
+            states[i] = WriteState::Written;
+            for (qsizetype k = 0; k < entry.before.size(); ++k) takenBack[entry.address + k] = entry.before[k];
+        } else if (*now == entry.before) {
+            states[i] = WriteState::NotWritten;
+        }
+    }
+    return states;
+}
+
+QString EntryName(const HistoryEntry& entry, const OpenFile& file)
+{
+    return QStringLiteral("%1 at %2").arg(entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                          file.addressText(entry.address));
+}
+
+PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, std::size_t from)
+{
+    PutBackResult result;
+    for (std::size_t i = entries.size(); i-- > from;) {
+        const HistoryEntry& entry = entries[i];
+        const auto now = bytesAt(file, entry.address, entry.after.size());
+        if (now && *now == entry.before && entry.before != entry.after) continue; // never written
+        if (!now || *now != entry.after) {
+            result.stop = QStringLiteral("The write of %1 was not put back: the file no longer holds the bytes it "
+                                         "wrote there, another program changed them. %2 newer writes were put back.")
+                              .arg(EntryName(entry, file))
+                              .arg(result.putBack);
+            break;
+        }
+        if (entry.before != entry.after
+            && !file.writeAt(entry.address, entry.before.constData(), std::int32_t(entry.before.size()),
+                             QStringLiteral("Put-back")))
+            break;
+        ++result.putBack;
+    }
+    file.restorePosition();
+    return result;
+}

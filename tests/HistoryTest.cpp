@@ -1,0 +1,854 @@
+// The write history: every write goes first to a history, synced, so that it
+// can be listed and put back after a restart or a crash.
+#include "DialogInput.h"
+#include "EditDialogTest.h"
+#include "app/history/HistoryDialog.h"
+#include "app/history/HistoryText.h"
+#include "app/history/PutBack.h"
+#include "app/history/WriteHistory.h"
+#include "app/ui/Texts.h"
+#include "support/FaultInjection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTreeWidget>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace {
+
+// A time zone far from UTC, in minutes, so that a time shown in UTC where
+// the local time is due cannot pass.
+constexpr int ZoneMinutes = 5 * 60 + 45;
+const char* const ZoneText = "XST-05:45";
+
+// Sets an environment variable for the scope, then puts back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name_, value);
+        if (std::strcmp(name, "TZ") == 0) ::tzset();
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+        if (std::strcmp(name_, "TZ") == 0) ::tzset();
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+rtl::FileIdentity identityOf(const QString& file)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+// The history of the file that the name leads to now.
+std::vector<HistoryEntry> historyOf(const QString& file)
+{
+    return WriteHistory(file, identityOf(file)).entries();
+}
+
+QString historyPath(const QString& file)
+{
+    return WriteHistory(file, identityOf(file)).path();
+}
+
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Writes `bytes` at `at` behind the program's back.
+void overwrite(const QString& file, qint64 at, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+HistoryEntry entry(std::int64_t address, const QByteArray& before, const QByteArray& after, const char* command,
+                   const QDateTime& time = {})
+{
+    return {time, address, before, after, QString::fromLatin1(command)};
+}
+
+std::string hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toUpper().toStdString();
+}
+
+// The entries without their times, which the tests cannot know beforehand.
+std::vector<HistoryEntry> untimed(std::vector<HistoryEntry> entries)
+{
+    for (auto& e : entries) e.time = {};
+    return entries;
+}
+
+// A time as the list and the command line show it, in ZoneText.
+QString zoneTime(const QDateTime& utc)
+{
+    return utc.toUTC().addSecs(ZoneMinutes * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+void PrintTo(const HistoryEntry& e, std::ostream* os)
+{
+    *os << FormatHistoryEntry(e).toStdString();
+}
+
+class HistoryTest : public EditDialogTest {
+protected:
+    QByteArray original_;
+
+    // A file of `bytes`, opened, the pointer at `pointer`.
+    QString openFile(const QString& name, const QByteArray& bytes, std::int64_t pointer = 0)
+    {
+        original_ = bytes;
+        const QString file = writeFile(name, bytes);
+        open(file);
+        if (pointer != 0) goTo(QString::number(pointer, 16));
+        platform.clearRecords();
+        return file;
+    }
+
+    // A write as a command makes it, leaving the file's position at the
+    // pointer as every command does.
+    bool write(std::int64_t address, const QByteArray& bytes, const char* command)
+    {
+        const bool written = mainWindow().file().writeAt(address, bytes.constData(), std::int32_t(bytes.size()),
+                                                         QString::fromLatin1(command));
+        mainWindow().file().restorePosition();
+        return written;
+    }
+
+    // Dump > History... with `script` acting inside the shown dialog.
+    void showHistory(const std::function<void(HistoryDialog&)>& script)
+    {
+        platform.modalScripts.push_back([script](ModalDialog& d) { script(static_cast<HistoryDialog&>(d)); });
+        mainWindow().historyAction()->trigger();
+    }
+
+    // The rows of the list, top first, each its columns' texts.
+    static std::vector<QStringList> rows(HistoryDialog& d)
+    {
+        std::vector<QStringList> all;
+        for (int r = 0; r < d.list()->topLevelItemCount(); ++r) {
+            QStringList columns;
+            for (int c = 0; c < HistoryDialog::ColumnCount; ++c) columns << d.list()->topLevelItem(r)->text(c);
+            all.push_back(columns);
+        }
+        return all;
+    }
+    static QStringList states(HistoryDialog& d)
+    {
+        QStringList all;
+        for (const QStringList& row : rows(d)) all << row[HistoryDialog::StateColumn];
+        return all;
+    }
+
+    // Selects the row and clicks Put back.
+    static void putBack(HistoryDialog& d, int row)
+    {
+        ASSERT_LT(row, d.list()->topLevelItemCount());
+        d.list()->setCurrentItem(d.list()->topLevelItem(row));
+        QTest::mouseClick(d.putBackButton(), Qt::LeftButton);
+    }
+
+    QStringList lastLogLines(int count) const
+    {
+        const QStringList all = log();
+        return all.mid(std::max<qsizetype>(0, all.size() - count));
+    }
+};
+
+// Run only as the child of ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten.
+class HistoryCrashChild : public HistoryTest {};
+
+// --- The history's text ----------------------------------------------------
+
+TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
+{
+    const QDateTime t = QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5, 123), Qt::UTC);
+    // The line as documented, spelled out, and read back to the same entry.
+    const HistoryEntry documented = entry(0x3F0, "AB", "XX", "Edit", t);
+    const QByteArray documentedLine = "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit";
+    EXPECT_EQ(FormatHistoryEntry(documented), documentedLine);
+
+    QByteArray forty, fortyAfter;
+    for (int i = 0; i < 40; ++i) {
+        forty += char(i * 7);
+        fortyAfter += char(255 - i);
+    }
+    const HistoryEntry atZero = entry(0, QByteArray(1, '\0'), QByteArray(1, char(0xFF)), "Edit", t);
+    const HistoryEntry above4GiB = entry(0x100000001LL, forty, fortyAfter, "Patch-strings-Undo", t.addMSecs(-123));
+    const HistoryEntry atMax = entry(INT64_MAX, "a", "b", "Put-back", t.addYears(-30));
+    const auto line = [](const HistoryEntry& e) { return FormatHistoryEntry(e) + '\n'; };
+    const QByteArray valid = line(atZero);
+    // A well-formed entry of 1 MiB: no write is that long.
+    const HistoryEntry huge = entry(4, QByteArray(1 << 19, 'x'), QByteArray(1 << 19, 'y'), "Edit", t);
+
+    struct Case {
+        const char* what;
+        QByteArray text;
+        std::vector<HistoryEntry> entries;
+        int skipped = 0;
+        bool cut = false;
+    };
+    const Case cases[] = {
+        {"the documented line", documentedLine + '\n', {documented}},
+        {"address 0, one byte", valid, {atZero}},
+        {"above 4 GiB, 40 bytes", line(above4GiB), {above4GiB}},
+        {"the largest address", line(atMax), {atMax}},
+        {"three in their order", line(atMax) + valid + line(above4GiB), {atMax, atZero, above4GiB}},
+        {"empty", "", {}},
+        {"the last line cut in its middle", valid + line(above4GiB).left(40), {atZero}, 0, true},
+        {"a whole last line without its line feed", valid + FormatHistoryEntry(atMax), {atZero}, 0, true},
+        {"comments and headers", "# Tolvex history\n# file /a%20b\n# identity 1 2\n" + valid, {atZero}},
+        {"garbage",
+         "garbage\n" + valid.toLower() + "2026-12-16T14:30:05.123Z 00000000000003F 4142 5858 Edit\n"
+             + "2026-12-16T14:30:05.123Z 8000000000000000 41 58 Edit\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0 41 5858 Edit\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0 414 585 Edit\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0 4G 58 Edit\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0  58 Edit\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0 41 58 Edit2\n"
+             + "2026-12-16T14:30:05.123Z 00000000000003F0 41 58 Edit more\n"
+             + "2026-12-16T14:30:05Z 00000000000003F0 41 58 Edit\n"
+             + "2026-12-16T14:30:05.123+01:00 00000000000003F0 41 58 Edit\n" + valid,
+         {atZero},
+         12},
+        {"a line of 1 MiB", line(huge) + QByteArray(1 << 20, 'z') + '\n' + valid, {atZero}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HistoryContents read = ReadHistoryText(c.text);
+        EXPECT_EQ(read.entries, c.entries);
+        EXPECT_EQ(read.skippedLines, c.skipped);
+        EXPECT_EQ(read.cutLastLine, c.cut);
+        for (const HistoryEntry& e : c.entries) {
+            EXPECT_EQ(ParseHistoryEntry(FormatHistoryEntry(e)), e);
+            EXPECT_TRUE(c.text.contains(FormatHistoryEntry(e) + '\n'));
+        }
+    }
+    const HistoryContents headers = ReadHistoryText("# file /a%20b\n# identity 12 34\n");
+    EXPECT_EQ(headers.fileName, QStringLiteral("/a b"));
+    EXPECT_EQ(headers.identity, (rtl::FileIdentity{12, 34}));
+    EXPECT_FALSE(ReadHistoryText("# identity 12 x\n").identity.has_value());
+}
+
+// A history that cannot be read (a folder where the file should be: root
+// cannot read that either) lists nothing, and a write asks before going on.
+TEST_F(HistoryTest, AHistoryThatCannotBeReadListsNothing)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(QDir().mkpath(historyPath(file)));
+    showHistory([&](HistoryDialog& d) {
+        EXPECT_TRUE(rows(d).empty());
+        EXPECT_FALSE(d.putBackButton()->isEnabled());
+    });
+    EXPECT_TRUE(platform.exceptions.empty());
+    const HistoryReport report = HistoryOf(file);
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_TRUE(report.standardOutput.isEmpty());
+
+    EXPECT_FALSE(write(4, "AB", "Edit")); // the question, answered No
+    EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(readFile(QStringLiteral("data.bin")), original_);
+}
+
+// A crash can leave the history's last line cut short: the next write leaves
+// the old lines as they were and puts its entry on a line of its own.
+TEST_F(HistoryTest, AWriteAfterACutLineKeepsTheOldLinesAndStartsItsOwn)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "A", "Edit"));
+    const QString history = historyPath(file);
+    const HistoryEntry lost = entry(9, "x", "y", "Edit", QDateTime::currentDateTimeUtc());
+    const QByteArray cut = readAll(history) + FormatHistoryEntry(lost).left(33);
+    writeAll(history, cut);
+
+    ASSERT_TRUE(write(5, "B", "Edit"));
+    const QByteArray text = readAll(history);
+    ASSERT_TRUE(text.startsWith(cut));
+    const std::vector<HistoryEntry> entries = historyOf(file);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(text.mid(cut.size()), '\n' + FormatHistoryEntry(entries[1]) + '\n');
+    EXPECT_EQ(untimed(entries), (std::vector{entry(4, "\x04", "A", "Edit"), entry(5, "\x05", "B", "Edit")}));
+    const HistoryContents contents = ReadHistoryText(text);
+    EXPECT_EQ(contents.skippedLines, 1);
+    EXPECT_FALSE(contents.cutLastLine);
+}
+
+// Past its bound the history keeps its newest entries, in their order, with
+// its header, and stays the user's alone.
+TEST_F(HistoryTest, AFullHistoryDropsItsOldestEntriesFirst)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(0, "A", "Edit"));
+    const QString history = historyPath(file);
+    QByteArray text = readAll(history);
+    const QDateTime start = historyOf(file).front().time;
+    for (int i = 1; i < WriteHistory::MaxEntries; ++i)
+        text += FormatHistoryEntry(entry(i % 64, "a", QByteArray(1, char(i)), "Edit", start.addMSecs(i))) + '\n';
+    writeAll(history, text);
+    const std::vector<HistoryEntry> full = historyOf(file);
+    ASSERT_EQ(full.size(), std::size_t(WriteHistory::MaxEntries));
+
+    ASSERT_TRUE(write(1, "B", "Edit"));
+    const std::vector<HistoryEntry> kept = historyOf(file);
+    ASSERT_GT(kept.size(), 1u);
+    EXPECT_LE(kept.size(), full.size());
+    std::vector<HistoryEntry> expected(full.end() - std::ptrdiff_t(kept.size() - 1), full.end());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), kept.begin())) << "not the newest, in their order";
+    EXPECT_EQ(untimed({kept.back()}), (std::vector{entry(1, "\x01", "B", "Edit")}));
+    const HistoryContents contents = ReadHistoryText(readAll(history));
+    EXPECT_EQ(contents.fileName, file);
+    EXPECT_EQ(contents.identity, identityOf(file));
+    EXPECT_EQ(modeOf(history), 0600);
+    EXPECT_EQ(QDir(QFileInfo(history).path()).entryList(QDir::Files), QStringList{QFileInfo(history).fileName()});
+    EXPECT_EQ(readFile(QStringLiteral("data.bin")).left(2), "AB");
+}
+
+// A first write cut short by a full disk leaves a history without its
+// header. A later write that goes through without a question must be listed:
+// a history that is written and never read keeps nothing.
+TEST_F(HistoryTest, AHistoryCutInItsHeaderStillListsTheLaterWrites)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    {
+        InjectedHistoryFaults faults;
+        faults.failWriteAfter(40, ENOSPC);
+        EXPECT_FALSE(write(4, "A", "Edit")); // the question, answered No
+        ASSERT_EQ(platform.questions.size(), 1u);
+    }
+    ASSERT_EQ(readAll(historyPath(file)).size(), 40);
+
+    const bool written = write(5, "B", "Edit"); // room again
+    const bool asked = platform.questions.size() > 1;
+    EXPECT_TRUE(asked || untimed(historyOf(file)) == std::vector{entry(5, "\x05", "B", "Edit")})
+        << "PROGRAM BUG (WriteHistory::append): written=" << written << " without a question, yet the history lists "
+        << historyOf(file).size() << " entries: append took the header-less history as this file's and wrote on "
+           "after the cut line, while entries() refuses a history with no identity line";
+}
+
+// --- Write-ahead -----------------------------------------------------------
+
+// Patch and Undo, in each dialog that writes: two entries, with what each
+// replaced, in a history readable by the user alone.
+TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
+{
+    QByteArray window = counting(100).mid(10, 40);
+    QByteArray patchedWindow = window;
+    patchedWindow[3] = 'Z';
+    QByteArray item = layout(32, ItemAt, item0to7());
+    struct Case {
+        const char* dialog;
+        QByteArray bytes;
+        std::int64_t pointer;
+        std::function<void()> patchAndUndo;
+        std::vector<HistoryEntry> expected;
+    };
+    const Case cases[] = {
+        {"Edit file", item, ItemAt,
+         [&] {
+             edit([&](EditDialog& d) {
+                 select(0);
+                 type(QStringLiteral("41 42"));
+                 click(d.patchButton());
+                 click(d.undoButton());
+             });
+         },
+         {entry(ItemAt, item0to7(), QByteArray::fromHex("4142020304050607"), "Edit"),
+          entry(ItemAt, QByteArray::fromHex("4142020304050607"), item0to7(), "Edit-Undo")}},
+        {"Patch strings", counting(100), 10,
+         [&] {
+             ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
+                 Overtype(d, 3, QStringLiteral("Z"));
+                 QTest::mouseClick(d.patchButton(), Qt::LeftButton);
+                 QTest::mouseClick(d.undoButton(), Qt::LeftButton);
+             });
+         },
+         {entry(10, window, patchedWindow, "Patch-strings"),
+          entry(10, patchedWindow, window, "Patch-strings-Undo")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const QString name = QString::fromLatin1(c.dialog).remove(u' ') + QStringLiteral(".bin");
+        const QString file = openFile(name, c.bytes, c.pointer);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        c.patchAndUndo();
+        const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(1);
+        EXPECT_TRUE(platform.exceptions.empty());
+        EXPECT_TRUE(platform.questions.empty());
+        EXPECT_EQ(hex(readAll(file)), hex(c.bytes));
+
+        const std::vector<HistoryEntry> entries = mainWindow().file().history()->entries();
+        EXPECT_EQ(untimed(entries), c.expected);
+        for (const HistoryEntry& e : entries) {
+            EXPECT_GE(e.time, start);
+            EXPECT_LE(e.time, end);
+        }
+        EXPECT_EQ(historyOf(file), entries); // from the disk, by the file's name and identity
+        const HistoryContents contents = ReadHistoryText(readAll(historyPath(file)));
+        EXPECT_EQ(contents.fileName, file);
+        EXPECT_EQ(contents.identity, identityOf(file));
+        EXPECT_EQ(contents.skippedLines, 0);
+        EXPECT_FALSE(contents.cutLastLine);
+
+        const QString history = historyPath(file);
+        EXPECT_TRUE(history.startsWith(stateFolder() + QStringLiteral("/tolvex/history/")));
+        EXPECT_EQ(modeOf(history), 0600);
+        EXPECT_EQ(modeOf(QFileInfo(history).path()), 0700);
+        EXPECT_EQ(modeOf(stateFolder() + QStringLiteral("/tolvex")), 0700);
+    }
+}
+
+// The entry goes to the history before the file is written: when the file's
+// write fails, the entry is there, the file as it was, and the list says so.
+TEST_F(HistoryTest, AFailedFileWriteLeavesItsEntryListedAsNotWritten)
+{
+    const QString file = openFile(QStringLiteral("item.bin"), layout(32, ItemAt, item0to7()), ItemAt);
+    InjectedHistoryFaults history; // counts only
+    {
+        InjectedFaults faults;
+        faults.failWriteAfter(0, EIO);
+        edit([&](EditDialog& d) {
+            select(2);
+            type(QStringLiteral("255"));
+            click(d.patchButton());
+            EXPECT_FALSE(d.undoButton()->isEnabled());
+        });
+        EXPECT_EQ(faults.writes, 1);
+    }
+    EXPECT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_EQ(history.syncs, 1);
+    EXPECT_EQ(readAll(file), original_);
+    EXPECT_EQ(untimed(historyOf(file)), (std::vector{entry(ItemAt, QByteArray(1, '\0'), "\xFF", "Edit")}));
+    showHistory([&](HistoryDialog& d) { EXPECT_EQ(states(d), QStringList{"not written"}); });
+}
+
+// --- No history can be written ---------------------------------------------
+
+// With no room for the history, or no folder for it, each write asks first,
+// No by default; No writes nothing, Yes writes and is not asked again for
+// the same opened file.
+TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
+{
+    writeFile(QStringLiteral("plain"), "not a folder");
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a full disk", true, QStringLiteral(" : disque plein.")},
+        {"a folder under a plain file", false,
+         QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(ENOTDIR)) + u'.'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<InjectedHistoryFaults> faults;
+        if (c.fullDisk) faults.emplace().failWrites(ENOSPC);
+        const QString states = c.fullDisk ? stateFolder() : path(QStringLiteral("plain")) + QStringLiteral("/state");
+        const ScopedEnv state("XDG_STATE_HOME", states.toLocal8Bit());
+        const QByteArray patched = layout(32, ItemAt, QByteArray::fromHex("4142020304050607"));
+        const QString file =
+            openFile(QStringLiteral("item-%1.bin").arg(int(c.fullDisk)), layout(32, ItemAt, item0to7()), ItemAt);
+        platform.questionAnswers = {false, true};
+        edit([&](EditDialog& d) {
+            select(0);
+            type(QStringLiteral("41 42"));
+            click(d.patchButton());
+            ASSERT_EQ(platform.questions.size(), 1u);
+            EXPECT_EQ(platform.questionDefaults, std::vector{Platform::DefaultAnswer::No});
+            EXPECT_TRUE(platform.questions[0].startsWith(QStringLiteral("L'historique « ")));
+            const QString asked = c.reason + QStringLiteral("\nWrite to the file all the same, without keeping the "
+                                                            "bytes it replaces?");
+            EXPECT_TRUE(platform.questions[0].contains(asked))
+                << platform.questions[0].toStdString();
+            EXPECT_EQ(readAll(file), original_);
+            EXPECT_FALSE(d.undoButton()->isEnabled());
+
+            click(d.patchButton()); // No held for that write only: asked again, and Yes
+            EXPECT_EQ(platform.questions.size(), 2u);
+            EXPECT_EQ(hex(readAll(file)), hex(patched));
+            EXPECT_TRUE(d.undoButton()->isEnabled());
+            click(d.undoButton()); // not asked again
+            EXPECT_EQ(hex(readAll(file)), hex(original_));
+        });
+        ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
+            Overtype(d, 0, QStringLiteral("Q"));
+            QTest::mouseClick(d.patchButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(readAll(file).at(ItemAt), 'Q');
+        EXPECT_EQ(platform.questions.size(), 2u);
+        EXPECT_TRUE(platform.exceptions.empty());
+        EXPECT_TRUE(historyOf(file).empty());
+
+        open(file); // opened anew: asked anew
+        EXPECT_FALSE(write(0, "R", "Edit"));
+        EXPECT_EQ(platform.questions.size(), 3u);
+        EXPECT_EQ(readAll(file).at(0), original_.at(0));
+        platform.clearRecords();
+    }
+}
+
+// --- Identity --------------------------------------------------------------
+
+// A file replaced by another under its name (saved by rename) does not get
+// the old file's history, and never has it written over.
+TEST_F(HistoryTest, AFileReplacedUnderItsNameIsNotOfferedTheOldHistory)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "AB", "Edit"));
+    const QString oldHistory = historyPath(file);
+    const QByteArray oldText = readAll(oldHistory);
+    ASSERT_EQ(historyOf(file).size(), 1u);
+
+    const QString replacement = writeFile(QStringLiteral("data.new"), counting(64));
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+    open(file);
+    platform.clearRecords();
+    showHistory([&](HistoryDialog& d) { EXPECT_TRUE(rows(d).empty()); });
+    const HistoryReport report = HistoryOf(file);
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_TRUE(report.standardOutput.isEmpty());
+
+    // Even a history found at the new file's place is not taken when it
+    // names another file: not listed, and not written over.
+    const QString newHistory = historyPath(file);
+    ASSERT_NE(newHistory, oldHistory);
+    ASSERT_TRUE(QFile::copy(oldHistory, newHistory));
+    showHistory([&](HistoryDialog& d) { EXPECT_TRUE(rows(d).empty()); });
+    EXPECT_TRUE(HistoryOf(file).standardOutput.isEmpty());
+    EXPECT_FALSE(write(8, "C", "Edit")); // the question, answered No
+    EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(readAll(newHistory), oldText);
+    EXPECT_EQ(readAll(oldHistory), oldText);
+    EXPECT_EQ(readAll(file), counting(64));
+}
+
+// --- Dump > History... -----------------------------------------------------
+
+TEST_F(HistoryTest, WithNoFileOpenHistoryIsRefusedWithTheFilesError)
+{
+    for (bool afterAFailedOpen : {false, true}) {
+        SCOPED_TRACE(afterAFailedOpen ? "after a failed open" : "never opened");
+        if (afterAFailedOpen) {
+            openFile(QStringLiteral("data.bin"), counting(16));
+            open(path(QStringLiteral("missing.bin")));
+        }
+        platform.clearRecords();
+        mainWindow().historyAction()->trigger();
+        EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
+        EXPECT_TRUE(platform.modalShown.empty());
+    }
+}
+
+TEST_F(HistoryTest, TheListShowsEachWriteNewestFirst)
+{
+    const ScopedEnv zone("TZ", ZoneText);
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
+    ASSERT_TRUE(write(4, "AAAA", "Edit"));
+    ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Patch-strings"));
+    ASSERT_TRUE(write(10, "BB", "Edit-Undo"));
+    const std::vector<HistoryEntry> entries = historyOf(file);
+    ASSERT_EQ(entries.size(), 3u);
+    showHistory([&](HistoryDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("History"));
+        const std::vector<QStringList> expected = {
+            {zoneTime(entries[2].time), "0000000A", "0A 0B", "42 42", "Edit-Undo", "written"},
+            {zoneTime(entries[1].time), "00000028", "28 29 2A 2B 2C 2D 2E 2F 30 31 32 33 34 35 36 37 ...",
+             "43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 ...", "Patch-strings", "written"},
+            {zoneTime(entries[0].time), "00000004", "04 05 06 07", "41 41 41 41", "Edit", "written"},
+        };
+        EXPECT_EQ(rows(d), expected);
+        EXPECT_EQ(d.list()->currentItem(), d.list()->topLevelItem(0));
+        EXPECT_TRUE(d.putBackButton()->isEnabled());
+    });
+    EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+
+    // Above 4 GiB the addresses have the file's own width.
+    {
+        QFile big(path(QStringLiteral("big.bin")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(0x100000010LL)); // sparse
+    }
+    open(path(QStringLiteral("big.bin")));
+    ASSERT_TRUE(write(0x100000004LL, "Z", "Edit"));
+    showHistory([&](HistoryDialog& d) {
+        ASSERT_EQ(rows(d).size(), 1u);
+        EXPECT_EQ(rows(d)[0][HistoryDialog::AddressColumn], QStringLiteral("100000004"));
+        EXPECT_EQ(rows(d)[0][HistoryDialog::BeforeColumn], QStringLiteral("00"));
+    });
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// Put back of the oldest of three writes: the file's first bytes again, the
+// pointer where it was, and three writes of its own, themselves put back in
+// turn.
+TEST_F(HistoryTest, PutBackOfTheOldestRestoresTheFileAndCanItselfBePutBack)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
+    ASSERT_TRUE(write(4, "AAAA", "Edit"));
+    ASSERT_TRUE(write(6, "BBBBBB", "Patch-strings")); // over part of the first
+    ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Edit"));
+    const QByteArray afterThree = readAll(file);
+    ASSERT_EQ(historyOf(file).size(), 3u);
+
+    showHistory([&](HistoryDialog& d) {
+        putBack(d, 2);
+        EXPECT_EQ(hex(readAll(file)), hex(original_));
+        EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
+        EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+        EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
+        EXPECT_EQ(states(d), QStringList(6, QStringLiteral("written")));
+        EXPECT_EQ(rows(d)[0][HistoryDialog::CommandColumn], QStringLiteral("Put-back"));
+
+        putBack(d, 2); // the first Put-back, and the two after it
+        EXPECT_EQ(hex(readAll(file)), hex(afterThree));
+        EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
+    });
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
+
+    const std::vector<HistoryEntry> all = untimed(historyOf(file));
+    ASSERT_EQ(all.size(), 9u);
+    const std::vector<HistoryEntry> putBacks(all.begin() + 3, all.begin() + 6);
+    EXPECT_EQ(putBacks, (std::vector{entry(40, QByteArray(20, 'C'), counting(64).mid(40, 20), "Put-back"),
+                                     entry(6, "BBBBBB", "AA" + counting(64).mid(8, 4), "Put-back"),
+                                     entry(4, "AAAA", counting(64).mid(4, 4), "Put-back")}));
+    // The put-backs taken back in turn, newest first.
+    for (std::size_t i = 6; i < 9; ++i)
+        EXPECT_EQ(all[i], entry(all[11 - i].address, all[11 - i].after, all[11 - i].before, "Put-back")) << i;
+}
+
+// Bytes another program wrote since stop the put-back at that write, with a
+// warning naming it; nothing is written for it or for the older ones.
+TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
+{
+    const ScopedEnv zone("TZ", ZoneText);
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
+    ASSERT_TRUE(write(4, "AAAA", "Edit"));
+    ASSERT_TRUE(write(6, "BBBBBB", "Patch-strings"));
+    ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Edit"));
+    overwrite(file, 10, "x");
+    const QByteArray changed = readAll(file);
+    const std::vector<HistoryEntry> three = historyOf(file);
+    ASSERT_EQ(three.size(), 3u);
+
+    showHistory([&](HistoryDialog& d) {
+        EXPECT_EQ(states(d), (QStringList{"written", "changed since", "changed since"}));
+        putBack(d, 2);
+    });
+    QByteArray expected = changed;
+    expected.replace(40, 20, counting(64).mid(40, 20));
+    EXPECT_EQ(hex(readAll(file)), hex(expected));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
+    EXPECT_EQ(platform.messages[0].text,
+              QStringLiteral("The write of %1 at 00000006 was not put back: the file no longer holds the bytes it "
+                             "wrote there, another program changed them. 1 newer writes were put back.")
+                  .arg(zoneTime(three[1].time)));
+    EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 1 writes", ""}));
+    const std::vector<HistoryEntry> all = untimed(historyOf(file));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3], entry(40, QByteArray(20, 'C'), counting(64).mid(40, 20), "Put-back"));
+    EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+}
+
+// In a read-only run the history of an earlier run shows, and Put back is
+// refused before anything is written.
+TEST_F(HistoryTest, InAReadOnlyRunTheListShowsAndPutBackIsRefused)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "AB", "Edit"));
+    const QByteArray written = readAll(file);
+    const QByteArray historyText = readAll(historyPath(file));
+
+    mainWindow().setReadOnlyRun();
+    open(file);
+    ASSERT_TRUE(mainWindow().file().isReadOnly());
+    platform.clearRecords();
+    showHistory([&](HistoryDialog& d) {
+        EXPECT_EQ(states(d), QStringList{"written"});
+        putBack(d, 0);
+        EXPECT_EQ(states(d), QStringList{"written"});
+    });
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, ReadOnlyText);
+    EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_EQ(readAll(file), written);
+    EXPECT_EQ(readAll(historyPath(file)), historyText);
+    EXPECT_FALSE(log().contains(QStringLiteral("** Put back 0 writes")));
+}
+
+// --- A crash between the history and the file ------------------------------
+
+namespace {
+const char* const CrashFileVariable = "TOLVEX_HISTORY_CRASH_FILE";
+const char* const CrashStateVariable = "TOLVEX_HISTORY_CRASH_STATE";
+} // namespace
+
+// The child: patches a byte and is killed as the file is about to be written.
+TEST_F(HistoryCrashChild, PatchesAByteAndIsKilledAsTheFileIsWritten)
+{
+    const QString file = qEnvironmentVariable(CrashFileVariable);
+    const QString state = qEnvironmentVariable(CrashStateVariable);
+    if (file.isEmpty() || state.isEmpty())
+        GTEST_SKIP() << "run by HistoryTest.ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten";
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    open(file);
+    goTo(QString::number(ItemAt, 16));
+    KillOnDataWrite kill;
+    edit([&](EditDialog& d) {
+        select(2);
+        type(QStringLiteral("255"));
+        click(d.patchButton());
+    });
+    ADD_FAILURE() << "still running after the file's write";
+}
+
+TEST_F(HistoryTest, ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten)
+{
+    const QString file = writeFile(QStringLiteral("item.bin"), layout(32, ItemAt, item0to7()));
+    const QByteArray before = readAll(file);
+    const QString state = path(QStringLiteral("crash-state"));
+    const QString childTemp = path(QStringLiteral("child-tmp")); // the child's own temporary folders, removed with ours
+    ASSERT_TRUE(QDir().mkpath(childTemp));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(CrashFileVariable), file);
+    env.insert(QString::fromLatin1(CrashStateVariable), state);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    env.insert(QStringLiteral("TMPDIR"), childTemp);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HistoryCrashChild.*")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitCode(), SIGKILL);
+    EXPECT_EQ(readAll(file), before);
+
+    // A new run over the same histories.
+    const ScopedEnv histories("XDG_STATE_HOME", state.toLocal8Bit());
+    EXPECT_EQ(untimed(historyOf(file)), (std::vector{entry(ItemAt, QByteArray(1, '\0'), "\xFF", "Edit")}));
+    open(file);
+    platform.clearRecords();
+    showHistory([&](HistoryDialog& d) {
+        ASSERT_EQ(states(d), QStringList{"not written"});
+        putBack(d, 0);
+    });
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(historyOf(file).size(), 1u);
+    EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 0 writes", ""}));
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// --- The command line ------------------------------------------------------
+
+// `tolvex --history FILE` prints the history a session wrote, oldest first,
+// at the local time; a file without one ends with 1 and one line.
+TEST_F(HistoryTest, TheProgramPrintsAFilesHistoryOldestFirst)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "AB", "Edit"));
+    ASSERT_TRUE(write(0x30, QByteArray(3, 'C'), "Patch-strings"));
+    const std::vector<HistoryEntry> entries = historyOf(file);
+    ASSERT_EQ(entries.size(), 2u);
+    writeFile(QStringLiteral("other.bin"), "no history");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+    env.insert(QStringLiteral("TZ"), QString::fromLatin1(ZoneText));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    const auto run = [&](const QString& name) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path()); // the name as typed there
+        program.start(QStringLiteral(TOLVEX_BINARY), {QStringLiteral("--history"), name});
+        EXPECT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        return std::tuple{program.exitCode(), QString::fromLocal8Bit(program.readAllStandardOutput()),
+                          QString::fromLocal8Bit(program.readAllStandardError())};
+    };
+
+    const auto [code, out, err] = run(QStringLiteral("data.bin"));
+    EXPECT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(out, zoneTime(entries[0].time) + QStringLiteral("  00000004  04 05  ->  41 42  Edit\n")
+                       + zoneTime(entries[1].time)
+                       + QStringLiteral("  00000030  30 31 32  ->  43 43 43  Patch-strings\n"));
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+
+    const auto [noCode, noOut, noErr] = run(QStringLiteral("other.bin"));
+    EXPECT_EQ(noCode, 1);
+    EXPECT_TRUE(noOut.isEmpty()) << noOut.toStdString();
+    EXPECT_EQ(noErr.count(u'\n'), 1) << noErr.toStdString();
+    EXPECT_TRUE(noErr.endsWith(u'\n'));
+    EXPECT_TRUE(noErr.contains(path(QStringLiteral("other.bin")))) << noErr.toStdString();
+}
+
+// --no-history: the writes go to the file alone, and the caption says so.
+TEST_F(HistoryTest, ANoHistoryRunKeepsNoHistoryAndSaysSo)
+{
+    mainWindow().setNoHistoryRun();
+    EXPECT_TRUE(mainWindow().windowTitle().endsWith(QStringLiteral(" (no history)")));
+    const QString file = openFile(QStringLiteral("item.bin"), layout(32, ItemAt, item0to7()), ItemAt);
+    EXPECT_EQ(mainWindow().windowTitle(), file.toUpper() + QStringLiteral(" (no history)"));
+    edit([&](EditDialog& d) {
+        select(2);
+        type(QStringLiteral("255"));
+        click(d.patchButton());
+    });
+    EXPECT_EQ(readAll(file).at(ItemAt), char(0xFF));
+    EXPECT_TRUE(platform.questions.empty());
+    EXPECT_TRUE(platform.exceptions.empty());
+    EXPECT_TRUE(historyOf(file).empty());
+    EXPECT_FALSE(QFileInfo::exists(HistoryFolder()));
+}
