@@ -6,6 +6,11 @@
 // only, as the dialog shows them. Find and Find next are predicted by
 // searching the model's own bytes, and must never write.
 //
+// Some sessions run on a sparse file of 4 GiB or more (now and then just
+// under): the model holds only its non-zero bytes, the check reads the file
+// only where it holds data, and the addresses visited are the ones where
+// 32 bits would break: near 2 GiB, across 4 GiB, at the end, by the writes.
+//
 // TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
 // suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
 // every step. A failure names the seed, the step and the last actions.
@@ -107,6 +112,8 @@ QString hex8(std::int32_t value)
 
 constexpr std::int64_t TwoGiB = std::int64_t(1) << 31;
 constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
+// The largest file of the large sessions: 64 GiB and a little, 10 digits.
+constexpr std::int64_t LargestFile = (FourGiB << 4) + 8192;
 
 // The digits of every address of a file of `size` bytes: 8 below 4 GiB, else
 // as many as the size itself takes.
@@ -1014,11 +1021,11 @@ void ModelTest::openLarge()
 {
     std::int64_t n = 0;
     switch (weighted({6, 3, 1, 1, 1})) {
-    case 0: n = FourGiB + uniform64(0, 8192); break;             // 9 digits, 4 GiB within reach of its end
+    case 0: n = FourGiB + uniform64(0, 8192); break;                  // 9 digits, 4 GiB near the end
     case 1: n = FourGiB + uniform64(FourGiB / 8, FourGiB / 2); break; // 9 digits, about 5 GiB
-    case 2: n = FourGiB; break;                                   // the least with 9 digits
-    case 3: n = FourGiB - uniform64(1, 4096); break;              // 8 digits, yet typed addresses of 64 bits
-    default: n = (FourGiB << 4) + uniform64(0, 8192); break;      // 10 digits
+    case 2: n = FourGiB; break;                                       // the least with 9 digits
+    case 3: n = FourGiB - uniform64(1, 4096); break;                  // 8 digits, yet 64-bit typed addresses
+    default: n = LargestFile - uniform64(0, 8192); break;             // 10 digits
     }
     const QString name = QStringLiteral("large.bin");
     begin("open a sparse file of " + std::to_string(n) + " bytes (" + ::addressText(n, addressDigits(n)).toStdString() + ")");
@@ -1056,7 +1063,7 @@ bool ModelTest::sparseFilesHold()
     bool sparse = false;
     {
         QFile f(probe);
-        if (f.open(QIODevice::WriteOnly) && f.resize(FourGiB + 1)) {
+        if (f.open(QIODevice::WriteOnly) && f.resize(LargestFile)) {
             struct stat st {};
             sparse = ::fstat(f.handle(), &st) == 0 && st.st_blocks < 2048 && ::lseek(f.handle(), 0, SEEK_DATA) < 0
                 && errno == ENXIO;

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rtl {
 
@@ -98,9 +99,7 @@ int FileSystemCalls::close(int fd)
 
 FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls)
 {
-    FileSystemCalls* previous = installedCalls;
-    installedCalls = calls ? calls : &systemCalls;
-    return previous;
+    return std::exchange(installedCalls, calls ? calls : &systemCalls);
 }
 
 FileSystemCalls& CurrentFileSystemCalls()
@@ -110,9 +109,7 @@ FileSystemCalls& CurrentFileSystemCalls()
 
 FileSystemCalls* InstallHistoryFileSystemCalls(FileSystemCalls* calls)
 {
-    FileSystemCalls* previous = installedHistoryCalls;
-    installedHistoryCalls = calls ? calls : &systemCalls;
-    return previous;
+    return std::exchange(installedHistoryCalls, calls ? calls : &systemCalls);
 }
 
 FileSystemCalls& CurrentHistoryFileSystemCalls()

@@ -8,10 +8,14 @@
 
 // The file layer's system calls, failing on request. Installed for its
 // lifetime; each fault is armed once and hits the next call of its kind.
+// They stand for the opened files' calls, or for the write histories' alone
+// (InstallHistoryFileSystemCalls), so that a history can fail while its file
+// is written, and the other way round.
 class InjectedFaults : public rtl::FileSystemCalls {
 public:
-    InjectedFaults() : previous_(rtl::InstallFileSystemCalls(this)) {}
-    ~InjectedFaults() override { rtl::InstallFileSystemCalls(previous_); }
+    enum class Seam { Files, Histories };
+    explicit InjectedFaults(Seam seam = Seam::Files) : seam_(seam), previous_(install(seam, this)) {}
+    ~InjectedFaults() override { install(seam_, previous_); }
     InjectedFaults(const InjectedFaults&) = delete;
     InjectedFaults& operator=(const InjectedFaults&) = delete;
 
@@ -21,6 +25,9 @@ public:
         writeBudget_ = bytes;
         writeError_ = error;
     }
+    // Every write fails with `error` until disarm(), as on a full disk that
+    // stays full.
+    void failWrites(int error = ENOSPC) { lastingWriteError_ = error; }
     // The next sync fails with `error`; what was written stays written.
     void failSync(int error = EIO) { syncError_ = error; }
     // The next read from the disk fails with `error`.
@@ -35,12 +42,16 @@ public:
     void disarm()
     {
         writeBudget_ = -1;
+        lastingWriteError_ = 0;
         syncError_ = 0;
         readError_ = 0;
         closeError_ = 0;
         readLimit_ = 0;
     }
-    bool armed() const { return writeBudget_ >= 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0; }
+    bool armed() const
+    {
+        return writeBudget_ >= 0 || lastingWriteError_ != 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0;
+    }
 
     // Calls seen, faulty or not.
     int reads = 0;
@@ -61,6 +72,10 @@ public:
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
     {
         ++writes;
+        if (lastingWriteError_ != 0) {
+            errno = lastingWriteError_;
+            return -1;
+        }
         if (writeBudget_ < 0) return FileSystemCalls::pwrite(fd, buffer, count, offset);
         if (writeBudget_ == 0) {
             writeBudget_ = -1;
@@ -95,83 +110,26 @@ public:
     }
 
 private:
+    static rtl::FileSystemCalls* install(Seam seam, rtl::FileSystemCalls* calls)
+    {
+        return seam == Seam::Files ? rtl::InstallFileSystemCalls(calls) : rtl::InstallHistoryFileSystemCalls(calls);
+    }
+
+    Seam seam_;
     rtl::FileSystemCalls* previous_;
     int writeBudget_ = -1;
     int writeError_ = EIO;
+    int lastingWriteError_ = 0;
     int syncError_ = 0;
     int readError_ = 0;
     int closeError_ = 0;
     std::size_t readLimit_ = 0;
 };
 
-// The same kind of faults for the write histories alone
-// (InstallHistoryFileSystemCalls), so that a history can fail while its
-// file is written, and the other way round. A history only writes and syncs.
-class InjectedHistoryFaults : public rtl::FileSystemCalls {
+// The faults of the write histories alone.
+class InjectedHistoryFaults : public InjectedFaults {
 public:
-    InjectedHistoryFaults() : previous_(rtl::InstallHistoryFileSystemCalls(this)) {}
-    ~InjectedHistoryFaults() override { rtl::InstallHistoryFileSystemCalls(previous_); }
-    InjectedHistoryFaults(const InjectedHistoryFaults&) = delete;
-    InjectedHistoryFaults& operator=(const InjectedHistoryFaults&) = delete;
-
-    // Every write fails with `error` until disarm(), as on a full disk that
-    // stays full.
-    void failWrites(int error = ENOSPC) { writeError_ = error; }
-    // Writing fails with `error`, once, after `bytes` more bytes have gone
-    // out: a line cut short.
-    void failWriteAfter(int bytes, int error = ENOSPC)
-    {
-        writeBudget_ = bytes;
-        budgetError_ = error;
-    }
-    // The next sync fails with `error`.
-    void failSync(int error = EIO) { syncError_ = error; }
-    void disarm()
-    {
-        writeError_ = 0;
-        writeBudget_ = -1;
-        syncError_ = 0;
-    }
-
-    // Calls seen, faulty or not.
-    int writes = 0;
-    int syncs = 0;
-
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
-    {
-        ++writes;
-        if (writeError_ != 0) {
-            errno = writeError_;
-            return -1;
-        }
-        if (writeBudget_ < 0) return FileSystemCalls::pwrite(fd, buffer, count, offset);
-        if (writeBudget_ == 0) {
-            writeBudget_ = -1;
-            errno = budgetError_;
-            return -1;
-        }
-        const std::size_t n = std::min(count, static_cast<std::size_t>(writeBudget_));
-        const ssize_t put = FileSystemCalls::pwrite(fd, buffer, n, offset);
-        if (put > 0) writeBudget_ -= static_cast<int>(put);
-        return put;
-    }
-
-    int fdatasync(int fd) override
-    {
-        ++syncs;
-        if (syncError_ != 0) {
-            errno = std::exchange(syncError_, 0);
-            return -1;
-        }
-        return FileSystemCalls::fdatasync(fd);
-    }
-
-private:
-    rtl::FileSystemCalls* previous_;
-    int writeError_ = 0;
-    int writeBudget_ = -1;
-    int budgetError_ = ENOSPC;
-    int syncError_ = 0;
+    InjectedHistoryFaults() : InjectedFaults(Seam::Histories) {}
 };
 
 // The data file's calls, with a write that kills the process before any
