@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -88,7 +89,13 @@ public:
     {
         if (device_.isEmpty()) return true;
         if (runTool(losetup_, {QStringLiteral("--detach"), device_}).succeeded()) device_.clear();
-        return device_.isEmpty() && runTool(losetup_, {QStringLiteral("--associated"), image_}).out.isEmpty();
+        if (!device_.isEmpty()) return false;
+        // The kernel lets go of a device still being closed a moment later.
+        for (int wait = 0; wait < 50; ++wait) {
+            if (runTool(losetup_, {QStringLiteral("--associated"), image_}).out.isEmpty()) return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     const QString& name() const { return device_; }

@@ -302,6 +302,7 @@ public:
     }
     void read(std::int64_t from, Byte* out, std::int64_t count) const
     {
+        if (count <= 0) return; // an empty file's bytes are no pointer to copy from
         if (!sparse_) {
             std::memcpy(out, dense_.data() + from, std::size_t(count));
             return;
@@ -312,6 +313,7 @@ public:
     }
     void write(std::int64_t to, const Byte* in, int count)
     {
+        if (count <= 0) return;
         if (!sparse_) {
             std::memcpy(dense_.data() + to, in, std::size_t(count));
             return;
