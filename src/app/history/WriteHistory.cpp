@@ -204,12 +204,44 @@ void WriteHistory::append(const HistoryEntry& entry)
 {
     makeFolder(HistoryFolder());
     const QByteArray native = QFile::encodeName(path_);
+    const QByteArray entryLine = FormatHistoryEntry(entry) + '\n';
+    const auto openToAppend = [&] {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) fail(path_, errno);
+        return fd;
+    };
+    // Writes and syncs the lines, then remembers where the history ends.
+    const auto put = [&](int fd, const QByteArray& lines, int entries) {
+        tail_.reset(); // a failed write may leave part of a line behind
+        struct stat st {};
+        try {
+            writeAndSync(fd, lines, path_);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::fstat(fd, &st) == 0) tail_ = Tail{std::uint64_t(st.st_ino), std::int64_t(st.st_size), entries};
+        ::close(fd);
+    };
+
+    // The history as the last append left it: only the entry to add.
+    if (tail_ && tail_->entries < MaxEntries) {
+        const int fd = openToAppend();
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && std::uint64_t(st.st_ino) == tail_->inode && std::int64_t(st.st_size) == tail_->size) {
+            put(fd, entryLine, tail_->entries + 1);
+            return;
+        }
+        ::close(fd);
+    }
+
+    // Otherwise, as another program may have left it: read it all.
     QByteArray text;
     {
         QFile existing(path_);
         if (existing.open(QIODevice::ReadOnly)) text = existing.readAll();
     }
-    const HistoryContents contents = ReadHistoryText(text);
+    HistoryContents contents = ReadHistoryText(text);
     if (!text.isEmpty() && contents.identity && *contents.identity != identity_)
         fail(path_, EEXIST); // not this file's: never written over
     if (int(contents.entries.size()) >= MaxEntries) {
@@ -217,24 +249,18 @@ void WriteHistory::append(const HistoryEntry& entry)
         text.clear();
         QFile again(path_);
         if (again.open(QIODevice::ReadOnly)) text = again.readAll();
+        contents.entries = ReadHistoryText(text).entries;
     }
 
     const bool created = text.isEmpty();
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) fail(path_, errno);
-    QByteArray line;
-    if (!created && !text.endsWith('\n')) line = "\n"; // a line cut by a crash stays alone on its line
+    const int fd = openToAppend();
+    QByteArray lines;
+    if (!created && !text.endsWith('\n')) lines = "\n"; // a line cut by a crash stays alone on its line
     // A header cut short (a full disk at the first write) is written again:
     // without its identity the entries would never be listed.
-    if (!contents.identity) line += header();
-    line += FormatHistoryEntry(entry) + '\n';
-    try {
-        writeAndSync(fd, line, path_);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    if (!contents.identity) lines += header();
+    lines += entryLine;
+    put(fd, lines, int(contents.entries.size()) + 1);
     if (created) syncFolder(HistoryFolder());
 }
 

@@ -70,4 +70,12 @@ private:
     QString fileName_;
     rtl::FileIdentity identity_;
     QString path_;
+    // What the last append left on the disk, so that the next one need not
+    // read the history again: read anew when the file is not as it was left.
+    struct Tail {
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        int entries = 0;
+    };
+    std::optional<Tail> tail_;
 };
