@@ -11,6 +11,14 @@
 // only where it holds data, and the addresses visited are the ones where
 // 32 bits would break: near 2 GiB, across 4 GiB, at the end, by the writes.
 //
+// Every write goes first into the file's history, which the model keeps too
+// and compares with the one on disk after every step. Now and then the
+// program is quit and started again on the same file, the history fails
+// (a full disk, a refused folder; the user answers the question either way),
+// and Dump > History... puts writes back: the model says which are put back,
+// where it must stop, and that putting back a whole history the model holds
+// every write of brings back the file's original bytes.
+//
 // TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
 // suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
 // every step. A failure names the seed, the step and the last actions.
@@ -21,6 +29,8 @@
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
+#include "app/history/HistoryDialog.h"
+#include "app/history/WriteHistory.h"
 #include "app/ui/Texts.h"
 
 #include <QApplication>
@@ -32,6 +42,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <array>
@@ -290,6 +301,7 @@ public:
         size_ = size;
     }
 
+    bool operator==(const ModelBytes&) const = default;
     std::int64_t size() const { return size_; }
     bool sparse() const { return sparse_; }
     const std::map<std::int64_t, Byte>& nonZero() const { return nonZero_; }
@@ -388,6 +400,10 @@ protected:
     long injected_ = 0;
     long matches_ = 0;
     long largeOpens_ = 0;
+    long putBacks_ = 0;
+    long restarts_ = 0;
+    long historyQuestions_ = 0;
+    long originalsBack_ = 0; // whole histories put back to the original bytes
 
 private:
     // --- randomness ---------------------------------------------------------
@@ -448,7 +464,36 @@ private:
 
     // Faults: armed for the next step, taken by the write it hits.
     void maybeArm();
-    bool write(std::int64_t address, const Byte* bytes, int count);
+    // A write of a command, its history entry first; false when it failed
+    // or, the history failing, the user said No (declined_).
+    bool write(std::int64_t address, const Byte* bytes, int count, const char* command);
+
+    // --- write histories ----------------------------------------------------
+    // The open file's history, as the model keeps it; a new one for a file
+    // that no other name and identity had.
+    struct ModelEntry {
+        std::int64_t address = 0;
+        std::vector<Byte> before, after;
+        QString command;
+        QDateTime time; // the program's own, once read back
+    };
+    struct ModelHistory {
+        std::vector<ModelEntry> entries; // oldest first
+        std::optional<ModelBytes> original; // the file before the first entry
+        bool tainted = false; // written without an entry, or rewritten by the test: no original
+    };
+    ModelHistory& openHistory() { return writeHistories_[historyKey_]; }
+    // After an open: the file's identity and its history's key.
+    // `rewritten`: the test has just written the file anew.
+    void opened(bool rewritten = false);
+    bool checkHistory();
+    // What each entry shows, newest first: address, before, after, command, state.
+    std::vector<QStringList> historyRows();
+    QString historyQuestion(int error) const;
+    void historySession();
+    // Predicts Put back from the entry `from` (oldest first) on.
+    void putBack(std::size_t from);
+    void restart();
 
     // --- main window --------------------------------------------------------
     void openNew();
@@ -510,9 +555,20 @@ private:
     std::vector<QString> questions_;
     std::optional<QStringList> logTail_;
 
+    std::map<QString, ModelHistory> writeHistories_; // by the file's name and identity
+    QString historyKey_;
+    rtl::FileIdentity identity_{};
+    bool withoutHistory_ = false; // the user said Yes for this opened file
+    bool declined_ = false;       // the last write was refused by No
+    InjectedFaults historyFaults_{InjectedFaults::Seam::Histories};
+    enum class HistoryFault { None, Writes, Sync };
+    HistoryFault historyArmed_ = HistoryFault::None;
+    int historyError_ = 0;
+
     // The file and the main window.
     QString file_;
     int fileCounter_ = 0;
+    QString lastLarge_;
     ModelBytes bytes_;
     bool largeFiles_ = true; // off where the folder cannot hold a sparse file
     std::int64_t pointer_ = 0;
@@ -806,6 +862,9 @@ void ModelTest::begin(const std::string& action)
     platform.clearRecords();
     faults_.disarm();
     armed_ = Fault::None;
+    historyFaults_.disarm();
+    historyArmed_ = HistoryFault::None;
+    platform.questionAnswers.clear();
 }
 
 void ModelTest::fail(const std::string& what)
@@ -885,7 +944,7 @@ bool ModelTest::checkCommon()
                 return false;
         }
     }
-    return true;
+    return checkHistory();
 }
 
 // The large file is read where it holds data (SEEK_DATA, SEEK_HOLE), which
@@ -958,6 +1017,15 @@ bool ModelTest::checkMain()
 
 void ModelTest::maybeArm()
 {
+    if (chance(0.04)) {
+        // Every history write of the step fails, or only the first one's
+        // sync, its line already written.
+        historyArmed_ = chance(0.6) ? HistoryFault::Writes : HistoryFault::Sync;
+        historyError_ = chance(0.5) ? ENOSPC : EACCES;
+        history_.back() += historyArmed_ == HistoryFault::Writes ? " (history full)" : " (history sync fails)";
+        if (historyArmed_ == HistoryFault::Writes) historyFaults_.failWrites(historyError_);
+        else historyFaults_.failSync(historyError_);
+    }
     if (!chance(0.04)) return;
     ++injected_;
     history_.back() += " (fault armed)";
@@ -971,20 +1039,52 @@ void ModelTest::maybeArm()
     }
 }
 
-bool ModelTest::write(std::int64_t address, const Byte* bytes, int count)
+bool ModelTest::write(std::int64_t address, const Byte* bytes, int count, const char* command)
 {
+    declined_ = false;
+    if (!historyKey_.isEmpty() && count > 0) {
+        ModelHistory& h = openHistory();
+        const HistoryFault fault = std::exchange(historyArmed_, historyArmed_ == HistoryFault::Sync ? HistoryFault::None
+                                                                                                    : historyArmed_);
+        // A failed sync leaves the line written: the entry is there all the same.
+        if (fault != HistoryFault::Writes) {
+            if (h.entries.empty() && !h.tainted) h.original = bytes_;
+            ModelEntry entry{address, std::vector<Byte>(std::size_t(count)), std::vector<Byte>(bytes, bytes + count),
+                             QString::fromLatin1(command), {}};
+            bytes_.read(address, entry.before.data(), count);
+            h.entries.push_back(std::move(entry));
+        }
+        if (fault != HistoryFault::None && !withoutHistory_) {
+            ++historyQuestions_;
+            questions_.push_back(historyQuestion(historyError_));
+            const bool yes = chance(0.5);
+            platform.questionAnswers.push_back(yes);
+            history_.back() += yes ? ", written without history" : ", not written";
+            if (!yes) {
+                declined_ = true;
+                return false;
+            }
+            withoutHistory_ = true;
+        }
+        if (fault == HistoryFault::Writes) h.tainted = true; // a write its history does not hold
+    }
+
     int landed = count;
     bool ok = true;
+    // The budget of a write fault runs over the step's writes.
     if (armed_ == Fault::Write && armedAfter_ < count) {
         landed = armedAfter_;
         ok = false;
         exception(landed == 0 ? QStringLiteral("Échec de l'écriture dans ") : QStringLiteral("Écriture interrompue dans "),
                   true);
+        armed_ = Fault::None;
+    } else if (armed_ == Fault::Write) {
+        armedAfter_ -= count;
     } else if (armed_ == Fault::Sync) {
         ok = false;
         exception(QStringLiteral("Écriture non confirmée dans "), true);
+        armed_ = Fault::None;
     }
-    armed_ = Fault::None;
     bytes_.write(address, bytes, landed);
     ++writes_;
     return ok;
@@ -1007,7 +1107,10 @@ void ModelTest::openNew()
         default: content[std::size_t(i)] = Byte(i); break;
         }
     }
-    const QString name = QStringLiteral("model%1.bin").arg(fileCounter_++ % 3);
+    // Mostly a file of its own, with a history of its own; now and then one
+    // of the last names written over, whose history goes on with other bytes.
+    const bool over = fileCounter_ > 0 && chance(0.2);
+    const QString name = QStringLiteral("model%1.bin").arg(over ? uniform(std::max(0, fileCounter_ - 3), fileCounter_ - 1) : fileCounter_++);
     begin("open a new file of " + std::to_string(n) + " bytes");
     writeFile(name, QByteArray(reinterpret_cast<const char*>(content.data()), n));
     file_ = path(name);
@@ -1016,6 +1119,7 @@ void ModelTest::openNew()
     expectLog({QStringLiteral("File size: %1 (%2)").arg(n).arg(hex8(n)), QString()});
     platform.fileAnswers.push_back(file_);
     mainWindow().openAction()->trigger();
+    opened(true);
     checkMain();
 }
 
@@ -1029,10 +1133,13 @@ void ModelTest::openLarge()
     case 3: n = FourGiB - uniform64(1, 4096); break;                  // 8 digits, yet 64-bit typed addresses
     default: n = LargestFile - uniform64(0, 8192); break;             // 10 digits
     }
-    const QString name = QStringLiteral("large.bin");
+    // Each one new, with a history of its own; the last one goes.
+    if (!lastLarge_.isEmpty() && lastLarge_ != file_) QFile::remove(lastLarge_);
+    const QString name = QStringLiteral("large%1.bin").arg(largeOpens_);
     begin("open a sparse file of " + std::to_string(n) + " bytes (" + ::addressText(n, addressDigits(n)).toStdString() + ")");
     ++largeOpens_;
     file_ = path(name);
+    lastLarge_ = file_;
     bytes_.assignZeros(n);
     pointer_ = 0;
     QFile f(file_);
@@ -1054,6 +1161,7 @@ void ModelTest::openLarge()
     expectLog({sizeLine(), QString()});
     platform.fileAnswers.push_back(file_);
     mainWindow().openAction()->trigger();
+    opened(true);
     checkMain();
 }
 
@@ -1082,6 +1190,7 @@ void ModelTest::reopen()
     expectLog({sizeLine(), QString()});
     platform.fileAnswers.push_back(file_);
     mainWindow().openAction()->trigger();
+    opened();
     checkMain();
 }
 
@@ -1382,6 +1491,184 @@ void ModelTest::clearScreen()
 }
 
 // ---------------------------------------------------------------------------
+// Write histories.
+
+void ModelTest::opened(bool rewritten)
+{
+    withoutHistory_ = false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file_).constData(), &st) != 0) {
+        historyKey_.clear();
+        return fail("the file cannot be looked at");
+    }
+    identity_ = rtl::FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    historyKey_ = QStringLiteral("%1 %2 %3").arg(file_).arg(identity_.device).arg(identity_.inode);
+    // The same file under the same name (the inode kept) with other bytes:
+    // its old entries no longer lead back to an original.
+    if (rewritten && !openHistory().entries.empty()) openHistory().tainted = true;
+}
+
+bool ModelTest::checkHistory()
+{
+    if (historyKey_.isEmpty()) return true;
+    const std::vector<HistoryEntry> disk = WriteHistory(file_, identity_).entries();
+    std::vector<ModelEntry>& model = openHistory().entries;
+    if (!expectEq(std::int64_t(disk.size()), std::int64_t(model.size()), "entries in the history")) return false;
+    const auto hex = [](const auto& bytes) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex().toStdString();
+    };
+    for (std::size_t i = 0; i < disk.size(); ++i) {
+        const HistoryEntry& d = disk[i];
+        ModelEntry& m = model[i];
+        const std::vector<Byte> before(d.before.begin(), d.before.end()), after(d.after.begin(), d.after.end());
+        if (d.address != m.address || before != m.before || after != m.after || d.command != m.command) {
+            fail("history entry " + std::to_string(i) + " is " + addressText(d.address).toStdString() + " " + hex(before)
+                 + " " + hex(after) + " " + d.command.toStdString() + ", the model says " + addressText(m.address).toStdString()
+                 + " " + hex(m.before) + " " + hex(m.after) + " " + m.command.toStdString());
+            return false;
+        }
+        if (!m.time.isValid()) m.time = d.time;
+    }
+    return true;
+}
+
+std::vector<QStringList> ModelTest::historyRows()
+{
+    const auto shown = [](const std::vector<Byte>& bytes) {
+        QStringList pairs;
+        for (std::size_t k = 0; k < bytes.size() && k < 16; ++k) pairs << QString::asprintf("%02X", bytes[k]);
+        return pairs.join(u' ') + (bytes.size() > 16 ? QStringLiteral(" ...") : QString());
+    };
+    // Each write is taken back in turn from the newest, over the model's
+    // bytes as they would then be.
+    std::map<std::int64_t, Byte> takenBack;
+    std::vector<QStringList> rows;
+    const std::vector<ModelEntry>& entries = openHistory().entries;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        QString state = QStringLiteral("changed since");
+        const auto n = std::int64_t(e->after.size());
+        if (e->address + n <= size()) {
+            std::vector<Byte> now(e->after.size());
+            bytes_.read(e->address, now.data(), n);
+            for (std::int64_t k = 0; k < n; ++k)
+                if (const auto it = takenBack.find(e->address + k); it != takenBack.end()) now[std::size_t(k)] = it->second;
+            if (now == e->after) {
+                state = QStringLiteral("written");
+                for (std::int64_t k = 0; k < n; ++k) takenBack[e->address + k] = e->before[std::size_t(k)];
+            } else if (now == e->before) {
+                state = QStringLiteral("not written");
+            }
+        }
+        rows.push_back({addressText(e->address), shown(e->before), shown(e->after), e->command, state});
+    }
+    return rows;
+}
+
+QString ModelTest::historyQuestion(int error) const
+{
+    const QString why = error == ENOSPC ? QStringLiteral("disque plein") : QStringLiteral("accès refusé");
+    return QStringLiteral("L'historique « %1 » ne peut pas être écrit : %2.\n"
+                          "Write to the file all the same, without keeping the bytes it replaces?")
+        .arg(WriteHistory(file_, identity_).path(), why);
+}
+
+void ModelTest::putBack(std::size_t from)
+{
+    declined_ = false;
+    ModelHistory& h = openHistory();
+    const std::vector<ModelEntry> entries = h.entries; // as the dialog listed them
+    int count = 0;
+    std::optional<QString> stop;
+    for (std::size_t i = entries.size(); i-- > from;) {
+        const ModelEntry& e = entries[i];
+        const auto n = int(e.after.size());
+        std::vector<Byte> now(e.after.size());
+        const bool inside = e.address + n <= size();
+        if (inside) bytes_.read(e.address, now.data(), n);
+        if (inside && now == e.before && e.before != e.after) continue; // never written
+        if (!inside || now != e.after) {
+            stop = QStringLiteral("The write of %1 at %2 was not put back: the file no longer holds the bytes it wrote "
+                                  "there, another program changed them. %3 newer writes were put back.")
+                       .arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address))
+                       .arg(count);
+            break;
+        }
+        if (e.before != e.after && !write(e.address, e.before.data(), n, "Put-back")) {
+            if (!declined_) return; // the exception alone
+            break;
+        }
+        ++count;
+    }
+    putBacks_ += count;
+    expectLog({QStringLiteral("** Put back %1 writes").arg(count), QString()});
+    if (stop) alert(*stop, AlertKind::Warning);
+    // Every write of a history that holds them all, put back: the original bytes.
+    if (from == 0 && !stop && !declined_ && !h.tainted && h.original) {
+        ++originalsBack_;
+        if (!(bytes_ == *h.original)) fail("putting back the whole history did not bring back the file's original bytes");
+    }
+}
+
+void ModelTest::historySession()
+{
+    const std::size_t n = openHistory().entries.size();
+    // The row chosen: often the oldest, so that all of it is put back.
+    const int row = n == 0 || chance(0.2) ? -1 : chance(0.4) ? int(n) - 1 : uniform(0, int(n) - 1);
+    begin(row < 0 ? std::string("History..., Close") : "History..., Put back from row " + std::to_string(row) + " of " + std::to_string(n));
+    const std::vector<QStringList> listed = historyRows();
+    if (row >= 0) {
+        maybeArm();
+        putBack(n - 1 - std::size_t(row));
+    }
+    const std::vector<QStringList> after = historyRows();
+    bool shown = false;
+    platform.modalScripts.push_back([&, row](ModalDialog& dialog) {
+        shown = true;
+        auto& d = static_cast<HistoryDialog&>(dialog);
+        const auto expectRows = [&](const std::vector<QStringList>& rows, const char* when) {
+            if (!expectEq(d.list()->topLevelItemCount(), std::int64_t(rows.size()), when)) return false;
+            for (int r = 0; r < int(rows.size()); ++r) {
+                const QTreeWidgetItem* item = d.list()->topLevelItem(r);
+                const QStringList columns = {item->text(HistoryDialog::AddressColumn), item->text(HistoryDialog::BeforeColumn),
+                                             item->text(HistoryDialog::AfterColumn), item->text(HistoryDialog::CommandColumn),
+                                             item->text(HistoryDialog::StateColumn)};
+                if (!expectEq(columns.join(u'|'), rows[std::size_t(r)].join(u'|'), when)) return false;
+            }
+            return true;
+        };
+        if (!expectRows(listed, "the history listed")) return;
+        if (row >= 0) {
+            d.list()->setCurrentItem(d.list()->topLevelItem(row));
+            QTest::mouseClick(d.putBackButton(), Qt::LeftButton);
+            if (!expectRows(after, "the history after Put back")) return;
+        }
+        QTest::mouseClick(d.closeButton(), Qt::LeftButton);
+    });
+    mainWindow().historyAction()->trigger();
+    if (!shown) return fail("History... showed no dialog");
+    checkMain();
+}
+
+void ModelTest::restart()
+{
+    begin("quit, start the program again, open the file");
+    ++restarts_;
+    windows.reset();
+    windows = CreateAppWindows();
+    // A new run knows nothing of the last one but its files.
+    pointer_ = 0;
+    words_ = false;
+    lastSearch_.reset();
+    edit_ = Edit{};
+    strings_ = Strings{};
+    expectLog({sizeLine(), QString()});
+    platform.fileAnswers.push_back(file_);
+    mainWindow().openAction()->trigger();
+    opened();
+    checkMain();
+}
+
+// ---------------------------------------------------------------------------
 // "Edit file".
 
 void ModelTest::editFormShow()
@@ -1519,7 +1806,7 @@ void ModelTest::editPatch()
             for (int i = 0; i < 8; ++i) out[std::size_t(i)] = Byte(bits >> (8 * i));
         }
     }
-    if (!write(edit_.itemAddress, out.data(), n)) return;
+    if (!write(edit_.itemAddress, out.data(), n, "Edit")) return;
     edit_.itemBuffer = out;
     pointer_ = edit_.itemAddress + n;
     editFormShow();
@@ -1609,7 +1896,7 @@ void ModelTest::editAction(EditDialog& d)
         if (edit_.undoOn) {
             const int n = TypeSizes[edit_.lastType];
             const std::int64_t address = pointer_ - n;
-            if (write(address, edit_.undoBytes.data(), n)) {
+            if (write(address, edit_.undoBytes.data(), n, "Edit-Undo")) {
                 pointer_ = address;
                 edit_.undoOn = false;
                 editFormShow();
@@ -1729,7 +2016,10 @@ bool ModelTest::stringsPatch()
         }
         out[std::size_t(i)] = *code;
     }
-    if (!write(s.address, out.data(), s.length)) return false;
+    if (!write(s.address, out.data(), s.length, "Patch-strings")) {
+        s.refused = declined_; // as a refused character: the move that asked does not happen
+        return declined_;
+    }
     s.windowBytes = out;
     pointer_ = s.address + s.length;
     s.shownText = s.text;
@@ -1863,7 +2153,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         maybeArm();
         if (stringsLeaveField(s.undoOn)) {
             const std::int64_t address = pointer_ - s.length;
-            if (write(address, s.undoBytes.data(), s.length)) {
+            if (write(address, s.undoBytes.data(), s.length, "Patch-strings-Undo")) {
                 pointer_ = address;
                 stringsFormShow();
             }
@@ -1916,7 +2206,7 @@ void ModelTest::run(std::uint64_t seed, long steps)
     if (!largeFiles_) std::printf("[ model    ] the test folder holds no sparse file: no sessions on large files\n");
     openNew();
     while (!done()) {
-        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3, largeFiles_ ? 1 : 0})) {
+        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3, 4, 1, largeFiles_ ? 1 : 0})) {
         case 0: openNew(); break;
         case 1: reopen(); break;
         case 2: goTo(); break;
@@ -1930,6 +2220,8 @@ void ModelTest::run(std::uint64_t seed, long steps)
         case 9: stringsSession(); break;
         case 10: find(false); break;
         case 11: find(true); break;
+        case 12: historySession(); break;
+        case 13: restart(); break;
         default: openLarge(); break;
         }
     }
@@ -1950,8 +2242,9 @@ TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
     run(seed, steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld large files, %ld writes, %ld refused texts, "
-                "%ld matches found, %ld faults injected%s\n",
+                "%ld matches found, %ld faults injected, %ld restarts, %ld writes put back (%ld whole histories), %ld history questions%s\n",
                 static_cast<unsigned long long>(seed), step_, seconds, largeOpens_, writes_, refusals_, matches_, injected_,
+                restarts_, putBacks_, originalsBack_, historyQuestions_,
                 HasFailure() ? ", FAILED" : ", all as the model says");
     std::fflush(stdout);
 }

@@ -89,8 +89,9 @@ bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t cou
 QString OpenFile::addressText(std::int64_t address) const
 {
     // Under 4 GiB exactly as ever: 32 bits, so the last byte of an empty file is FFFFFFFF.
-    if (addressDigits() == 8) return rtl::IntToHex8(std::int32_t(address));
-    return rtl::IntToHex(std::uint64_t(address), addressDigits());
+    if (addressDigits() == 8 && address < (std::int64_t(1) << 32)) return rtl::IntToHex8(std::int32_t(address));
+    // An address past the file (a history entry of the file it was once) keeps all its digits.
+    return rtl::IntToHex(std::uint64_t(address), std::max(addressDigits(), AddressDigits(address)));
 }
 
 int AddressDigits(std::int64_t size)

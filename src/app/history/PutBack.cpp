@@ -2,6 +2,8 @@
 
 #include "app/file/OpenFile.h"
 
+#include <QScopeGuard>
+
 #include <map>
 
 namespace {
@@ -48,6 +50,8 @@ QString EntryName(const HistoryEntry& entry, const OpenFile& file)
 PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, std::size_t from)
 {
     PutBackResult result;
+    // Also when a write fails: the next command reads on from the pointer.
+    const auto restore = qScopeGuard([&file] { file.restorePosition(); });
     for (std::size_t i = entries.size(); i-- > from;) {
         const HistoryEntry& entry = entries[i];
         const auto now = bytesAt(file, entry.address, entry.after.size());
@@ -65,6 +69,5 @@ PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, 
             break;
         ++result.putBack;
     }
-    file.restorePosition();
     return result;
 }
