@@ -699,6 +699,52 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
     EXPECT_EQ(mainWindow().file().pointer(), 0x10);
 }
 
+// A put-back whose write fails shows the error and leaves the file where
+// the pointer is, so that the next command reads from there.
+TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
+    ASSERT_TRUE(write(4, "AAAA", "Edit"));
+    ASSERT_TRUE(write(40, "CC", "Edit"));
+    const QByteArray written = readAll(file);
+    showHistory([&](HistoryDialog& d) {
+        InjectedFaults faults;
+        faults.failWriteAfter(0, EIO);
+        putBack(d, 1);
+    });
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_TRUE(platform.exceptions[0].startsWith(QStringLiteral("Échec de l'écriture dans "))) << platform.exceptions[0].toStdString();
+    EXPECT_EQ(hex(readAll(file)), hex(written));
+    EXPECT_EQ(mainWindow().file().pointer(), 0x10);
+    EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
+}
+
+// The history of a big file that was cut down (same file, same name) still
+// names its writes past the new end with all their digits.
+TEST_F(HistoryTest, AWritePastTheEndOfACutFileShowsItsWholeAddress)
+{
+    const QString file = path(QStringLiteral("cut.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((std::int64_t(1) << 32) + 64)); // sparse
+    }
+    open(file);
+    ASSERT_TRUE(write(0x100000010, "A", "Edit"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(64));
+    }
+    open(file);
+    platform.clearRecords();
+    showHistory([&](HistoryDialog& d) {
+        ASSERT_EQ(rows(d).size(), 1u);
+        EXPECT_EQ(rows(d)[0][HistoryDialog::AddressColumn], QStringLiteral("100000010"));
+        EXPECT_EQ(rows(d)[0][HistoryDialog::StateColumn], QStringLiteral("changed since"));
+    });
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
 // In a read-only run the history of an earlier run shows, and Put back is
 // refused before anything is written.
 TEST_F(HistoryTest, InAReadOnlyRunTheListShowsAndPutBackIsRefused)
