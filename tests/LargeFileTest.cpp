@@ -2,6 +2,7 @@
 // room: 2 GiB - 1 to 1 TiB, through the real main window and its dialogs.
 #include "DialogInput.h"
 #include "EditDialogTest.h"
+#include "PdfText.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -112,31 +113,6 @@ GoToResult expectedGoTo(const QString& typed, std::int64_t size)
     if (!wide && value >= 0x80000000u) return {-1, InvalidAddress};
     if (value > quint64(size)) return {-1, BeyondEof};
     return {std::int64_t(value), {}};
-}
-
-QString runTool(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A page of pdftotext's layout without its trailing empty lines and the left margin.
-QStringList pageLines(const QString& page)
-{
-    QStringList lines = page.split(u'\n');
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    qsizetype margin = -1;
-    for (const QString& line : lines) {
-        const qsizetype indent = line.indexOf(QRegularExpression(QStringLiteral("\\S")));
-        if (indent >= 0 && (margin < 0 || indent < margin)) margin = indent;
-    }
-    for (QString& line : lines) line = line.mid(margin);
-    return lines;
 }
 
 void press(QPushButton* button)
@@ -321,9 +297,9 @@ protected:
         EXPECT_EQ(mainWindow().statusText(), "  Printed to " + pdf);
         QStringList expected = {name, "", GetParam().sizeText, ""};
         for (std::int64_t at = from; at <= to; at += 16) expected << line(at, std::min<std::int64_t>(16, to + 1 - at));
-        const QStringList pages = runTool("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split(u'\f');
+        const QStringList pages = PdfPages(pdf);
         ASSERT_EQ(pages.size(), 2); // one page, ended by a form feed
-        EXPECT_EQ(pageLines(pages[0]).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(Undent(pages[0].split(u'\n')).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     }
 
     const QString pdf = path("listing.pdf");

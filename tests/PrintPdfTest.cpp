@@ -1,6 +1,7 @@
 #include "app/dump/DumpLine.h"
 #include "DialogInput.h"
 #include "Fixture.h"
+#include "PdfText.h"
 #include "platform/PagePrinterQt.h"
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
@@ -15,30 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The lines without their trailing empty lines and without the indentation they all share.
-QStringList undent(QStringList lines)
-{
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    qsizetype common = -1;
-    for (const QString& line : lines) {
-        const qsizetype indent = line.indexOf(QRegularExpression("\\S"));
-        if (indent >= 0 && (common < 0 || indent < common)) common = indent;
-    }
-    for (QString& line : lines) line = line.mid(common);
-    return lines;
-}
 
 std::string joined(const QStringList& lines)
 {
@@ -110,10 +87,10 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     }
     // pdftotext lays the text out on a grid of 6 points, the pitch of a
     // 10-point Courier; the left margin comes back as indentation.
-    const QStringList pages = run("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split(QLatin1Char('\f'));
+    const QStringList pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 4); // three pages, each ended by a form feed
     EXPECT_EQ(pages[3], QString());
-    const auto pageText = [&](int page) { return undent(pages[page].split(QLatin1Char('\n'))); };
+    const auto pageText = [&](int page) { return Undent(pages[page].split(QLatin1Char('\n'))); };
 
     const QStringList header = {file, "", "File size: " + QString::number(bytes.size()) + " (" + rtl::IntToHex8(bytes.size()) + ")", ""};
     EXPECT_EQ(joined(pageText(0)), joined(header + dump.mid(0, firstPageLines)));
@@ -122,7 +99,7 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
 
     // Each page's first line on the same line of the page; each full page's
     // last line lastLine - firstLine lines below it.
-    const auto rows = textRows(run("pdftotext", {"-bbox", pdf, "-"}));
+    const auto rows = textRows(RunTool("pdftotext", {"-bbox", pdf, "-"}));
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(int(rows[0].size()), 4 + firstPageLines - 2); // the two blank header lines hold no word
     ASSERT_EQ(int(rows[1].size()), pageLines);
@@ -136,8 +113,8 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
     EXPECT_NEAR(rows[1].back(), rows[1][0] + (pageLines - 1) * pitch, 0.05);
 
     // A Courier-compatible monospace font, and no other.
-    const QStringList fonts = run("pdffonts", {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
-    ASSERT_EQ(fonts.size(), 1) << run("pdffonts", {pdf}).toStdString();
+    const QStringList fonts = RunTool("pdffonts", {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(fonts.size(), 1) << RunTool("pdffonts", {pdf}).toStdString();
     EXPECT_TRUE(fonts[0].contains(QRegularExpression("^(\\w+\\+)?(CourierNew|Courier|LiberationMono|Cousine|NimbusMono)")))
         << fonts[0].toStdString();
 }
@@ -171,9 +148,9 @@ TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
     // A failed job is never reported as printed: the status keeps the dump's text.
     EXPECT_EQ(mainWindow().statusText(), "  Hit the 'Esc' key to stop dump.");
     // A complete PDF: the header and the two lines read before the failure.
-    const QStringList pages = run("pdftotext", {"-layout", "-fixed", "6", pdf, "-"}).split('\f');
+    const QStringList pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 2);
-    const QStringList text = undent(pages[0].split('\n'));
+    const QStringList text = Undent(pages[0].split('\n'));
     ASSERT_EQ(text.size(), 6) << joined(text);
     EXPECT_EQ(text[0], file);
     EXPECT_EQ(text[2], "File size: 1024 (00000400)");
@@ -192,7 +169,7 @@ TEST_F(PrintPdfTest, APrinterWhoseStartFailedStartsOnceThePathIsWritable)
     printer->setFontSize(10);
     printer->textOut(0, 0, "second try");
     printer->endDoc();
-    EXPECT_TRUE(run("pdftotext", {"-layout", later, "-"}).contains("second try"));
+    EXPECT_TRUE(RunTool("pdftotext", {"-layout", later, "-"}).contains("second try"));
 }
 
 TEST_F(PrintPdfTest, WithNoPrinterTheListingGoesToANewPdfInTheDocumentsFolder)
