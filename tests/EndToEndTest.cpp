@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <bit>
 #include <iostream>
+#include <vector>
 
 // The built program in a real X server of its own (Xvfb), driven by real key
 // and mouse events (xdotool) the way a person uses it: the file dialog, F12,
 // Go to, a byte written in the Edit dialog, the Patch strings dialog through
-// the menu, Quit. Screenshots of the real windows come from xwd.
+// the menu, Quit; a write put back from Dump > History... after a new start.
+// Screenshots of the real windows come from xwd.
 //
 // It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
 // one, say). Screenshots go to $TOLVEX_SCREENSHOT_DIR, else to the working
@@ -384,16 +386,46 @@ protected:
         ASSERT_FALSE(desk.visible(AlertWindow)) << "Go to " << address.toStdString() << " raised a message box";
     }
 
+    // Ctrl+E shows the "Edit file" dialog at the pointer. A click on "Byte
+    // (unsigned)" reads the byte there, the value typed over it goes into the
+    // file with "Patch file", and Esc closes the dialog. The dialog's controls
+    // stand where its fixed layout puts them. `shot` names a screenshot of the
+    // dialog with the byte read.
+    void writeByte(const QString& main, char value, const char* shot = nullptr)
+    {
+        Desktop& desk = *desktop_;
+        const QPoint byteItem(64, 153);    // "Byte (unsigned)", third item of "Data Type" (16, 88) at (8, 56)
+        const QPoint valueField(252, 131); // Edit1 (152, 120, 201, 23)
+        const QPoint patchButton(308, 228); // "Patch file" (264, 216, 89, 25)
+        const QString edit = desk.pressUntilWindow(main, {QStringLiteral("ctrl+e")}, EditWindow);
+        ASSERT_FALSE(edit.isEmpty()) << "Ctrl+E showed no \"Edit file\" dialog";
+        ASSERT_TRUE(desk.focus(edit));
+        const QImage unread = desk.capture(edit);
+        ASSERT_TRUE(desk.click(edit, byteItem.x(), byteItem.y()));
+        ASSERT_TRUE(desk.pointerAway());
+        if (shot) screenshot(edit, shot, unread);
+        else if (desk.canCapture()) desk.captureSettled(edit, unread); // the byte read, shown
+        ASSERT_TRUE(desk.click(edit, valueField.x(), valueField.y()));
+        ASSERT_TRUE(desk.keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(desk.type(QString::number(int(quint8(value)))));
+        ASSERT_TRUE(desk.click(edit, patchButton.x(), patchButton.y()));
+        ASSERT_TRUE(desk.pointerAway());
+        ASSERT_TRUE(desk.focus(edit));
+        ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
+        ASSERT_TRUE(desk.waitGone(EditWindow, 5000)) << "Esc did not close the \"Edit file\" dialog";
+        ASSERT_FALSE(desk.visible(AlertWindow)) << "the byte write raised a message box";
+    }
 
-    // The program's environment on our X server, with the config folder and
-    // the runtime folder given, and no desktop session: Qt's own file dialog,
-    // whatever desktop runs the tests.
-    QProcessEnvironment programEnvironment(const QString& config, const QString& runtime) const
+    // The program's environment on our X server, with the config folder, the
+    // state folder (the write histories) and the runtime folder given, and no
+    // desktop session: Qt's own file dialog, whatever desktop runs the tests.
+    QProcessEnvironment programEnvironment(const QString& config, const QString& state, const QString& runtime) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), screen_.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                                  "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY"})
@@ -402,21 +434,23 @@ protected:
     }
 
     // The run's own folders: files/ holding sample.bin (sampleBytes()), where
-    // the program starts, config/ and runtime/, which its environment names.
+    // the program starts, config/, state/ and runtime/, which its environment
+    // names.
     void prepareFolders()
     {
         ASSERT_TRUE(dir_.isValid());
         files_ = dir_.filePath(QStringLiteral("files"));
         config_ = dir_.filePath(QStringLiteral("config"));
+        state_ = dir_.filePath(QStringLiteral("state"));
         const QString runtime = dir_.filePath(QStringLiteral("runtime"));
-        for (const QString& folder : {files_, config_, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& folder : {files_, config_, state_, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         samplePath_ = QDir(files_).filePath(QStringLiteral("sample.bin"));
         QFile file(samplePath_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const QByteArray bytes = sampleBytes();
         ASSERT_EQ(file.write(bytes), bytes.size());
-        program_.setProcessEnvironment(programEnvironment(config_, runtime));
+        program_.setProcessEnvironment(programEnvironment(config_, state_, runtime));
         program_.setWorkingDirectory(files_);
     }
 
@@ -439,6 +473,7 @@ protected:
     QTemporaryDir dir_;
     QString files_;
     QString config_;
+    QString state_;
     QString samplePath_;
     QDeadlineTimer deadline_{TotalBudgetMs};
     QString xdotool_;
@@ -488,33 +523,12 @@ TEST_F(EndToEnd, OpenDumpEditPatchStringsAndQuitWithRealEventsInARealXServer)
     // one written in the Edit dialog.
     QByteArray expected = original;
 
-    // Ctrl+E shows the "Edit file" dialog at the pointer. A click on "Byte
-    // (unsigned)" reads the byte there (the "a" of "and"), the value typed
-    // over it goes into the file with "Patch file", and Esc closes the dialog.
-    // The dialog's controls stand where its fixed layout puts them.
-    const QPoint byteItem(64, 153);    // "Byte (unsigned)", third item of "Data Type" (16, 88) at (8, 56)
-    const QPoint valueField(252, 131); // Edit1 (152, 120, 201, 23)
-    const QPoint patchButton(308, 228); // "Patch file" (264, 216, 89, 25)
+    // The "a" of "and" at 3F0 becomes an "A" through the Edit dialog.
     const qsizetype edited = 0x3F0;
     const char written = 'A';
     ASSERT_NE(original[edited], written);
-    const QString edit = desk.pressUntilWindow(main, {QStringLiteral("ctrl+e")}, EditWindow);
-    ASSERT_FALSE(edit.isEmpty()) << "Ctrl+E showed no \"Edit file\" dialog";
-    ASSERT_TRUE(desk.focus(edit));
-    const QImage unread = desk.capture(edit);
-    ASSERT_TRUE(desk.click(edit, byteItem.x(), byteItem.y()));
-    ASSERT_TRUE(desk.pointerAway());
-    screenshot(edit, "tolvex-edit.png", unread);
-    ASSERT_TRUE(desk.click(edit, valueField.x(), valueField.y()));
-    ASSERT_TRUE(desk.keys({QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(desk.type(QString::number(int(written))));
-    ASSERT_TRUE(desk.click(edit, patchButton.x(), patchButton.y()));
-    ASSERT_TRUE(desk.pointerAway());
+    ASSERT_NO_FATAL_FAILURE(writeByte(main, written, "tolvex-edit.png"));
     expected[edited] = written;
-    ASSERT_TRUE(desk.focus(edit));
-    ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
-    ASSERT_TRUE(desk.waitGone(EditWindow, 5000)) << "Esc did not close the \"Edit file\" dialog";
-    ASSERT_FALSE(desk.visible(AlertWindow)) << "the byte write raised a message box";
 
     // The end of the file from 3C0, the written byte among it, and the
     // end-of-file mark.
@@ -597,6 +611,104 @@ TEST_F(EndToEnd, AFileNamedOnTheCommandLineOpensAndAMissingOneShowsTheError)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
+}
+
+// A byte written through the Edit dialog goes into the file's history (in
+// XDG_STATE_HOME) before the file. After a quit and a new start, Dump >
+// History... lists the write, and Put back gives the file its byte back.
+TEST_F(EndToEnd, AWriteIsPutBackFromTheHistoryAfterTheProgramStartsAgain)
+{
+    Desktop& desk = *desktop_;
+    const QString path = samplePath_;
+    const QByteArray original = sampleBytes();
+    const QString opened = exactName(path.toUpper());
+    const QString historyWindow = QStringLiteral("^History$");
+    const auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The lines of the one history in state/ that are entries, each as its
+    // fields: time, address, bytes before, bytes after, command.
+    const auto historyEntries = [this] {
+        const QDir folder(QDir(state_).filePath(QStringLiteral("tolvex/history")));
+        const QStringList names = folder.entryList({QStringLiteral("*.history")}, QDir::Files);
+        std::vector<QList<QByteArray>> entries;
+        if (names.size() != 1) {
+            ADD_FAILURE() << names.size() << " histories in " << folder.path().toStdString() << ", not one";
+            return entries;
+        }
+        QFile file(folder.filePath(names.first()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "the history " << file.fileName().toStdString() << " cannot be read";
+            return entries;
+        }
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#')) entries.push_back(line.split(' '));
+        return entries;
+    };
+
+    // The first run: the "a" of "and" at 3F0 becomes an "A", then Quit.
+    const qsizetype edited = 0x3F0;
+    const char written = 'A';
+    ASSERT_NE(original[edited], written);
+    const QByteArray address = QByteArray::number(edited, 16).toUpper().rightJustified(16, '0');
+    const QByteArray before = QByteArray(1, original[edited]).toHex().toUpper();
+    const QByteArray after = QByteArray(1, written).toHex().toUpper();
+
+    program_.start(binary(), {QStringLiteral("sample.bin")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary().toStdString() << ": " << program_.errorString().toStdString();
+    QString main = desk.waitWindow(opened, 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named after the file";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
+    ASSERT_NO_FATAL_FAILURE(goTo(main, QStringLiteral("3F0")));
+    ASSERT_NO_FATAL_FAILURE(writeByte(main, written));
+    ASSERT_NO_FATAL_FAILURE(quit(main));
+
+    QByteArray expected = original;
+    expected[edited] = written;
+    ASSERT_EQ(fileBytes(), expected) << "the first run did not write the byte";
+    {
+        const auto entries = historyEntries();
+        ASSERT_EQ(entries.size(), 1u) << "the history does not hold the one write";
+        EXPECT_EQ(entries[0], (QList<QByteArray>{entries[0].value(0), address, before, after, "Edit"}));
+    }
+
+    // The second run: Alt+D opens the Dump menu, and the mnemonic "h" of
+    // "History..." (which has no shortcut) picks it. The dialog lists the
+    // write, newest first, the first row current.
+    program_.start(binary(), {QStringLiteral("sample.bin")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << program_.errorString().toStdString();
+    main = desk.waitWindow(opened, 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named after the file on the second run";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the second open raised a message box";
+    const QString history = desk.pressUntilWindow(main, {QStringLiteral("alt+d"), QStringLiteral("h")}, historyWindow);
+    ASSERT_FALSE(history.isEmpty()) << "Alt+D, H showed no \"History\" dialog";
+    ASSERT_TRUE(desk.pointerAway());
+    screenshot(history, "tolvex-history.png");
+
+    // The list has the keyboard first: Home makes the newest write (the only
+    // one) current, Tab goes on to "Put back" (no mnemonic), and Space presses
+    // it. It asks nothing; the file gets its byte back at once.
+    ASSERT_TRUE(desk.focus(history));
+    ASSERT_TRUE(desk.keys({QStringLiteral("Home"), QStringLiteral("Tab"), QStringLiteral("space")}));
+    const QDeadlineTimer putBack(desk.budget(5000));
+    while (fileBytes() != original && !putBack.hasExpired()) QThread::msleep(100);
+    EXPECT_EQ(fileBytes().mid(edited, 1), original.mid(edited, 1)) << "Put back did not give the file its byte back";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "Put back raised a message box";
+
+    // Esc closes the dialog, Alt+F4 the program.
+    ASSERT_TRUE(desk.focus(history));
+    ASSERT_TRUE(desk.keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(desk.waitGone(historyWindow, 5000)) << "Esc did not close the \"History\" dialog";
+    ASSERT_NO_FATAL_FAILURE(quit(main));
+    ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
+
+    EXPECT_EQ(fileBytes(), original);
+    // The history keeps the put-back too, as a write of its own.
+    const auto entries = historyEntries();
+    ASSERT_EQ(entries.size(), 2u) << "the history does not hold the write and its put-back";
+    EXPECT_EQ(entries[0], (QList<QByteArray>{entries[0].value(0), address, before, after, "Edit"}));
+    EXPECT_EQ(entries[1], (QList<QByteArray>{entries[1].value(0), address, after, before, "Put-back"}));
 }
 
 } // namespace

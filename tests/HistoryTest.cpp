@@ -699,6 +699,25 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
     EXPECT_EQ(mainWindow().file().pointer(), 0x10);
 }
 
+// Enter in the list closes the dialog: a put-back is never made by a key
+// pressed to confirm something else.
+TEST_F(HistoryTest, EnterClosesTheListWithoutPuttingBack)
+{
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "A", "Edit"));
+    const QByteArray written = readAll(file);
+    bool open = true;
+    showHistory([&](HistoryDialog& d) {
+        d.list()->setFocus();
+        QTest::keyClick(d.list(), Qt::Key_Return);
+        open = d.isVisible();
+        if (open) QTest::mouseClick(d.closeButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(open);
+    EXPECT_EQ(hex(readAll(file)), hex(written));
+    EXPECT_EQ(historyOf(file).size(), 1u);
+}
+
 // A put-back whose write fails shows the error and leaves the file where
 // the pointer is, so that the next command reads from there.
 TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)

@@ -56,6 +56,9 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     closeButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
     closeButton_->setGeometry(632, 324, 81, 25);
     connectModalButton(closeButton_, mrCancel);
+    // Enter closes: a put-back is a write, made only by choosing it.
+    putBackButton_->setAutoDefault(false);
+    closeButton_->setDefault(true);
 
     CentreOnScreen(this);
 }
