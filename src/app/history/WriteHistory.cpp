@@ -200,9 +200,20 @@ std::vector<HistoryEntry> WriteHistory::entries() const
     return std::move(contents.entries);
 }
 
+WriteHistory::~WriteHistory()
+{
+    closeKept();
+}
+
+void WriteHistory::closeKept()
+{
+    if (keptFd_ >= 0) ::close(keptFd_);
+    keptFd_ = -1;
+    tail_.reset();
+}
+
 void WriteHistory::append(const HistoryEntry& entry)
 {
-    makeFolder(HistoryFolder());
     const QByteArray native = QFile::encodeName(path_);
     const QByteArray entryLine = FormatHistoryEntry(entry) + '\n';
     const auto openToAppend = [&] {
@@ -210,30 +221,37 @@ void WriteHistory::append(const HistoryEntry& entry)
         if (fd < 0) fail(path_, errno);
         return fd;
     };
-    // Writes and syncs the lines, then remembers where the history ends.
+    // Writes and syncs the lines, then keeps the history open and remembers
+    // where it ends, for the next append.
     const auto put = [&](int fd, const QByteArray& lines, int entries) {
         tail_.reset(); // a failed write may leave part of a line behind
-        struct stat st {};
         try {
             writeAndSync(fd, lines, path_);
         } catch (...) {
+            if (fd == keptFd_) keptFd_ = -1;
             ::close(fd);
             throw;
         }
+        struct stat st {};
+        if (fd != keptFd_) {
+            if (keptFd_ >= 0) ::close(keptFd_);
+            keptFd_ = fd;
+        }
         if (::fstat(fd, &st) == 0) tail_ = Tail{std::uint64_t(st.st_ino), std::int64_t(st.st_size), entries};
-        ::close(fd);
     };
 
-    // The history as the last append left it: only the entry to add.
-    if (tail_ && tail_->entries < MaxEntries) {
-        const int fd = openToAppend();
+    // The history as the last append left it, still under its name: only the
+    // entry to add, through the descriptor kept open.
+    if (tail_ && keptFd_ >= 0 && tail_->entries < MaxEntries) {
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && std::uint64_t(st.st_ino) == tail_->inode && std::int64_t(st.st_size) == tail_->size) {
-            put(fd, entryLine, tail_->entries + 1);
+        if (::stat(native.constData(), &st) == 0 && std::uint64_t(st.st_ino) == tail_->inode
+            && std::int64_t(st.st_size) == tail_->size) {
+            put(keptFd_, entryLine, tail_->entries + 1);
             return;
         }
-        ::close(fd);
     }
+    closeKept();
+    makeFolder(HistoryFolder());
 
     // Otherwise, as another program may have left it: read it all.
     QByteArray text;

@@ -50,6 +50,9 @@ public:
     static constexpr int MaxEntries = 10000;
 
     WriteHistory(QString fileName, rtl::FileIdentity identity);
+    ~WriteHistory();
+    WriteHistory(const WriteHistory&) = delete;
+    WriteHistory& operator=(const WriteHistory&) = delete;
 
     // Where the history is kept.
     const QString& path() const { return path_; }
@@ -66,12 +69,15 @@ private:
     // history anew and renaming it over the old one.
     void compact(const QByteArray& text, const HistoryContents& contents);
     QByteArray header() const;
+    void closeKept();
 
     QString fileName_;
     rtl::FileIdentity identity_;
     QString path_;
     // What the last append left on the disk, so that the next one need not
-    // read the history again: read anew when the file is not as it was left.
+    // open and read the history again: read anew when the file under the
+    // history's name is not as it was left.
+    int keptFd_ = -1;
     struct Tail {
         std::uint64_t inode = 0;
         std::int64_t size = 0;
