@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 MiB = 1024LL * 1024;
@@ -453,8 +455,19 @@ int main(int argc, char** argv)
     const QString editNone = dir.filePath(QStringLiteral("edit-none.bin"));
     writeRandomFile(editHistory, EditFileSize);
     writeRandomFile(editNone, EditFileSize);
-    const auto editWithHistory = runChild({QStringLiteral("edit-writes"), editHistory, QStringLiteral("history")});
-    const auto editWithout = runChild({QStringLiteral("edit-writes"), editNone, QStringLiteral("none")});
+    // Both cost mostly a sync each, which the disk's other work slows: after
+    // a sync of everything, three runs of each in turn, the one first, then
+    // the other, and the median of each.
+    ::sync();
+    std::vector<double> withHistoryRuns, withoutRuns;
+    for (int round = 0; round < 6; ++round) {
+        const bool history = round == 0 || round == 3 || round == 4; // H N N H H N
+        const auto r = runChild({QStringLiteral("edit-writes"), history ? editHistory : editNone,
+                                 history ? QStringLiteral("history") : QStringLiteral("none")});
+        (history ? withHistoryRuns : withoutRuns).push_back(r.value("edit_write_ms"));
+    }
+    const double editWithHistoryMs = median(withHistoryRuns);
+    const double editWithoutMs = median(withoutRuns);
 
     const QString big64 = dir.filePath(QStringLiteral("dump64.bin"));
     const QString sparse = dir.filePath(QStringLiteral("sparse.bin"));
@@ -535,7 +548,7 @@ int main(int argc, char** argv)
     std::printf("resident memory during sparse Find: idle %.1f MiB, peak %.1f MiB\n",
                 findSparse.value("find_rss_idle_kib") / 1024, findSparse.value("find_rss_peak_kib") / 1024);
     std::printf("Edit write through the dialog (median of %d): with history %.3f ms, without %.3f ms\n", EditWrites,
-                editWithHistory.value("edit_write_ms"), editWithout.value("edit_write_ms"));
+                editWithHistoryMs, editWithoutMs);
     std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
     std::printf("engine_wide_vs_xxd: %.2f\n", engineWideWorst > 0 ? xxd / engineWideWorst : 0.0);
     std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
@@ -554,9 +567,7 @@ int main(int argc, char** argv)
                 findDense.value("find_s") > 0 ? findSparse.value("find_s") / findDense.value("find_s") : 0.0);
     std::printf("find_sparse_rss_growth_mib: %.1f\n",
                 (findSparse.value("find_rss_peak_kib") - findSparse.value("find_rss_idle_kib")) / 1024);
-    std::printf("write_history_vs_none: %.2f\n", editWithout.value("edit_write_ms") > 0
-                                                      ? editWithHistory.value("edit_write_ms") / editWithout.value("edit_write_ms")
-                                                      : 0.0);
+    std::printf("write_history_vs_none: %.2f\n", editWithoutMs > 0 ? editWithHistoryMs / editWithoutMs : 0.0);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {
