@@ -76,7 +76,7 @@ void HistoryDialog::load()
     for (std::size_t i = entries_.size(); i-- > 0;) {
         const HistoryEntry& entry = entries_[i];
         auto* row = new QTreeWidgetItem(list_);
-        row->setText(TimeColumn, entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        row->setText(TimeColumn, EntryTimeText(entry));
         row->setText(AddressColumn, file_.addressText(entry.address));
         row->setText(BeforeColumn, shownBytes(entry.before));
         row->setText(AfterColumn, shownBytes(entry.after));

@@ -2,6 +2,7 @@
 
 #include "app/file/OpenFile.h"
 #include "app/history/WriteHistory.h"
+#include "rtl/TextConv.h"
 
 #include <QFile>
 
@@ -28,8 +29,7 @@ HistoryReport HistoryOf(const QString& fileName)
     const int digits = AddressDigits(S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0);
     for (const HistoryEntry& entry : entries) {
         report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5\n")
-                                     .arg(entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                          QStringLiteral("%1").arg(entry.address, digits, 16, QLatin1Char('0')).toUpper(),
+                                     .arg(EntryTimeText(entry), rtl::IntToHex(std::uint64_t(entry.address), digits),
                                           QString::fromLatin1(entry.before.toHex(' ').toUpper()),
                                           QString::fromLatin1(entry.after.toHex(' ').toUpper()), entry.command);
     }

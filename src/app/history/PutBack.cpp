@@ -43,8 +43,7 @@ std::vector<WriteState> WriteStates(OpenFile& file, const std::vector<HistoryEnt
 
 QString EntryName(const HistoryEntry& entry, const OpenFile& file)
 {
-    return QStringLiteral("%1 at %2").arg(entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                          file.addressText(entry.address));
+    return QStringLiteral("%1 at %2").arg(EntryTimeText(entry), file.addressText(entry.address));
 }
 
 PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, std::size_t from)

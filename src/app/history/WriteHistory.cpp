@@ -128,6 +128,11 @@ std::optional<HistoryEntry> ParseHistoryEntry(const QByteArray& line)
     return entry;
 }
 
+QString EntryTimeText(const HistoryEntry& entry)
+{
+    return entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 HistoryContents ReadHistoryText(const QByteArray& text)
 {
     HistoryContents contents;
@@ -216,11 +221,6 @@ void WriteHistory::append(const HistoryEntry& entry)
 {
     const QByteArray native = QFile::encodeName(path_);
     const QByteArray entryLine = FormatHistoryEntry(entry) + '\n';
-    const auto openToAppend = [&] {
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) fail(path_, errno);
-        return fd;
-    };
     // Writes and syncs the lines, then keeps the history open and remembers
     // where it ends, for the next append.
     const auto put = [&](int fd, const QByteArray& lines, int entries) {
@@ -271,7 +271,8 @@ void WriteHistory::append(const HistoryEntry& entry)
     }
 
     const bool created = text.isEmpty();
-    const int fd = openToAppend();
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) fail(path_, errno);
     QByteArray lines;
     if (!created && !text.endsWith('\n')) lines = "\n"; // a line cut by a crash stays alone on its line
     // A header cut short (a full disk at the first write) is written again:

@@ -24,6 +24,8 @@ struct HistoryEntry {
 QByteArray FormatHistoryEntry(const HistoryEntry& entry);
 // The entry a line holds, or nothing when it is not one.
 std::optional<HistoryEntry> ParseHistoryEntry(const QByteArray& line);
+// When the entry was written, as the user reads it: local time, to the second.
+QString EntryTimeText(const HistoryEntry& entry);
 
 // What a history file holds, as far as it can be read. Lines that are not
 // entries (a comment, garbage) are skipped; a last line with no line feed,
