@@ -113,4 +113,9 @@ HexPairsResult ParseHexPairs(const QString& text, int maxBytes, QByteArray& byte
     return HexPairsResult::Ok;
 }
 
+QString QuotedName(const QString& name)
+{
+    return QStringLiteral("« %1 »").arg(name);
+}
+
 } // namespace rtl

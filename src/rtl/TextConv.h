@@ -43,4 +43,7 @@ enum class HexPairsResult { Ok, OddLength, TooManyBytes, InvalidDigit };
 // not a digit. `bytes` is set only when the result is Ok.
 HexPairsResult ParseHexPairs(const QString& text, int maxBytes, QByteArray& bytes);
 
+// A file's name as the messages quote it: « name ».
+QString QuotedName(const QString& name);
+
 } // namespace rtl

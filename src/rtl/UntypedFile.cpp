@@ -1,6 +1,7 @@
 #include "rtl/UntypedFile.h"
 
 #include "rtl/Errors.h"
+#include "rtl/TextConv.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,36 +24,31 @@ constexpr std::size_t MaxReadAhead = 64 * 1024;
 // The way to look at a file that cannot be opened for writing.
 const QString ReadOnlyHint = QStringLiteral(" Pour le consulter sans le modifier : tolvex --read-only.");
 
-QString quoted(const QString& name)
-{
-    return QStringLiteral("« %1 »").arg(name);
-}
-
 QString errorText(int error, const QString& name)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("Fichier introuvable : %1.").arg(quoted(name));
+        return QStringLiteral("Fichier introuvable : %1.").arg(QuotedName(name));
     case EACCES:
     case EPERM:
     case EROFS:
-        return QStringLiteral("Accès refusé : %1.").arg(quoted(name));
+        return QStringLiteral("Accès refusé : %1.").arg(QuotedName(name));
     case ETXTBSY:
     case EBUSY:
-        return QStringLiteral("Fichier utilisé par un autre processus : %1.").arg(quoted(name));
+        return QStringLiteral("Fichier utilisé par un autre processus : %1.").arg(QuotedName(name));
     case ENAMETOOLONG:
-        return QStringLiteral("Nom de fichier trop long : %1.").arg(quoted(name));
+        return QStringLiteral("Nom de fichier trop long : %1.").arg(QuotedName(name));
     case EISDIR:
-        return QStringLiteral("%1 est un dossier, pas un fichier.").arg(quoted(name));
+        return QStringLiteral("%1 est un dossier, pas un fichier.").arg(QuotedName(name));
     case ENOSPC:
-        return QStringLiteral("Disque plein : %1.").arg(quoted(name));
+        return QStringLiteral("Disque plein : %1.").arg(QuotedName(name));
     case EIO:
-        return QStringLiteral("Erreur d'entrée/sortie sur %1.").arg(quoted(name));
+        return QStringLiteral("Erreur d'entrée/sortie sur %1.").arg(QuotedName(name));
     case EBADF:
         return QStringLiteral("Fichier non ouvert.");
     default:
-        return QStringLiteral("Erreur d'entrée/sortie %1 sur %2.").arg(error).arg(quoted(name));
+        return QStringLiteral("Erreur d'entrée/sortie %1 sur %2.").arg(error).arg(QuotedName(name));
     }
 }
 
@@ -117,10 +113,10 @@ FileSystemCalls& CurrentHistoryFileSystemCalls()
     return *installedHistoryCalls;
 }
 
-FileIdentity UntypedFile::identity() const
+FileIdentity FileIdentityOf(const struct stat& st)
 {
-    if (blockDevice_) return {std::uint64_t(deviceNumber_), 0};
-    return {std::uint64_t(device_), std::uint64_t(inode_)};
+    if (S_ISBLK(st.st_mode)) return {std::uint64_t(st.st_rdev), 0};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
 UntypedFile::~UntypedFile()
@@ -142,13 +138,11 @@ void UntypedFile::requireSameFile(const QString& refused) const
 {
     struct stat st {};
     if (::stat(nativeName_.constData(), &st) == 0) {
-        if (blockDevice_ ? S_ISBLK(st.st_mode) && st.st_rdev == deviceNumber_
-                         : st.st_dev == device_ && st.st_ino == inode_)
-            return;
+        if (S_ISBLK(st.st_mode) == blockDevice_ && FileIdentityOf(st) == identity_) return;
     }
     throw EInOutError(QStringLiteral("%1 : %2 a été supprimé, renommé ou remplacé par un autre programme "
                                      "depuis son ouverture. Ouvrez-le de nouveau.")
-                          .arg(refused, quoted(name_)));
+                          .arg(refused, QuotedName(name_)));
 }
 
 void UntypedFile::open(const QString& path, FileAccess access)
@@ -166,9 +160,9 @@ void UntypedFile::open(const QString& path, FileAccess access)
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
     const bool device = S_ISBLK(st.st_mode);
     if (!S_ISREG(st.st_mode) && !device)
-        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
+        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
     if (forWriting && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(quoted(path)) + ReadOnlyHint);
+        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(QuotedName(path)) + ReadOnlyHint);
 
     // O_NONBLOCK keeps a file swapped for a FIFO in the meantime from hanging
     // us. A device opened for writing is opened exclusively: the kernel then
@@ -180,7 +174,7 @@ void UntypedFile::open(const QString& path, FileAccess access)
         const int error = errno;
         if (device && error == EBUSY)
             throw EInOutError(QStringLiteral("Périphérique utilisé : %1 est monté ou ouvert par un autre programme.")
-                                  .arg(quoted(path)) + (forWriting ? ReadOnlyHint : QString()));
+                                  .arg(QuotedName(path)) + (forWriting ? ReadOnlyHint : QString()));
         if (forWriting && (error == EACCES || error == EPERM || error == EROFS) && ::access(native.constData(), R_OK) == 0)
             throw EInOutError(errorText(error, path) + ReadOnlyHint);
         fail(error);
@@ -189,13 +183,11 @@ void UntypedFile::open(const QString& path, FileAccess access)
     if (::fstat(fd, &opened) != 0 || (device ? !S_ISBLK(opened.st_mode) || opened.st_rdev != st.st_rdev
                                              : !S_ISREG(opened.st_mode))) {
         ::close(fd);
-        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(quoted(path)));
+        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
-    device_ = opened.st_dev;
-    inode_ = opened.st_ino;
-    deviceNumber_ = opened.st_rdev;
+    identity_ = FileIdentityOf(opened);
     blockDevice_ = device;
     readOnly_ = !forWriting;
     position_ = 0;
@@ -214,7 +206,7 @@ void UntypedFile::close()
 void UntypedFile::seek(std::int64_t position)
 {
     requireOpen();
-    if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(quoted(name_)));
+    if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(QuotedName(name_)));
     position_ = position;
     discardReadAhead();
 }
@@ -263,7 +255,7 @@ void UntypedFile::discardReadAhead()
 void UntypedFile::blockRead(void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t wanted = static_cast<std::size_t>(count);
     // A failed read leaves the position where it was: the dump labels its
@@ -299,7 +291,7 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
 void UntypedFile::blockReadAt(std::int64_t position, void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t wanted = static_cast<std::size_t>(count);
     std::int64_t at = position;
@@ -314,7 +306,7 @@ void UntypedFile::blockReadAt(std::int64_t position, void* buffer, std::int32_t 
 std::int32_t UntypedFile::readSome(void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(quoted(name_)));
+    if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     const bool inAhead = position_ >= aheadStart_ && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
     std::size_t got;
@@ -338,7 +330,7 @@ std::size_t UntypedFile::readFromDisk(unsigned char* buffer, std::size_t size, s
         got = installedCalls->pread(fd_, buffer, size, at);
     } while (got < 0 && errno == EINTR);
     if (got < 0) fail(errno);
-    if (got == 0) throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(quoted(name_)));
+    if (got == 0) throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(QuotedName(name_)));
     return static_cast<std::size_t>(got);
 }
 
@@ -346,7 +338,7 @@ void UntypedFile::requireWritable() const
 {
     requireOpen();
     if (readOnly_)
-        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(quoted(name_)));
+        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(QuotedName(name_)));
     requireSameFile(QStringLiteral("Écriture refusée"));
 }
 
@@ -354,10 +346,10 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
 {
     requireOpen();
     discardReadAhead();
-    if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(quoted(name_)));
+    if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(QuotedName(name_)));
     requireWritable();
     if (position_ + count > size())
-        throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(quoted(name_)));
+        throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(QuotedName(name_)));
 
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t left = static_cast<std::size_t>(count);
@@ -369,11 +361,11 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
             const std::size_t done = static_cast<std::size_t>(count) - left;
             if (done == 0)
                 throw EInOutError(QStringLiteral("Échec de l'écriture dans %1 : %2. Rien n'a été écrit.")
-                                      .arg(quoted(name_), writeReason(error)));
+                                      .arg(QuotedName(name_), writeReason(error)));
             const QString written = done == 1 ? QStringLiteral("Seul 1 octet sur %1 a été écrit.").arg(count)
                                               : QStringLiteral("Seuls %1 octets sur %2 ont été écrits.").arg(done).arg(count);
             throw EInOutError(QStringLiteral("Écriture interrompue dans %1 : %2. %3")
-                                  .arg(quoted(name_), writeReason(error), written));
+                                  .arg(QuotedName(name_), writeReason(error), written));
         }
         in += put;
         left -= static_cast<std::size_t>(put);
@@ -385,7 +377,7 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
         const int error = errno;
         throw EInOutError(QStringLiteral("Écriture non confirmée dans %1 : %2. "
                                          "Les octets écrits n'ont peut-être pas atteint le disque.")
-                              .arg(quoted(name_), writeReason(error)));
+                              .arg(QuotedName(name_), writeReason(error)));
     }
 }
 

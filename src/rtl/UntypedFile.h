@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 #include <sys/types.h>
+
+struct stat;
 #include <vector>
 
 namespace rtl {
@@ -38,6 +40,9 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+
+// The identity of the file that `st` describes.
+FileIdentity FileIdentityOf(const struct stat& st);
 
 // How a file is opened: for reading and writing, or for reading only, when
 // the kernel itself then refuses every write.
@@ -80,7 +85,7 @@ public:
     bool isReadOnly() const { return readOnly_; }
     bool isBlockDevice() const { return blockDevice_; }
     const QString& name() const { return name_; }
-    FileIdentity identity() const;
+    FileIdentity identity() const { return identity_; }
 
     void seek(std::int64_t position);
     std::int64_t position() const;
@@ -129,9 +134,7 @@ private:
     int fd_ = -1;
     QString name_;
     QByteArray nativeName_;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    dev_t deviceNumber_ = 0; // a block device's own number
+    FileIdentity identity_;
     bool blockDevice_ = false;
     bool readOnly_ = false;
     std::int64_t position_ = 0;

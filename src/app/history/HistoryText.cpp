@@ -17,9 +17,7 @@ HistoryReport HistoryOf(const QString& fileName)
         report.standardError = QStringLiteral("tolvex: \"%1\" cannot be found, so it has no history.\n").arg(fileName);
         return report;
     }
-    const rtl::FileIdentity identity = S_ISBLK(st.st_mode) ? rtl::FileIdentity{std::uint64_t(st.st_rdev), 0}
-                                                           : rtl::FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    const std::vector<HistoryEntry> entries = WriteHistory(fileName, identity).entries();
+    const std::vector<HistoryEntry> entries = WriteHistory(fileName, rtl::FileIdentityOf(st)).entries();
     if (entries.empty()) {
         report.exitCode = 1;
         report.standardError = QStringLiteral("tolvex: \"%1\" has no history.\n").arg(fileName);

@@ -28,11 +28,6 @@ constexpr int MaxEntryBytes = 4096;
 const QByteArray FileTag = "# file ";
 const QByteArray IdentityTag = "# identity ";
 
-QString quoted(const QString& name)
-{
-    return QStringLiteral("« %1 »").arg(name);
-}
-
 // Why the history cannot be written, to end a sentence.
 QString reason(int error)
 {
@@ -49,7 +44,7 @@ QString reason(int error)
 [[noreturn]] void fail(const QString& path, int error)
 {
     throw rtl::EInOutError(
-        QStringLiteral("L'historique %1 ne peut pas être écrit : %2.").arg(quoted(path), reason(error)));
+        QStringLiteral("L'historique %1 ne peut pas être écrit : %2.").arg(rtl::QuotedName(path), reason(error)));
 }
 
 bool isHex(const QByteArray& text)
