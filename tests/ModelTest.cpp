@@ -490,6 +490,14 @@ private:
     // What each entry shows, newest first: address, before, after, command, state.
     std::vector<QStringList> historyRows();
     QString historyQuestion(int error) const;
+    // The model's bytes at `address`, or none when the file ends before them.
+    std::optional<std::vector<Byte>> bytesAt(std::int64_t address, std::int64_t count) const
+    {
+        if (address + count > size()) return std::nullopt;
+        std::vector<Byte> bytes(static_cast<std::size_t>(count));
+        bytes_.read(address, bytes.data(), count);
+        return bytes;
+    }
     void historySession();
     // Predicts Put back from the entry `from` (oldest first) on.
     void putBack(std::size_t from);
@@ -1044,8 +1052,8 @@ bool ModelTest::write(std::int64_t address, const Byte* bytes, int count, const 
     declined_ = false;
     if (!historyKey_.isEmpty() && count > 0) {
         ModelHistory& h = openHistory();
-        const HistoryFault fault = std::exchange(historyArmed_, historyArmed_ == HistoryFault::Sync ? HistoryFault::None
-                                                                                                    : historyArmed_);
+        const HistoryFault fault = historyArmed_;
+        if (fault == HistoryFault::Sync) historyArmed_ = HistoryFault::None; // only the first sync fails
         // A failed sync leaves the line written: the entry is there all the same.
         if (fault != HistoryFault::Writes) {
             if (h.entries.empty() && !h.tainted) h.original = bytes_;
@@ -1547,9 +1555,8 @@ std::vector<QStringList> ModelTest::historyRows()
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
         QString state = QStringLiteral("changed since");
         const auto n = std::int64_t(e->after.size());
-        if (e->address + n <= size()) {
-            std::vector<Byte> now(e->after.size());
-            bytes_.read(e->address, now.data(), n);
+        if (auto found = bytesAt(e->address, n)) {
+            std::vector<Byte>& now = *found;
             for (std::int64_t k = 0; k < n; ++k)
                 if (const auto it = takenBack.find(e->address + k); it != takenBack.end()) now[std::size_t(k)] = it->second;
             if (now == e->after) {
@@ -1582,11 +1589,9 @@ void ModelTest::putBack(std::size_t from)
     for (std::size_t i = entries.size(); i-- > from;) {
         const ModelEntry& e = entries[i];
         const auto n = int(e.after.size());
-        std::vector<Byte> now(e.after.size());
-        const bool inside = e.address + n <= size();
-        if (inside) bytes_.read(e.address, now.data(), n);
-        if (inside && now == e.before && e.before != e.after) continue; // never written
-        if (!inside || now != e.after) {
+        const std::optional<std::vector<Byte>> now = bytesAt(e.address, n);
+        if (now && *now == e.before && e.before != e.after) continue; // never written
+        if (!now || *now != e.after) {
             stop = QStringLiteral("The write of %1 at %2 was not put back: the file no longer holds the bytes it wrote "
                                   "there, another program changed them. %3 newer writes were put back.")
                        .arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address))
