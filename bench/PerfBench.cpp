@@ -6,6 +6,7 @@
 #include "app/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
+#include "app/history/HistoryFile.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -342,12 +343,12 @@ int childEditWrites(const QString& path, bool keepHistory)
             return 1;
         }
     }
-    const WriteHistory* history = s.mainWindow().file().history();
-    if (!history || !history->path().startsWith(s.stateFolder() + u'/')) {
+    const HistoryFile history = HistoryFile::Of(path, s.mainWindow().file().bytes());
+    if (!history.path().startsWith(s.stateFolder() + u'/')) {
         std::fputs("edit: the history is not in the session's state folder\n", stderr);
         return 1;
     }
-    const std::size_t entries = history->entries().size();
+    const std::size_t entries = history.entries().size();
     if (entries != (keepHistory ? std::size_t(EditWrites) : 0)) {
         std::fprintf(stderr, "edit: %zu history entries\n", entries);
         return 1;

@@ -5,7 +5,7 @@
 // without its line feed (a write cut short by a crash) is never read.
 
 #include "FuzzSupport.h"
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -29,7 +29,7 @@ constexpr int MaxWriteBytes = 40; // the longest write of the program (Patch str
 struct Header {
     QByteArray text;
     QString fileName;
-    rtl::FileIdentity identity;
+    QByteArray identity;
 };
 std::vector<Header> headers;
 
@@ -281,7 +281,7 @@ void checkWritten(FuzzInput& input, std::uint8_t op)
                    QStringLiteral("%1 lines skipped, %2 of garbage").arg(contents->skippedLines).arg(garbageSkipped));
         if (!garbageComment) {
             FUZZ_CHECK(contents->fileName == header.fileName, contents->fileName);
-            FUZZ_CHECK(contents->identity == header.identity, QStringLiteral("identity changed"));
+            FUZZ_CHECK(contents->stableIdentity == header.identity, QStringLiteral("identity changed"));
         }
     }
     FUZZ_CHECK(!whole.cutLastLine, QStringLiteral("a cut line where there is none"));
@@ -291,7 +291,7 @@ void checkWritten(FuzzInput& input, std::uint8_t op)
 // The header the writer puts before a file's first entry: taken from a real
 // history, made in a temporary state folder (`folder`), so that it is the
 // writer's own.
-Header writtenHeader(const QString& folder, const QString& fileName, rtl::FileIdentity identity)
+Header writtenHeader(const QString& folder, const QString& fileName, const QByteArray& identity)
 {
     HistoryEntry entry;
     entry.time = QDateTime::fromMSecsSinceEpoch(1781620205123, Qt::UTC);
@@ -299,7 +299,7 @@ Header writtenHeader(const QString& folder, const QString& fileName, rtl::FileId
     entry.before = "AB";
     entry.after = "XX";
     entry.command = QStringLiteral("Edit");
-    WriteHistory history(fileName, identity);
+    HistoryFile history(fileName, identity);
     FUZZ_CHECK(history.path().startsWith(folder + u'/'), history.path());
     history.append(entry);
     FUZZ_CHECK(history.entries() == std::vector<HistoryEntry>{entry}, history.path());
@@ -311,7 +311,7 @@ Header writtenHeader(const QString& folder, const QString& fileName, rtl::FileId
     FUZZ_CHECK(text.endsWith(line), QString::fromUtf8(text));
     const Header header{text.chopped(line.size()), fileName, identity};
     const HistoryContents contents = ReadHistoryText(header.text);
-    FUZZ_CHECK(contents.fileName == fileName && contents.identity == identity && contents.entries.empty()
+    FUZZ_CHECK(contents.fileName == fileName && contents.stableIdentity == identity && contents.entries.empty()
                    && contents.skippedLines == 0 && !contents.cutLastLine,
                QString::fromUtf8(header.text));
     return header;
@@ -331,10 +331,11 @@ void makeHeaders()
     const QString folder = dir.filePath(QStringLiteral("state"));
     qputenv("XDG_STATE_HOME", folder.toLocal8Bit());
 
-    constexpr std::uint64_t Max = std::numeric_limits<std::uint64_t>::max();
-    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/home/user/data.bin"), {2049, 1234567}));
-    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/media/disk/Fichier spécial %41 #1\t[x].bin"), {Max, 0}));
-    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/tmp/line\nbreak # file ÿ.bin"), {0, Max}));
+    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/home/user/data.bin"),
+                                    "file:fs=fsid-6992a9cb6b9de00e:ino=1234567:btime=1797474429.514077413:fh=1.4420a700e08a0139"));
+    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/media/disk/Fichier spécial %41 #1\t[x].bin"),
+                                    "file:fs=uuid-2f0e%2Dx:ino=0:btime=none:fh=none"));
+    headers.push_back(writtenHeader(dir.path(), QStringLiteral("/tmp/line\nbreak # file ÿ.bin"), "dev:7.0:size=16777216"));
 
     if (hadState) qputenv("XDG_STATE_HOME", savedState);
     else qunsetenv("XDG_STATE_HOME");

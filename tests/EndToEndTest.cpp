@@ -643,7 +643,11 @@ TEST_F(EndToEnd, AWriteIsPutBackFromTheHistoryAfterTheProgramStartsAgain)
             return entries;
         }
         for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty() && !line.startsWith('#')) entries.push_back(line.split(' '));
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                const QList<QByteArray> fields = line.split(' ');
+                EXPECT_EQ(fields.size(), 6) << "an entry without its checksum: " << line.toStdString();
+                entries.push_back(fields.mid(0, 5));
+            }
         return entries;
     };
 

@@ -3,9 +3,9 @@
 #include "DialogInput.h"
 #include "EditDialogTest.h"
 #include "app/history/HistoryDialog.h"
-#include "app/history/HistoryText.h"
+#include "app/history/HistoryReport.h"
 #include "app/history/PutBack.h"
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryFile.h"
 #include "app/ui/Texts.h"
 #include "support/FaultInjection.h"
 
@@ -58,22 +58,31 @@ private:
     QByteArray old_;
 };
 
-rtl::FileIdentity identityOf(const QString& file)
+// The history of the file that the name leads to now, found as the program
+// finds it.
+HistoryFile historyFileOf(const QString& file)
 {
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    rtl::UntypedFile opened;
+    opened.open(file, rtl::FileAccess::ReadOnly);
+    return HistoryFile::Of(file, opened);
 }
 
-// The history of the file that the name leads to now.
+// What identifies the file the name leads to now.
+QByteArray stableIdentityOf(const QString& file)
+{
+    rtl::UntypedFile opened;
+    opened.open(file, rtl::FileAccess::ReadOnly);
+    return opened.stableIdentity();
+}
+
 std::vector<HistoryEntry> historyOf(const QString& file)
 {
-    return WriteHistory(file, identityOf(file)).entries();
+    return historyFileOf(file).entries();
 }
 
 QString historyPath(const QString& file)
 {
-    return WriteHistory(file, identityOf(file)).path();
+    return historyFileOf(file).path();
 }
 
 QByteArray readAll(const QString& file)
@@ -116,10 +125,14 @@ std::string hex(const QByteArray& bytes)
     return bytes.toHex(' ').toUpper().toStdString();
 }
 
-// The entries without their times, which the tests cannot know beforehand.
+// The entries without their times, which the tests cannot know beforehand,
+// and the names they were written under.
 std::vector<HistoryEntry> untimed(std::vector<HistoryEntry> entries)
 {
-    for (auto& e : entries) e.time = {};
+    for (auto& e : entries) {
+        e.time = {};
+        e.fileName.clear();
+    }
     return entries;
 }
 
@@ -174,7 +187,7 @@ protected:
         std::vector<QStringList> all;
         for (int r = 0; r < d.list()->topLevelItemCount(); ++r) {
             QStringList columns;
-            for (int c = 0; c < HistoryDialog::ColumnCount; ++c) columns << d.list()->topLevelItem(r)->text(c);
+            for (int c = 0; c <= HistoryDialog::StateColumn; ++c) columns << d.list()->topLevelItem(r)->text(c);
             all.push_back(columns);
         }
         return all;
@@ -211,8 +224,10 @@ TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
     const QDateTime t = QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5, 123), Qt::UTC);
     // The line as documented, spelled out, and read back to the same entry.
     const HistoryEntry documented = entry(0x3F0, "AB", "XX", "Edit", t);
-    const QByteArray documentedLine = "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit";
+    const QByteArray documentedLine = "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit 1F5A18D9";
     EXPECT_EQ(FormatHistoryEntry(documented), documentedLine);
+    // As earlier versions wrote it, without its checksum: read all the same.
+    const QByteArray uncheckedLine = "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit";
 
     QByteArray forty, fortyAfter;
     for (int i = 0; i < 40; ++i) {
@@ -221,7 +236,8 @@ TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
     }
     const HistoryEntry atZero = entry(0, QByteArray(1, '\0'), QByteArray(1, char(0xFF)), "Edit", t);
     const HistoryEntry above4GiB = entry(0x100000001LL, forty, fortyAfter, "Patch-strings-Undo", t.addMSecs(-123));
-    const HistoryEntry atMax = entry(INT64_MAX, "a", "b", "Put-back", t.addYears(-30));
+    // The last byte a file can hold.
+    const HistoryEntry atMax = entry(INT64_MAX - 1, "a", "b", "Put-back", t.addYears(-30));
     const auto line = [](const HistoryEntry& e) { return FormatHistoryEntry(e) + '\n'; };
     const QByteArray valid = line(atZero);
     // A well-formed entry of 1 MiB: no write is that long.
@@ -236,6 +252,14 @@ TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
     };
     const Case cases[] = {
         {"the documented line", documentedLine + '\n', {documented}},
+        {"a line without its checksum", uncheckedLine + '\n', {documented}},
+        {"a damaged checksum", documentedLine.chopped(1) + "A\n" + valid, {atZero}, 1},
+        {"a damaged byte under a good checksum", QByteArray(documentedLine).replace("4142", "4143") + '\n', {}, 1},
+        {"the address plus the length past a file offset",
+         "2026-12-16T14:30:05.123Z 7FFFFFFFFFFFFFFF 41 58 Edit\n"
+             + FormatHistoryEntry(entry(INT64_MAX - 1, "ab", "cd", "Edit", t)) + '\n' + valid,
+         {atZero},
+         2},
         {"address 0, one byte", valid, {atZero}},
         {"above 4 GiB, 40 bytes", line(above4GiB), {above4GiB}},
         {"the largest address", line(atMax), {atMax}},
@@ -261,19 +285,21 @@ TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HistoryContents read = ReadHistoryText(c.text);
+        HistoryContents read = ReadHistoryText(c.text);
+        for (HistoryEntry& e : read.entries) e.fileName.clear(); // the names are the header's
         EXPECT_EQ(read.entries, c.entries);
         EXPECT_EQ(read.skippedLines, c.skipped);
         EXPECT_EQ(read.cutLastLine, c.cut);
         for (const HistoryEntry& e : c.entries) {
             EXPECT_EQ(ParseHistoryEntry(FormatHistoryEntry(e)), e);
-            EXPECT_TRUE(c.text.contains(FormatHistoryEntry(e) + '\n'));
+            EXPECT_TRUE(c.text.contains(FormatHistoryEntry(e) + '\n') || c.text == uncheckedLine + '\n');
         }
     }
-    const HistoryContents headers = ReadHistoryText("# file /a%20b\n# identity 12 34\n");
+    const HistoryContents headers = ReadHistoryText("# file /a%20b\n# identity 12 34\n# stable-identity file:x\n");
     EXPECT_EQ(headers.fileName, QStringLiteral("/a b"));
-    EXPECT_EQ(headers.identity, (rtl::FileIdentity{12, 34}));
-    EXPECT_FALSE(ReadHistoryText("# identity 12 x\n").identity.has_value());
+    EXPECT_EQ(headers.legacyIdentity, (rtl::FileIdentity{12, 34}));
+    EXPECT_EQ(headers.stableIdentity, "file:x");
+    EXPECT_FALSE(ReadHistoryText("# identity 12 x\n").legacyIdentity.has_value());
 }
 
 // A history that cannot be read (a folder where the file should be: root
@@ -328,11 +354,11 @@ TEST_F(HistoryTest, AFullHistoryDropsItsOldestEntriesFirst)
     const QString history = historyPath(file);
     QByteArray text = readAll(history);
     const QDateTime start = historyOf(file).front().time;
-    for (int i = 1; i < WriteHistory::MaxEntries; ++i)
+    for (int i = 1; i < HistoryFile::MaxEntries; ++i)
         text += FormatHistoryEntry(entry(i % 64, "a", QByteArray(1, char(i)), "Edit", start.addMSecs(i))) + '\n';
     writeAll(history, text);
     const std::vector<HistoryEntry> full = historyOf(file);
-    ASSERT_EQ(full.size(), std::size_t(WriteHistory::MaxEntries));
+    ASSERT_EQ(full.size(), std::size_t(HistoryFile::MaxEntries));
 
     ASSERT_TRUE(write(1, "B", "Edit"));
     const std::vector<HistoryEntry> kept = historyOf(file);
@@ -343,7 +369,7 @@ TEST_F(HistoryTest, AFullHistoryDropsItsOldestEntriesFirst)
     EXPECT_EQ(untimed({kept.back()}), (std::vector{entry(1, "\x01", "B", "Edit")}));
     const HistoryContents contents = ReadHistoryText(readAll(history));
     EXPECT_EQ(contents.fileName, file);
-    EXPECT_EQ(contents.identity, identityOf(file));
+    EXPECT_EQ(contents.stableIdentity, stableIdentityOf(file));
     EXPECT_EQ(modeOf(history), 0600);
     EXPECT_EQ(QDir(QFileInfo(history).path()).entryList(QDir::Files), QStringList{QFileInfo(history).fileName()});
     EXPECT_EQ(readFile(QStringLiteral("data.bin")).left(2), "AB");
@@ -363,12 +389,10 @@ TEST_F(HistoryTest, AHistoryCutInItsHeaderStillListsTheLaterWrites)
     }
     ASSERT_EQ(readAll(historyPath(file)).size(), 40);
 
-    const bool written = write(5, "B", "Edit"); // room again
-    const bool asked = platform.questions.size() > 1;
-    EXPECT_TRUE(asked || untimed(historyOf(file)) == std::vector{entry(5, "\x05", "B", "Edit")})
-        << "PROGRAM BUG (WriteHistory::append): written=" << written << " without a question, yet the history lists "
-        << historyOf(file).size() << " entries: append took the header-less history as this file's and wrote on "
-           "after the cut line, while entries() refuses a history with no identity line";
+    // Room again: written, without a question, and listed.
+    EXPECT_TRUE(write(5, "B", "Edit"));
+    EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(untimed(historyOf(file)), std::vector{entry(5, "\x05", "B", "Edit")});
 }
 
 // --- Write-ahead -----------------------------------------------------------
@@ -422,16 +446,15 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
         EXPECT_TRUE(platform.questions.empty());
         EXPECT_EQ(hex(readAll(file)), hex(c.bytes));
 
-        const std::vector<HistoryEntry> entries = mainWindow().file().history()->entries();
+        const std::vector<HistoryEntry> entries = historyOf(file);
         EXPECT_EQ(untimed(entries), c.expected);
         for (const HistoryEntry& e : entries) {
             EXPECT_GE(e.time, start);
             EXPECT_LE(e.time, end);
         }
-        EXPECT_EQ(historyOf(file), entries); // from the disk, by the file's name and identity
         const HistoryContents contents = ReadHistoryText(readAll(historyPath(file)));
         EXPECT_EQ(contents.fileName, file);
-        EXPECT_EQ(contents.identity, identityOf(file));
+        EXPECT_EQ(contents.stableIdentity, stableIdentityOf(file));
         EXPECT_EQ(contents.skippedLines, 0);
         EXPECT_FALSE(contents.cutLastLine);
 
@@ -501,7 +524,7 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
             click(d.patchButton());
             ASSERT_EQ(platform.questions.size(), 1u);
             EXPECT_EQ(platform.questionDefaults, std::vector{Platform::DefaultAnswer::No});
-            EXPECT_TRUE(platform.questions[0].startsWith(QStringLiteral("L'historique « ")));
+            EXPECT_TRUE(platform.questions[0].startsWith(QStringLiteral("L'historique ")));
             const QString asked = c.reason + QStringLiteral("\nWrite to the file all the same, without keeping the "
                                                             "bytes it replaces?");
             EXPECT_TRUE(platform.questions[0].contains(asked))
@@ -690,9 +713,9 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
     EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
     EXPECT_EQ(platform.messages[0].text,
               QStringLiteral("The write of %1 at 00000006 was not put back: the file no longer holds the bytes it "
-                             "wrote there, another program changed them. 1 newer writes were put back.")
+                             "wrote there, another program changed them. 1 newer write was put back.")
                   .arg(zoneTime(three[1].time)));
-    EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 1 writes", ""}));
+    EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 1 write", ""}));
     const std::vector<HistoryEntry> all = untimed(historyOf(file));
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[3], entry(40, QByteArray(20, 'C'), counting(64).mid(40, 20), "Put-back"));

@@ -30,7 +30,7 @@
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/history/HistoryDialog.h"
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryFile.h"
 #include "app/ui/Texts.h"
 
 #include <QApplication>
@@ -565,7 +565,7 @@ private:
 
     std::map<QString, ModelHistory> writeHistories_; // by the file's name and identity
     QString historyKey_;
-    rtl::FileIdentity identity_{};
+    std::optional<HistoryFile> historyFile_; // the open file's, as the program finds it
     bool withoutHistory_ = false; // the user said Yes for this opened file
     bool declined_ = false;       // the last write was refused by No
     InjectedFaults historyFaults_{InjectedFaults::Seam::Histories};
@@ -1504,13 +1504,17 @@ void ModelTest::clearScreen()
 void ModelTest::opened(bool rewritten)
 {
     withoutHistory_ = false;
-    struct stat st {};
-    if (::stat(QFile::encodeName(file_).constData(), &st) != 0) {
-        historyKey_.clear();
+    historyFile_.reset();
+    historyKey_.clear();
+    rtl::UntypedFile opened;
+    try {
+        opened.open(file_, rtl::FileAccess::ReadOnly);
+    } catch (const rtl::EInOutError&) {
         return fail("the file cannot be looked at");
     }
-    identity_ = rtl::FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    historyKey_ = QStringLiteral("%1 %2 %3").arg(file_).arg(identity_.device).arg(identity_.inode);
+    // A history follows the file, whatever its name.
+    historyFile_.emplace(HistoryFile::Of(file_, opened));
+    historyKey_ = QString::fromLatin1(opened.stableIdentity());
     // The same file under the same name (the inode kept) with other bytes:
     // its old entries no longer lead back to an original.
     if (rewritten && !openHistory().entries.empty()) openHistory().tainted = true;
@@ -1519,7 +1523,7 @@ void ModelTest::opened(bool rewritten)
 bool ModelTest::checkHistory()
 {
     if (historyKey_.isEmpty()) return true;
-    const std::vector<HistoryEntry> disk = WriteHistory(file_, identity_).entries();
+    const std::vector<HistoryEntry> disk = historyFile_->entries();
     std::vector<ModelEntry>& model = openHistory().entries;
     if (!expectEq(std::int64_t(disk.size()), std::int64_t(model.size()), "entries in the history")) return false;
     const auto hex = [](const auto& bytes) {
@@ -1576,7 +1580,7 @@ QString ModelTest::historyQuestion(int error) const
     const QString why = error == ENOSPC ? QStringLiteral("disque plein") : QStringLiteral("accès refusé");
     return QStringLiteral("L'historique « %1 » ne peut pas être écrit : %2.\n"
                           "Write to the file all the same, without keeping the bytes it replaces?")
-        .arg(WriteHistory(file_, identity_).path(), why);
+        .arg(historyFile_->path(), why);
 }
 
 void ModelTest::putBack(std::size_t from)
@@ -1591,21 +1595,30 @@ void ModelTest::putBack(std::size_t from)
         const auto n = int(e.after.size());
         const std::optional<std::vector<Byte>> now = bytesAt(e.address, n);
         if (now && *now == e.before && e.before != e.after) continue; // never written
+        const auto newer = [&count] {
+            return count == 1 ? QStringLiteral("1 newer write was put back.")
+                              : QStringLiteral("%1 newer writes were put back.").arg(count);
+        };
+        const QString name =
+            QStringLiteral("%1 at %2").arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address));
         if (!now || *now != e.after) {
-            stop = QStringLiteral("The write of %1 at %2 was not put back: the file no longer holds the bytes it wrote "
-                                  "there, another program changed them. %3 newer writes were put back.")
-                       .arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address))
-                       .arg(count);
+            stop = QStringLiteral("The write of %1 was not put back: the file no longer holds the bytes it wrote "
+                                  "there, another program changed them. %2")
+                       .arg(name, newer());
             break;
         }
         if (e.before != e.after && !write(e.address, e.before.data(), n, "Put-back")) {
             if (!declined_) return; // the exception alone
+            stop = QStringLiteral("The write of %1 was not put back: its history could not be written, and nothing is "
+                                  "written without it. %2")
+                       .arg(name, newer());
             break;
         }
         ++count;
     }
     putBacks_ += count;
-    expectLog({QStringLiteral("** Put back %1 writes").arg(count), QString()});
+    expectLog({count == 1 ? QStringLiteral("** Put back 1 write") : QStringLiteral("** Put back %1 writes").arg(count),
+               QString()});
     if (stop) alert(*stop, AlertKind::Warning);
     // Every write of a history that holds them all, put back: the original bytes.
     if (from == 0 && !stop && !declined_ && !h.tainted && h.original) {

@@ -95,7 +95,7 @@ std::ptrdiff_t ByteSearcher::find(const std::uint8_t* data, std::size_t size) co
     return -1;
 }
 
-FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
+FileSearchResult SearchFile(FileReader& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
                             const std::function<bool(std::int64_t bytesSearched)>& carryOn,
                             std::int32_t blockBytes)
 {
@@ -130,6 +130,9 @@ FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t e
                 if (!carryOn(next - from)) return {Outcome::Stopped, 0};
             }
             readEnd = std::min(end, file.dataEnd(std::max(data, next)) + overlap);
+            // Each read moves on, whatever the file system said: a file cut
+            // meanwhile then fails as a dump does, rather than stalls.
+            if (readEnd <= next) readEnd = end;
         }
         const auto count = std::int32_t(std::min<std::int64_t>(blockBytes, readEnd - next));
         file.blockReadAt(next, buffer.data() + kept, count);

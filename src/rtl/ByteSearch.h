@@ -9,7 +9,7 @@
 
 namespace rtl {
 
-class UntypedFile;
+class FileReader;
 
 // The longest byte sequence Find looks for.
 inline constexpr int MaxSearchBytes = 256;
@@ -61,7 +61,9 @@ inline constexpr std::int32_t SearchBlockBytes = 1 << 20;
 //
 // The holes of a sparse file hold only zero bytes, so a pattern with any
 // other byte skips them (SEEK_DATA, SEEK_HOLE) and reads only the data and
-// the bytes within its length of it: a match may straddle a hole's edge.
+// the bytes within its length of it: a match may straddle a hole's edge. A
+// file system that answers SEEK_DATA and SEEK_HOLE against itself costs
+// more reads, but never hides a match nor keeps the search from ending.
 //
 // After each block, `carryOn(bytesSearched)` runs; when it returns false the
 // search stops there. The memory taken is one block, whatever the range.
@@ -74,7 +76,7 @@ struct FileSearchResult {
     std::int64_t position = 0; // of the match, when found
 };
 
-FileSearchResult SearchFile(UntypedFile& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
+FileSearchResult SearchFile(FileReader& file, std::int64_t from, std::int64_t end, const ByteSearcher& searcher,
                             const std::function<bool(std::int64_t bytesSearched)>& carryOn,
                             std::int32_t blockBytes = SearchBlockBytes);
 

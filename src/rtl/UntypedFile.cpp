@@ -1,6 +1,7 @@
 #include "rtl/UntypedFile.h"
 
 #include "rtl/Errors.h"
+#include "rtl/StableIdentity.h"
 #include "rtl/TextConv.h"
 
 #include <cerrno>
@@ -93,6 +94,11 @@ int FileSystemCalls::close(int fd)
     return ::close(fd);
 }
 
+off_t FileSystemCalls::lseek(int fd, off_t offset, int whence)
+{
+    return ::lseek(fd, offset, whence);
+}
+
 FileSystemCalls* InstallFileSystemCalls(FileSystemCalls* calls)
 {
     return std::exchange(installedCalls, calls ? calls : &systemCalls);
@@ -124,17 +130,17 @@ UntypedFile::~UntypedFile()
     if (fd_ >= 0) ::close(fd_);
 }
 
-void UntypedFile::fail(int error) const
+void FileReader::fail(int error) const
 {
     throw EInOutError(errorText(error, name_));
 }
 
-void UntypedFile::requireOpen() const
+void FileReader::requireOpen() const
 {
     if (fd_ < 0) throw EInOutError(QStringLiteral("Fichier non ouvert."));
 }
 
-void UntypedFile::requireSameFile(const QString& refused) const
+void FileReader::requireSameFile(const QString& refused) const
 {
     struct stat st {};
     if (::stat(nativeName_.constData(), &st) == 0) {
@@ -203,7 +209,7 @@ void UntypedFile::close()
     if (installedCalls->close(fd) != 0) fail(errno);
 }
 
-void UntypedFile::seek(std::int64_t position)
+void FileReader::seek(std::int64_t position)
 {
     requireOpen();
     if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(QuotedName(name_)));
@@ -211,13 +217,13 @@ void UntypedFile::seek(std::int64_t position)
     discardReadAhead();
 }
 
-std::int64_t UntypedFile::position() const
+std::int64_t FileReader::position() const
 {
     requireOpen();
     return position_;
 }
 
-std::int64_t UntypedFile::size() const
+std::int64_t FileReader::size() const
 {
     requireOpen();
     if (blockDevice_) {
@@ -230,29 +236,44 @@ std::int64_t UntypedFile::size() const
     return static_cast<std::int64_t>(st.st_size);
 }
 
-std::int64_t UntypedFile::dataFrom(std::int64_t at) const
+std::int64_t FileReader::dataFrom(std::int64_t at) const
 {
     requireOpen();
-    const off_t found = ::lseek(fd_, at, SEEK_DATA);
-    if (found >= 0) return found;
-    if (errno == ENXIO) return -1; // nothing but a hole from `at` to the end
+    // Some file systems answer against themselves: data that starts before
+    // `at` or past the end would send a search back or past bytes that may
+    // be data, so such an answer, like none at all, means all is data.
+    const std::int64_t end = size();
+    if (at >= end) return -1;
+    const off_t found = installedCalls->lseek(fd_, at, SEEK_DATA);
+    if (found >= 0) return found >= at && found < end ? std::int64_t(found) : at;
+    // Nothing but a hole from `at` to the end, unless SEEK_HOLE sees data there.
+    if (errno == ENXIO && installedCalls->lseek(fd_, at, SEEK_HOLE) <= at) return -1;
     return at;
 }
 
-std::int64_t UntypedFile::dataEnd(std::int64_t at) const
+std::int64_t FileReader::dataEnd(std::int64_t at) const
 {
     requireOpen();
-    const off_t found = ::lseek(fd_, at, SEEK_HOLE);
-    return found >= 0 ? std::int64_t(found) : size();
+    // A hole at or before `at` would keep a search where it stands; that,
+    // one past the end or none at all, and the rest is data.
+    const std::int64_t end = size();
+    const off_t found = installedCalls->lseek(fd_, at, SEEK_HOLE);
+    return found > at && found < end ? std::int64_t(found) : end;
 }
 
-void UntypedFile::discardReadAhead()
+QByteArray FileReader::stableIdentity() const
+{
+    requireOpen();
+    return StableIdentityOf(fd_);
+}
+
+void FileReader::discardReadAhead()
 {
     aheadLength_ = 0;
     aheadStart_ = 0;
 }
 
-void UntypedFile::blockRead(void* buffer, std::int32_t count)
+void FileReader::blockRead(void* buffer, std::int32_t count)
 {
     requireOpen();
     if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
@@ -288,7 +309,7 @@ void UntypedFile::blockRead(void* buffer, std::int32_t count)
     }
 }
 
-void UntypedFile::blockReadAt(std::int64_t position, void* buffer, std::int32_t count)
+void FileReader::blockReadAt(std::int64_t position, void* buffer, std::int32_t count)
 {
     requireOpen();
     if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
@@ -303,7 +324,7 @@ void UntypedFile::blockReadAt(std::int64_t position, void* buffer, std::int32_t 
     }
 }
 
-std::int32_t UntypedFile::readSome(void* buffer, std::int32_t count)
+std::int32_t FileReader::readSome(void* buffer, std::int32_t count)
 {
     requireOpen();
     if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
@@ -322,7 +343,7 @@ std::int32_t UntypedFile::readSome(void* buffer, std::int32_t count)
     return static_cast<std::int32_t>(got);
 }
 
-std::size_t UntypedFile::readFromDisk(unsigned char* buffer, std::size_t size, std::int64_t at) const
+std::size_t FileReader::readFromDisk(unsigned char* buffer, std::size_t size, std::int64_t at) const
 {
     requireSameFile(QStringLiteral("Lecture refusée"));
     ssize_t got;

@@ -10,9 +10,10 @@ struct stat;
 
 namespace rtl {
 
-// The system calls through which every UntypedFile reads, writes and syncs.
-// Each behaves as its POSIX namesake, errno included. Tests install their own
-// to make a call fail part-way; the program never replaces them.
+// The system calls through which every UntypedFile reads, writes, syncs and
+// looks for the holes of a sparse file. Each behaves as its POSIX namesake,
+// errno included. Tests install their own to make a call fail part-way or
+// answer what a faulty file system would; the program never replaces them.
 class FileSystemCalls {
 public:
     virtual ~FileSystemCalls() = default;
@@ -20,6 +21,7 @@ public:
     virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
     virtual int fdatasync(int fd);
     virtual int close(int fd);
+    virtual off_t lseek(int fd, off_t offset, int whence);
 };
 
 // Installs the calls that every UntypedFile makes from now on; nullptr puts
@@ -48,39 +50,26 @@ FileIdentity FileIdentityOf(const struct stat& st);
 // the kernel itself then refuses every write.
 enum class FileAccess { ReadWrite, ReadOnly };
 
-// A file of bytes addressed by 64-bit positions, over POSIX calls. It opens
-// only an existing regular file or block device (a whole disk, a partition,
-// a loop device) and never creates, extends or truncates it. Every failure
-// throws EInOutError with a French text.
-//
-// A block device opened for writing is opened exclusively (O_EXCL): one that
-// is mounted, holds a mounted partition or is held by another program is
-// refused as in use. Its size is the device's (BLKGETSIZE64).
+// A file of bytes addressed by 64-bit positions, over POSIX calls, as far
+// as reading goes: what an open file hands to those who only read it. Every
+// failure throws EInOutError with a French text.
 //
 // The file is the one that was opened, not whatever its name comes to mean:
 // before each read from the disk and before each write, the name must still
 // lead to the same file (device and inode; for a block device, the device
 // number). A file deleted, renamed or replaced by another program (saving by
 // rename) is refused, rather than read or written as an orphan nobody will
-// see again. Each write is followed by fdatasync, and a failed sync is a
-// failed write.
+// see again.
 //
 // Sequential reads of a few bytes are served from a small read-ahead buffer
 // so that they cost no system call each; any seek, write or
 // discardReadAhead() drops it, so a read after a seek is fresh. A read that
 // fails leaves the position where it was.
-class UntypedFile {
+class FileReader {
 public:
-    UntypedFile() = default;
-    UntypedFile(const UntypedFile&) = delete;
-    UntypedFile& operator=(const UntypedFile&) = delete;
-    ~UntypedFile();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
 
-    // Refuses a missing file, a folder, a FIFO, a character device or a
-    // socket; for writing, also a file without any write permission bit
-    // (read-only for everyone, root too) and a block device in use.
-    void open(const QString& path, FileAccess access = FileAccess::ReadWrite);
-    void close();
     bool isOpen() const { return fd_ >= 0; }
     bool isReadOnly() const { return readOnly_; }
     bool isBlockDevice() const { return blockDevice_; }
@@ -98,17 +87,8 @@ public:
     // the disk straight into `buffer`. At the end of the file, and on every
     // other failure, it fails as blockRead does.
     std::int32_t readSome(void* buffer, std::int32_t count);
-    // Writes count bytes inside the file and syncs them to the disk. A write
-    // that would make the file longer is refused. A write that fails after
-    // some of its bytes went out says how many did; the position then stands
-    // after them.
-    void blockWrite(const void* buffer, std::int32_t count);
 
     void discardReadAhead();
-
-    // Throws as blockWrite would before writing anything: the file open
-    // read-only, or no longer the file that was opened.
-    void requireWritable() const;
 
     // Reads exactly count bytes at `position`, past the read-ahead, leaving
     // the position and the read-ahead as they are: for long scans that must
@@ -116,13 +96,24 @@ public:
     void blockReadAt(std::int64_t position, void* buffer, std::int32_t count);
 
     // Where the file holds data from `at` on, as the file system knows it
-    // (SEEK_DATA, SEEK_HOLE): the first byte of data at or after `at`, or
-    // -1 when only a hole of zero bytes follows; and the end of the data
-    // that holds `at`. Where the file system cannot tell, all is data.
+    // (SEEK_DATA, SEEK_HOLE): the first byte of data at or after `at` and
+    // before the size, or -1 when only a hole of zero bytes follows; and the
+    // end of the data that holds `at`, after `at` and at most the size, for
+    // an `at` before the size. Where the file system cannot tell, or answers
+    // against itself, all is data: neither sends a caller back nor keeps it
+    // where it stands.
     std::int64_t dataFrom(std::int64_t at) const;
     std::int64_t dataEnd(std::int64_t at) const;
 
-private:
+    // What identifies the file, or the medium under a block device, for as
+    // long as it exists, whatever name reaches it (StableIdentityOf); empty
+    // when it cannot be had.
+    QByteArray stableIdentity() const;
+
+protected:
+    FileReader() = default;
+    ~FileReader() = default;
+
     void requireOpen() const;
     [[noreturn]] void fail(int error) const;
     // Throws unless the name still leads to the file that was opened.
@@ -141,6 +132,36 @@ private:
     std::vector<unsigned char> ahead_;
     std::int64_t aheadStart_ = 0;
     std::size_t aheadLength_ = 0;
+};
+
+// The file of bytes itself: opened, written and closed. It opens only an
+// existing regular file or block device (a whole disk, a partition, a loop
+// device) and never creates, extends or truncates it.
+//
+// A block device opened for writing is opened exclusively (O_EXCL): one that
+// is mounted, holds a mounted partition or is held by another program is
+// refused as in use. Its size is the device's (BLKGETSIZE64). Each write is
+// followed by fdatasync, and a failed sync is a failed write.
+class UntypedFile : public FileReader {
+public:
+    UntypedFile() = default;
+    ~UntypedFile();
+
+    // Refuses a missing file, a folder, a FIFO, a character device or a
+    // socket; for writing, also a file without any write permission bit
+    // (read-only for everyone, root too) and a block device in use.
+    void open(const QString& path, FileAccess access = FileAccess::ReadWrite);
+    void close();
+
+    // Writes count bytes inside the file and syncs them to the disk. A write
+    // that would make the file longer is refused. A write that fails after
+    // some of its bytes went out says how many did; the position then stands
+    // after them.
+    void blockWrite(const void* buffer, std::int32_t count);
+
+    // Throws as blockWrite would before writing anything: the file open
+    // read-only, or no longer the file that was opened.
+    void requireWritable() const;
 };
 
 } // namespace rtl

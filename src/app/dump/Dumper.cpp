@@ -22,7 +22,7 @@ constexpr int LinesPerPumpCheck = 16;
 // A dump's bytes, read from the file in big blocks and taken a line at a time.
 class BlockReader {
 public:
-    BlockReader(rtl::UntypedFile& file, std::int64_t count)
+    BlockReader(rtl::FileReader& file, std::int64_t count)
         : file_(file), block_(std::size_t(std::min<std::int64_t>(count, DumpBlockSize))), left_(count)
     {
     }
@@ -46,7 +46,7 @@ public:
     bool readAhead() const { return held_ > at_; }
 
 private:
-    rtl::UntypedFile& file_;
+    rtl::FileReader& file_;
     std::vector<std::uint8_t> block_;
     std::int64_t left_; // bytes not yet taken
     std::size_t at_ = 0;   // the block's bytes from at_ to held_ are read and not yet taken

@@ -1,11 +1,11 @@
 #include "app/file/OpenFile.h"
 
-#include "platform/Platform.h"
 #include "rtl/Errors.h"
 #include "rtl/TextConv.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 void OpenFile::open(const QString& name, rtl::FileAccess access)
 {
@@ -25,14 +25,14 @@ void OpenFile::open(const QString& name, rtl::FileAccess access)
     }
     name_ = name; // whole: the first 255 characters of a longer name can name another file
     pointer_ = 0;
-    history_.emplace(name, file_.identity());
-    writeWithoutHistory_ = false;
+    recorder_.reset();
+    writeUnrecorded_ = false;
 }
 
 void OpenFile::close()
 {
     name_.clear();
-    history_.reset();
+    recorder_.reset();
     if (file_.isOpen()) file_.close();
 }
 
@@ -56,31 +56,50 @@ void OpenFile::restorePosition() noexcept
     }
 }
 
+void OpenFile::setRecording(RecorderMaker make, UnrecordedWriteQuestion ask)
+{
+    makeRecorder_ = std::move(make);
+    askUnrecorded_ = std::move(ask);
+    recorder_.reset();
+}
+
+bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
+{
+    // Never written unrecorded by oversight: only by the user's choice.
+    if (!makeRecorder_ || !askUnrecorded_)
+        throw rtl::EInOutError(QStringLiteral("Aucun historique où noter l'écriture : rien n'a été écrit."));
+    // The bytes replaced are read first: a failure to read the file is the file's, not the record's.
+    std::vector<WriteRecord> writes;
+    const auto* in = static_cast<const char*>(bytes);
+    for (std::int32_t done = 0; done < count;) {
+        WriteRecord& write = writes.emplace_back();
+        write.address = address + done;
+        write.after = QByteArray(in + done, std::min(count - done, WriteRecord::MaxBytes));
+        write.before.resize(write.after.size());
+        file_.blockReadAt(write.address, write.before.data(), std::int32_t(write.before.size()));
+        write.command = command;
+        done += std::int32_t(write.after.size());
+    }
+    try {
+        if (!recorder_) recorder_ = makeRecorder_(name_, file_);
+        for (const WriteRecord& write : writes) recorder_->record(write);
+    } catch (const rtl::EInOutError& error) {
+        if (!writeUnrecorded_) {
+            if (!askUnrecorded_(error.message())) return false;
+            writeUnrecorded_ = true;
+        }
+    }
+    return true;
+}
+
 bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
 {
     requireOpen();
-    // A write the file refuses (one past its end) needs no history: it fails as it is.
-    file_.requireWritable(); // what would refuse the write refuses it before the history
-    if (keepHistory_ && history_ && count > 0 && address >= 0 && address + count <= file_.size()) {
-        HistoryEntry entry;
-        entry.time = QDateTime::currentDateTimeUtc();
-        entry.address = address;
-        entry.before.resize(count);
-        file_.blockReadAt(address, entry.before.data(), count);
-        entry.after = QByteArray(static_cast<const char*>(bytes), count);
-        entry.command = command;
-        try {
-            history_->append(entry);
-        } catch (const rtl::EInOutError& error) {
-            if (!writeWithoutHistory_) {
-                const QString question =
-                    QStringLiteral("%1\nWrite to the file all the same, without keeping the bytes it replaces?")
-                        .arg(error.message());
-                if (!CurrentPlatform().question(question, Platform::DefaultAnswer::No)) return false;
-                writeWithoutHistory_ = true;
-            }
-        }
-    }
+    file_.requireWritable(); // what would refuse the write refuses it before it is recorded
+    // A write the file refuses (one past its end) needs no record: it fails as it is.
+    if (keepHistory_ && count > 0 && address >= 0 && address <= file_.size() - count
+        && !record(address, bytes, count, command))
+        return false;
     file_.seek(address);
     file_.blockWrite(bytes, count);
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "app/history/WriteHistory.h"
+#include "app/file/WriteRecorder.h"
 #include "rtl/UntypedFile.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The hexadecimal digits of the addresses of a file of `size` bytes: 8 for a
@@ -56,30 +58,47 @@ public:
     // Seeks the file back to the pointer after a command failed midway.
     void restorePosition() noexcept;
 
-    // Writes `count` bytes at `address`, the one way the file is written:
-    // first the bytes they replace go to the file's history, synced, so that
-    // the write can be put back even after a crash. When the history cannot
-    // be written, asks (once per opened file) whether to write without it;
-    // false, and nothing written, when the answer is no. The file's position
-    // ends after the bytes, the pointer stays.
-    bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
-    // Whether writes are recorded in a history (not with --no-history).
+    // Makes the recorder of the file just opened, from its name and the
+    // file; throws rtl::EInOutError when it cannot.
+    using RecorderMaker = std::function<std::unique_ptr<WriteRecorder>(const QString& name, const rtl::FileReader& file)>;
+    // Asked when a write cannot be recorded, with why: true writes it all the same.
+    using UnrecordedWriteQuestion = std::function<bool(const QString& why)>;
+    // Where the writes of every file opened from now on are recorded, and
+    // who is asked when they cannot be. Without it a write is refused, unless
+    // writes are not to be recorded at all.
+    void setRecording(RecorderMaker make, UnrecordedWriteQuestion ask);
+    // Whether writes are recorded (not with --no-history).
     void setKeepHistory(bool keep) { keepHistory_ = keep; }
     bool keepsHistory() const { return keepHistory_; }
-    // The open file's history; none when no file is open.
-    const WriteHistory* history() const { return history_ ? &*history_ : nullptr; }
 
-    // The file of bytes, for reading and writing at its position.
-    rtl::UntypedFile& bytes() { return file_; }
+    // Writes `count` bytes at `address`, the one way the file is written:
+    // first the bytes they replace are recorded, synced, so that the write
+    // can be put back even after a crash; a write longer than a record holds
+    // is recorded in several. When it cannot be recorded, asks (once per
+    // opened file) whether to write without it; false, and nothing written,
+    // when the answer is no. The file's position ends after the bytes, the
+    // pointer stays.
+    bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+
+    // The file of bytes, for reading at its position: it is written through
+    // writeAt() alone.
+    rtl::FileReader& bytes() { return file_; }
+    const rtl::FileReader& bytes() const { return file_; }
 
 private:
     QString name_;
     std::int64_t size_ = 0;
     std::int64_t pointer_ = 0;
     rtl::UntypedFile file_;
+    // Records the write before it is made; false when it could not be and
+    // the user said not to write without it.
+    bool record(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+
     bool keepHistory_ = true;
-    std::optional<WriteHistory> history_;
-    bool writeWithoutHistory_ = false; // the user said so, for this opened file
+    RecorderMaker makeRecorder_;
+    UnrecordedWriteQuestion askUnrecorded_;
+    std::unique_ptr<WriteRecorder> recorder_; // made at the first write of the opened file
+    bool writeUnrecorded_ = false;            // the user said so, for this opened file
 };
 
 // "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with

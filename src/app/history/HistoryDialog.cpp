@@ -1,7 +1,9 @@
 #include "app/history/HistoryDialog.h"
 
 #include "app/file/OpenFile.h"
+#include "app/history/HistoryFile.h"
 #include "app/history/PutBack.h"
+#include "rtl/Errors.h"
 #include "app/ui/Alert.h"
 #include "app/ui/FormLook.h"
 #include "app/ui/Texts.h"
@@ -27,6 +29,7 @@ QString stateText(WriteState state)
     switch (state) {
     case WriteState::Written: return QStringLiteral("written");
     case WriteState::NotWritten: return QStringLiteral("not written");
+    case WriteState::PartlyWritten: return QStringLiteral("partly written");
     case WriteState::ChangedSince: return QStringLiteral("changed since");
     }
     return {};
@@ -46,7 +49,8 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Address"), QStringLiteral("Before"),
-                            QStringLiteral("After"), QStringLiteral("Command"), QStringLiteral("State")});
+                            QStringLiteral("After"), QStringLiteral("Command"), QStringLiteral("State"),
+                            QStringLiteral("Written as")});
     NameControl(list_, QStringLiteral("The writes to the open file, newest first"));
 
     putBackButton_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Put back"), this);
@@ -71,7 +75,12 @@ void HistoryDialog::onShow()
 void HistoryDialog::load()
 {
     list_->clear();
-    entries_ = file_.history() ? file_.history()->entries() : std::vector<HistoryEntry>{};
+    entries_.clear();
+    try {
+        if (file_.isOpen()) entries_ = HistoryFile::Of(file_.name(), file_.bytes()).entries();
+    } catch (const rtl::EInOutError& error) {
+        Alert(error.message(), AlertKind::Warning); // a store that cannot be trusted is never read
+    }
     const std::vector<WriteState> states = WriteStates(file_, entries_);
     for (std::size_t i = entries_.size(); i-- > 0;) {
         const HistoryEntry& entry = entries_[i];
@@ -82,6 +91,8 @@ void HistoryDialog::load()
         row->setText(AfterColumn, shownBytes(entry.after));
         row->setText(CommandColumn, entry.command);
         row->setText(StateColumn, stateText(states[i]));
+        // The name the file had, where it was written under another one.
+        if (entry.fileName != file_.name()) row->setText(NameColumn, entry.fileName);
         row->setData(TimeColumn, Qt::UserRole, qulonglong(i));
     }
     for (int c = 0; c < ColumnCount; ++c) list_->resizeColumnToContents(c);
@@ -105,7 +116,8 @@ void HistoryDialog::putBackClicked()
         load();
         throw;
     }
-    screen_.addLine(QStringLiteral("** Put back %1 writes").arg(result.putBack));
+    screen_.addLine(result.putBack == 1 ? QStringLiteral("** Put back 1 write")
+                                        : QStringLiteral("** Put back %1 writes").arg(result.putBack));
     screen_.addLine(QString());
     if (result.stop) Alert(*result.stop, AlertKind::Warning);
     load();

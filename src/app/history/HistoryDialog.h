@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryEntry.h"
 #include "platform/ModalDialog.h"
 
 #include <vector>
@@ -18,7 +18,7 @@ public:
     HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* parent = nullptr);
 
     // The columns of the list.
-    enum Column { TimeColumn, AddressColumn, BeforeColumn, AfterColumn, CommandColumn, StateColumn, ColumnCount };
+    enum Column { TimeColumn, AddressColumn, BeforeColumn, AfterColumn, CommandColumn, StateColumn, NameColumn, ColumnCount };
 
     void putBackClicked();
 

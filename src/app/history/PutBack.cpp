@@ -17,6 +17,21 @@ std::optional<QByteArray> bytesAt(OpenFile& file, std::int64_t address, qsizetyp
     return bytes;
 }
 
+// Whether each byte the file holds is the entry's byte before or after it:
+// the write was made, wholly or in part.
+bool writtenInPart(const QByteArray& now, const HistoryEntry& entry)
+{
+    for (qsizetype k = 0; k < now.size(); ++k)
+        if (now[k] != entry.before[k] && now[k] != entry.after[k]) return false;
+    return true;
+}
+
+QString newerWritesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 newer write was put back.")
+                      : QStringLiteral("%1 newer writes were put back.").arg(count);
+}
+
 } // namespace
 
 std::vector<WriteState> WriteStates(OpenFile& file, const std::vector<HistoryEntry>& entries)
@@ -31,12 +46,14 @@ std::vector<WriteState> WriteStates(OpenFile& file, const std::vector<HistoryEnt
         if (!now) continue;
         for (qsizetype k = 0; k < now->size(); ++k)
             if (auto it = takenBack.find(entry.address + k); it != takenBack.end()) (*now)[k] = it->second;
-        if (*now == entry.after) {
+        if (*now == entry.after)
             states[i] = WriteState::Written;
-            for (qsizetype k = 0; k < entry.before.size(); ++k) takenBack[entry.address + k] = entry.before[k];
-        } else if (*now == entry.before) {
+        else if (*now == entry.before)
             states[i] = WriteState::NotWritten;
-        }
+        else if (writtenInPart(*now, entry))
+            states[i] = WriteState::PartlyWritten;
+        if (states[i] == WriteState::Written || states[i] == WriteState::PartlyWritten)
+            for (qsizetype k = 0; k < entry.before.size(); ++k) takenBack[entry.address + k] = entry.before[k];
     }
     return states;
 }
@@ -55,17 +72,20 @@ PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, 
         const HistoryEntry& entry = entries[i];
         const auto now = bytesAt(file, entry.address, entry.after.size());
         if (now && *now == entry.before && entry.before != entry.after) continue; // never written
-        if (!now || *now != entry.after) {
+        if (!now || !writtenInPart(*now, entry)) {
             result.stop = QStringLiteral("The write of %1 was not put back: the file no longer holds the bytes it "
-                                         "wrote there, another program changed them. %2 newer writes were put back.")
-                              .arg(EntryName(entry, file))
-                              .arg(result.putBack);
+                                         "wrote there, another program changed them. %2")
+                              .arg(EntryName(entry, file), newerWritesText(result.putBack));
             break;
         }
         if (entry.before != entry.after
             && !file.writeAt(entry.address, entry.before.constData(), std::int32_t(entry.before.size()),
-                             QStringLiteral("Put-back")))
+                             QStringLiteral("Put-back"))) {
+            result.stop = QStringLiteral("The write of %1 was not put back: its history could not be written, and "
+                                         "nothing is written without it. %2")
+                              .arg(EntryName(entry, file), newerWritesText(result.putBack));
             break;
+        }
         ++result.putBack;
     }
     return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryEntry.h"
 
 #include <QString>
 #include <cstddef>
@@ -13,6 +13,7 @@ class OpenFile;
 enum class WriteState {
     Written,      // the file holds the bytes it wrote (or a later write of the history over them)
     NotWritten,   // the file holds the bytes before it: the program stopped before writing
+    PartlyWritten, // each byte is the one before it or the one it wrote: the write was torn (a crash, no room)
     ChangedSince, // neither: another program changed those bytes since
 };
 
@@ -28,9 +29,10 @@ struct PutBackResult {
 
 // Puts back the entry `from` (an index into `entries`, oldest first) and
 // every newer one, newest first. An entry whose after bytes the file still
-// holds gets its before bytes back, a write with its own history entry; one
-// that was never written is skipped; at one whose bytes another program
-// changed it stops and says so. The pointer does not move.
+// holds, wholly or in part, gets its before bytes back, a write with its own
+// history entry; one that was never written is skipped; at one whose bytes
+// another program changed, or that the user chose not to write without its
+// history, it stops and says so. The pointer does not move.
 PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, std::size_t from);
 
 // How an entry is named to the user: its local time and its address.

@@ -5,6 +5,7 @@
 #include "app/edit/PatchStringsDialog.h"
 #include "app/find/FindCommand.h"
 #include "app/history/HistoryDialog.h"
+#include "app/history/KeepHistories.h"
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
@@ -33,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/tolvex/tolvex32.xpm")));
     resize(669, 479);
     CentreOnScreen(this);
+    KeepHistories(file_);
     createLog();
     createStatusBar();
     createMenus();

@@ -1,5 +1,5 @@
 #include "app/main/AppWindows.h"
-#include "app/history/HistoryText.h"
+#include "app/history/HistoryReport.h"
 #include "app/main/CommandLine.h"
 #include "platform/QtPlatform.h"
 #include "platform/QuitOnSignal.h"

@@ -1,7 +1,8 @@
-#include "app/history/HistoryText.h"
+#include "app/history/HistoryReport.h"
 
 #include "app/file/OpenFile.h"
-#include "app/history/WriteHistory.h"
+#include "app/history/HistoryFile.h"
+#include "rtl/Errors.h"
 #include "rtl/TextConv.h"
 
 #include <QFile>
@@ -17,19 +18,32 @@ HistoryReport HistoryOf(const QString& fileName)
         report.standardError = QStringLiteral("tolvex: \"%1\" cannot be found, so it has no history.\n").arg(fileName);
         return report;
     }
-    const std::vector<HistoryEntry> entries = WriteHistory(fileName, rtl::FileIdentityOf(st)).entries();
+    std::vector<HistoryEntry> entries;
+    int digits = 8;
+    try {
+        // Opened for reading, as the window would: its identity, and a device's own size.
+        rtl::UntypedFile file;
+        file.open(fileName, rtl::FileAccess::ReadOnly);
+        digits = AddressDigits(file.size());
+        entries = HistoryFile::Of(fileName, file).entries();
+    } catch (const rtl::EInOutError& error) {
+        report.exitCode = 1;
+        report.standardError = QStringLiteral("tolvex: %1\n").arg(error.message());
+        return report;
+    }
     if (entries.empty()) {
         report.exitCode = 1;
         report.standardError = QStringLiteral("tolvex: \"%1\" has no history.\n").arg(fileName);
         return report;
     }
-    // Addresses at the width the file's dialogs show them.
-    const int digits = AddressDigits(S_ISREG(st.st_mode) ? std::int64_t(st.st_size) : 0);
     for (const HistoryEntry& entry : entries) {
-        report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5\n")
+        report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5")
                                      .arg(EntryTimeText(entry), rtl::IntToHex(std::uint64_t(entry.address), digits),
                                           QString::fromLatin1(entry.before.toHex(' ').toUpper()),
                                           QString::fromLatin1(entry.after.toHex(' ').toUpper()), entry.command);
+        // The name the file had, where it was written under another one.
+        if (entry.fileName != fileName) report.standardOutput += QStringLiteral("  (as \"%1\")").arg(entry.fileName);
+        report.standardOutput += u'\n';
     }
     return report;
 }
