@@ -4,6 +4,7 @@
 #include "Fixture.h"
 #include "rtl/ByteSearch.h"
 #include "rtl/TextConv.h"
+#include "support/FaultInjection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -481,4 +482,74 @@ TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
     EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
     EXPECT_EQ(mainWindow().file().pointer(), 0x7FFFFFFF);
     EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// A file system that cannot tell where its holes are, or answers SEEK_DATA
+// and SEEK_HOLE against itself. The file is all data, so what it answers to
+// the call left alone is the truth. Find must still read every byte that may
+// hold the match, go forward at each step and end by itself; past a thousand
+// lseeks the seam throws, so that a search going round in circles fails
+// rather than waits for an Esc.
+TEST_F(FindTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorStallTheSearch)
+{
+    constexpr std::int32_t size = 0x10000;
+    constexpr std::int32_t pointer = 0x10;
+    constexpr std::int32_t needle = 0x8000;
+    constexpr off_t x = 0x1000;
+    struct Case {
+        const char* what;
+        std::function<void(InjectedFaults&)> arm;
+    };
+    const Case cases[] = {
+        {"SEEK_DATA fails with EINVAL", [](InjectedFaults& f) { f.failSeeks(SEEK_DATA, EINVAL); }},
+        {"SEEK_HOLE fails with EINVAL", [](InjectedFaults& f) { f.failSeeks(SEEK_HOLE, EINVAL); }},
+        {"SEEK_DATA says ENXIO at the start, SEEK_HOLE sees data", [](InjectedFaults& f) { f.failSeeks(SEEK_DATA, ENXIO); }},
+        {"SEEK_DATA = SEEK_HOLE = x: data of no bytes",
+         [](InjectedFaults& f) {
+             f.answerSeeks(SEEK_DATA, x);
+             f.answerSeeks(SEEK_HOLE, x);
+         }},
+        {"SEEK_DATA before the position asked", [](InjectedFaults& f) { f.answerSeeks(SEEK_DATA, 0); }},
+        {"SEEK_HOLE before the position asked", [](InjectedFaults& f) { f.answerSeeks(SEEK_HOLE, 0); }},
+        {"SEEK_DATA past the end", [](InjectedFaults& f) { f.answerSeeks(SEEK_DATA, size + x); }},
+        {"SEEK_HOLE past the end", [](InjectedFaults& f) { f.answerSeeks(SEEK_HOLE, size + x); }},
+    };
+    InjectedFaults faults;
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (present ? ", needle present" : ", needle absent"));
+            const QByteArray bytes = highBytes(size);
+            open(writeFile("a.bin", present ? planted(bytes, needle, "Needle") : bytes));
+            goTo(rtl::IntToHex8(pointer));
+            platform.clearRecords();
+            const QStringList logBefore = log();
+            c.arm(faults);
+            faults.limitSeeks(1000);
+            const int seeksBefore = faults.seeks;
+
+            EXPECT_FALSE(find({"Needle"}));
+            EXPECT_GT(faults.seeks, seeksBefore); // asked through the seam
+            EXPECT_TRUE(platform.exceptions.empty()) << platform.exceptions.front().toStdString();
+            if (present) {
+                EXPECT_TRUE(platform.messages.empty());
+                EXPECT_EQ(log(), logBefore + QStringList({foundLine(needle), ""}));
+                EXPECT_EQ(mainWindow().file().pointer(), needle);
+            } else {
+                EXPECT_EQ(platform.messageTexts(), QStringList{"Not found."});
+                EXPECT_EQ(mainWindow().file().pointer(), pointer);
+            }
+
+            // The file layer itself never sends its caller back, nor keeps it
+            // where it stands.
+            const auto& reader = mainWindow().file().bytes();
+            faults.limitSeeks(1000);
+            for (const std::int64_t at : {0, pointer, needle, size - 1}) {
+                const std::int64_t from = reader.dataFrom(at);
+                EXPECT_TRUE(from == -1 || (from >= at && from < size)) << at << ": " << from;
+                const std::int64_t end = reader.dataEnd(at);
+                EXPECT_TRUE(end > at && end <= size) << at << ": " << end;
+            }
+            faults.disarm();
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "rtl/Errors.h"
 #include "rtl/UntypedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 // The file layer's system calls, failing on request. Installed for its
 // lifetime; each fault is armed once and hits the next call of its kind.
@@ -38,6 +40,14 @@ public:
     // Every read from the disk returns at most `bytes` bytes, as reads from
     // a pipe or a network file system may; 0 lifts the limit.
     void shortenReads(std::size_t bytes) { readLimit_ = bytes; }
+    // Every lseek for `whence` (SEEK_DATA or SEEK_HOLE) fails with `error`,
+    // or answers `position` whatever it was asked, until disarm(): a file
+    // system that cannot tell, or one that contradicts itself.
+    void failSeeks(int whence, int error) { seekFault(whence) = {error, -1}; }
+    void answerSeeks(int whence, off_t position) { seekFault(whence) = {0, position}; }
+    // The lseeks after the next `calls` throw, so that a search that would
+    // never end fails instead.
+    void limitSeeks(int calls) { seekLimit_ = seeks + calls; }
 
     void disarm()
     {
@@ -47,10 +57,14 @@ public:
         readError_ = 0;
         closeError_ = 0;
         readLimit_ = 0;
+        dataSeek_ = {};
+        holeSeek_ = {};
+        seekLimit_ = -1;
     }
     bool armed() const
     {
-        return writeBudget_ >= 0 || lastingWriteError_ != 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0;
+        return writeBudget_ >= 0 || lastingWriteError_ != 0 || syncError_ != 0 || readError_ != 0 || closeError_ != 0
+               || dataSeek_.armed() || holeSeek_.armed();
     }
 
     // Calls seen, faulty or not.
@@ -58,6 +72,7 @@ public:
     int writes = 0;
     int syncs = 0;
     int closes = 0;
+    int seeks = 0;
 
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override
     {
@@ -109,7 +124,27 @@ public:
         return result;
     }
 
+    off_t lseek(int fd, off_t offset, int whence) override
+    {
+        if (seekLimit_ >= 0 && seeks >= seekLimit_) throw rtl::EInOutError(QStringLiteral("Too many lseek calls."));
+        ++seeks;
+        const SeekFault fault = whence == SEEK_DATA ? dataSeek_ : whence == SEEK_HOLE ? holeSeek_ : SeekFault{};
+        if (fault.error != 0) {
+            errno = fault.error;
+            return -1;
+        }
+        return fault.position >= 0 ? fault.position : FileSystemCalls::lseek(fd, offset, whence);
+    }
+
 private:
+    struct SeekFault {
+        int error = 0;
+        off_t position = -1; // the answer, when 0 or more
+        bool armed() const { return error != 0 || position >= 0; }
+    };
+
+    SeekFault& seekFault(int whence) { return whence == SEEK_DATA ? dataSeek_ : holeSeek_; }
+
     static rtl::FileSystemCalls* install(Seam seam, rtl::FileSystemCalls* calls)
     {
         return seam == Seam::Files ? rtl::InstallFileSystemCalls(calls) : rtl::InstallHistoryFileSystemCalls(calls);
@@ -124,6 +159,9 @@ private:
     int readError_ = 0;
     int closeError_ = 0;
     std::size_t readLimit_ = 0;
+    SeekFault dataSeek_;
+    SeekFault holeSeek_;
+    int seekLimit_ = -1;
 };
 
 // The faults of the write histories alone.
