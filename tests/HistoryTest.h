@@ -1,0 +1,214 @@
+#pragma once
+
+// The write history's tests: the fixture and helpers they share.
+#include "DialogInput.h"
+#include "EditDialogTest.h"
+#include "app/history/HistoryDialog.h"
+#include "app/history/HistoryReport.h"
+#include "app/history/PutBack.h"
+#include "app/history/HistoryFile.h"
+#include "app/ui/Texts.h"
+#include "support/FaultInjection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTreeWidget>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
+
+// A time zone far from UTC, in minutes, so that a time shown in UTC where
+// the local time is due cannot pass.
+constexpr int ZoneMinutes = 5 * 60 + 45;
+inline const char* const ZoneText = "XST-05:45";
+
+// Sets an environment variable for the scope, then puts back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name_, value);
+        if (std::strcmp(name, "TZ") == 0) ::tzset();
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+        if (std::strcmp(name_, "TZ") == 0) ::tzset();
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The history of the file that the name leads to now, found as the program
+// finds it.
+inline HistoryFile historyFileOf(const QString& file)
+{
+    rtl::UntypedFile opened;
+    opened.open(file, rtl::FileAccess::ReadOnly);
+    return HistoryFile::Of(file, opened);
+}
+
+// What identifies the file the name leads to now.
+inline QByteArray stableIdentityOf(const QString& file)
+{
+    rtl::UntypedFile opened;
+    opened.open(file, rtl::FileAccess::ReadOnly);
+    return opened.stableIdentity();
+}
+
+inline std::vector<HistoryEntry> historyOf(const QString& file)
+{
+    return historyFileOf(file).entries();
+}
+
+inline QString historyPath(const QString& file)
+{
+    return historyFileOf(file).path();
+}
+
+inline QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Writes `bytes` at `at` behind the program's back.
+inline void overwrite(const QString& file, qint64 at, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline int modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+inline HistoryEntry entry(std::int64_t address, const QByteArray& before, const QByteArray& after, const char* command,
+                   const QDateTime& time = {})
+{
+    return {time, address, before, after, QString::fromLatin1(command)};
+}
+
+inline std::string hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toUpper().toStdString();
+}
+
+// The entries without their times, which the tests cannot know beforehand,
+// and the names they were written under.
+inline std::vector<HistoryEntry> untimed(std::vector<HistoryEntry> entries)
+{
+    for (auto& e : entries) {
+        e.time = {};
+        e.fileName.clear();
+    }
+    return entries;
+}
+
+// A time as the list and the command line show it, in ZoneText.
+inline QString zoneTime(const QDateTime& utc)
+{
+    return utc.toUTC().addSecs(ZoneMinutes * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+
+inline void PrintTo(const HistoryEntry& e, std::ostream* os)
+{
+    *os << FormatHistoryEntry(e).toStdString();
+}
+
+class HistoryTest : public EditDialogTest {
+protected:
+    QByteArray original_;
+
+    // A file of `bytes`, opened, the pointer at `pointer`.
+    QString openFile(const QString& name, const QByteArray& bytes, std::int64_t pointer = 0)
+    {
+        original_ = bytes;
+        const QString file = writeFile(name, bytes);
+        open(file);
+        if (pointer != 0) goTo(QString::number(pointer, 16));
+        platform.clearRecords();
+        return file;
+    }
+
+    // A write as a command makes it, leaving the file's position at the
+    // pointer as every command does.
+    bool write(std::int64_t address, const QByteArray& bytes, const char* command)
+    {
+        const bool written = mainWindow().file().writeAt(address, bytes.constData(), std::int32_t(bytes.size()),
+                                                         QString::fromLatin1(command));
+        mainWindow().file().restorePosition();
+        return written;
+    }
+
+    // Dump > History... with `script` acting inside the shown dialog.
+    void showHistory(const std::function<void(HistoryDialog&)>& script)
+    {
+        platform.modalScripts.push_back([script](ModalDialog& d) { script(static_cast<HistoryDialog&>(d)); });
+        mainWindow().historyAction()->trigger();
+    }
+
+    // The rows of the list, top first, each its columns' texts.
+    static std::vector<QStringList> rows(HistoryDialog& d)
+    {
+        std::vector<QStringList> all;
+        for (int r = 0; r < d.list()->topLevelItemCount(); ++r) {
+            QStringList columns;
+            for (int c = 0; c <= HistoryDialog::StateColumn; ++c) columns << d.list()->topLevelItem(r)->text(c);
+            all.push_back(columns);
+        }
+        return all;
+    }
+    static QStringList states(HistoryDialog& d)
+    {
+        QStringList all;
+        for (const QStringList& row : rows(d)) all << row[HistoryDialog::StateColumn];
+        return all;
+    }
+
+    // Selects the row and clicks Put back.
+    static void putBack(HistoryDialog& d, int row)
+    {
+        ASSERT_LT(row, d.list()->topLevelItemCount());
+        d.list()->setCurrentItem(d.list()->topLevelItem(row));
+        QTest::mouseClick(d.putBackButton(), Qt::LeftButton);
+    }
+
+    QStringList lastLogLines(int count) const
+    {
+        const QStringList all = log();
+        return all.mid(std::max<qsizetype>(0, all.size() - count));
+    }
+};
+
