@@ -1,5 +1,7 @@
 #include "rtl/StableIdentity.h"
 
+#include "rtl/Descriptor.h"
+
 #include <QCryptographicHash>
 
 #include <cerrno>
@@ -26,22 +28,6 @@ constexpr qsizetype MaxUdevText = 8192;
 constexpr int MaxDepth = 3;
 constexpr int MaxValue = 80;
 constexpr unsigned LoopMajor = 7;
-
-// Closes what it holds when it goes, on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A small file of sysfs or udev, whole, or nothing when it is missing, no
 // regular file, or longer than `limit`. Never a FIFO: it is opened
