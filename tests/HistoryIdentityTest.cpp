@@ -191,3 +191,25 @@ TEST_F(HistoryIdentityTest, AHistoryOfTheEarlierVersionIsStillFound)
     EXPECT_EQ(untimed(historyOf(file)), (std::vector{entry(4, "\x04", "A", "Edit"), entry(5, "\x05", "B", "Edit")}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(historyPath(file)).fileName()});
 }
+
+// --history shows a device's addresses at the width of the device's own
+// size, as its dialogs do: 9 digits for a disk of 4 GiB and more.
+TEST_F(HistoryIdentityTest, TheHistoryOfADeviceShowsItsAddressesAtTheDevicesWidth)
+{
+    const QString image = path(QStringLiteral("big.img"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((std::int64_t(1) << 32) + 4096)); // sparse
+    }
+    LoopDevice loop;
+    if (const QString why = loop.attach(image); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    open(loop.name());
+    ASSERT_TRUE(write(0x10, "A", "Edit"));
+    mainWindow().file().close();
+    const HistoryReport report = HistoryOf(loop.name());
+    EXPECT_EQ(report.exitCode, 0) << report.standardError.toStdString();
+    EXPECT_TRUE(report.standardOutput.contains(QStringLiteral("  000000010  00  ->  41  Edit\n")))
+        << report.standardOutput.toStdString();
+    EXPECT_TRUE(loop.detach());
+}

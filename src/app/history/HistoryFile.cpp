@@ -138,13 +138,13 @@ HistoryFile::Opened HistoryFile::openForAppend(const HistoryStore& store)
     // Another writer may compact it, renaming a new history over the one
     // opened: then the one under the name is opened again.
     for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) store.refuse(name_, QStringLiteral("un autre programme le remplace sans cesse"));
         opened.fd = store.open(name_);
         if (!opened.fd) opened.fd = store.create(name_);
         if (!opened.fd) continue; // made by another program meanwhile
         opened.lock = std::make_unique<HistoryLock>(store, opened.fd.get(), name_);
         if (IsUnderName(store, opened.fd.get(), name_)) break;
         opened.lock.reset();
-        if (attempt == 100) store.refuse(name_, QStringLiteral("un autre programme le remplace sans cesse"));
     }
     bool tooLarge = false;
     opened.text = ReadHistoryBytes(store, opened.fd.get(), name_, MaxBytes, tooLarge);
