@@ -17,7 +17,14 @@
 // (a full disk, a refused folder; the user answers the question either way),
 // and Dump > History... puts writes back: the model says which are put back,
 // where it must stop, and that putting back a whole history the model holds
-// every write of brings back the file's original bytes.
+// every write of brings back the file's original bytes. A write cut short
+// midway (no room while a hole is filled) leaves some of its bytes: the list
+// says "partly written" and Put back takes it back like any other.
+//
+// Files are renamed behind the program's back, the open one or one closed
+// a little before, and opened under the new name: the history follows the
+// file, not its name, and the list shows the name each older write was made
+// under. A write to a file renamed since it was opened is refused.
 //
 // TOLVEX_MODEL_SEED repeats a run, TOLVEX_MODEL_STEPS sets its length (the
 // suite runs a short one; `make soak` a long one), TOLVEX_MODEL_TRACE=1 prints
@@ -35,6 +42,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -404,6 +413,12 @@ protected:
     long restarts_ = 0;
     long historyQuestions_ = 0;
     long originalsBack_ = 0; // whole histories put back to the original bytes
+    long torn_ = 0;          // writes cut short midway by a fault
+    long tornPutBack_ = 0;   // partly written entries put back
+    long renames_ = 0;       // files renamed behind the program's back
+    long renamedRefusals_ = 0; // writes refused, the open file renamed since
+    long namesListed_ = 0;     // rows listed as written under another name
+    long originalsAcrossRename_ = 0; // whole histories put back, written under several names
 
 private:
     // --- randomness ---------------------------------------------------------
@@ -454,8 +469,16 @@ private:
         messages_.push_back({text, kind});
     }
     void beep(BeepKind kind) { beeps_.push_back(kind); }
-    // An exception whose message starts with `start`; an I/O error also names the file.
-    void exception(const QString& start, bool namesFile = false) { exceptions_.push_back({start, namesFile}); }
+    // An exception whose message starts with `start`.
+    void exception(const QString& start) { exceptions_.push_back({start, false}); }
+    // An exception with exactly this message: the file layer's, which name the file.
+    void exceptionExactly(const QString& message) { exceptions_.push_back({message, true}); }
+    // The file layer's messages, for the name the file was opened under.
+    QString quotedName() const { return QStringLiteral("« %1 »").arg(openName_); }
+    static QString writeReason(int error)
+    {
+        return error == ENOSPC ? QStringLiteral("disque plein") : QStringLiteral("erreur d'entrée/sortie");
+    }
     void question() { questions_.push_back(ConfirmText); }
     bool checkCommon();
     bool checkSparseFile();
@@ -476,7 +499,20 @@ private:
         std::vector<Byte> before, after;
         QString command;
         QDateTime time; // the program's own, once read back
+        QString fileName; // the name the file was open under when written
     };
+    // What became of an entry's write, from the bytes it covers (taken back
+    // to where newer writes found them): the rule of the list and of Put back.
+    enum class Became { Written, NotWritten, PartlyWritten, ChangedSince };
+    static Became became(const std::optional<std::vector<Byte>>& now, const ModelEntry& e)
+    {
+        if (!now) return Became::ChangedSince;
+        if (*now == e.after) return Became::Written;
+        if (*now == e.before) return Became::NotWritten;
+        for (std::size_t k = 0; k < now->size(); ++k)
+            if ((*now)[k] != e.before[k] && (*now)[k] != e.after[k]) return Became::ChangedSince;
+        return Became::PartlyWritten; // torn: each byte the one before or the one written
+    }
     struct ModelHistory {
         std::vector<ModelEntry> entries; // oldest first
         std::optional<ModelBytes> original; // the file before the first entry
@@ -487,7 +523,8 @@ private:
     // `rewritten`: the test has just written the file anew.
     void opened(bool rewritten = false);
     bool checkHistory();
-    // What each entry shows, newest first: address, before, after, command, state.
+    // What each entry shows, newest first: address, before, after, command,
+    // state and the name it was written under, where that is another.
     std::vector<QStringList> historyRows();
     QString historyQuestion(int error) const;
     // The model's bytes at `address`, or none when the file ends before them.
@@ -510,6 +547,19 @@ private:
     void openLarge();
     bool sparseFilesHold();
     void reopen();
+    // Renames the open file, or one closed a little before, and opens it
+    // under its new name.
+    void renameAndOpen();
+    // A name in the same folder that no file had yet, for the file at `from`.
+    QString renamedPath(const QString& from);
+    // rename(2), as another program would; false (and the run failed) when
+    // the system refuses.
+    bool renameBehind(const QString& from, const QString& to);
+    // Inside a dialog: the open file gets a new name; the program still has
+    // it open under the old one.
+    void renameOpenBehind();
+    // Keeps the open file's bytes among the closed ones, before another opens.
+    void keepClosed();
     void goTo();
     // The "Go to" input box, answered with a random address text or cancelled;
     // returns the address the program must accept, after queuing the answer
@@ -553,13 +603,26 @@ private:
     bool trace_ = !qEnvironmentVariableIsEmpty("TOLVEX_MODEL_TRACE"); // prints every step
     std::deque<std::string> history_;
     InjectedFaults faults_;
+    // Write: after the step's first `armedAfter_` bytes; Sync: the step's
+    // first sync.
     enum class Fault { None, Write, Sync };
     Fault armed_ = Fault::None;
     int armedAfter_ = 0;
+    int armedError_ = EIO;
+    // A torn write waits, from step to step, for a write it can cut between
+    // two bytes that change; then armed on the file as a Write fault.
+    bool tornPending_ = false;
+    int tornError_ = EIO;
+    int stepBytes_ = 0; // bytes the step's file writes put out so far
+    bool tornListed_ = true; // the open file's last torn write has been before the History dialog
 
     std::vector<BeepKind> beeps_;
     std::vector<ScriptedPlatform::Message> messages_;
-    std::vector<std::pair<QString, bool>> exceptions_;
+    struct ExpectedException {
+        QString text;
+        bool exact = false; // the whole message, not its start
+    };
+    std::vector<ExpectedException> exceptions_;
     std::vector<QString> questions_;
     std::optional<QStringList> logTail_;
 
@@ -573,8 +636,19 @@ private:
     HistoryFault historyArmed_ = HistoryFault::None;
     int historyError_ = 0;
 
-    // The file and the main window.
+    // The file and the main window: where the file is now, and the name
+    // the program opened it under (another once renamed behind its back).
     QString file_;
+    QString openName_;
+    bool renamedBehind_ = false;
+    int renameCounter_ = 0;
+    // The last few small files closed, with their bytes: nothing writes them
+    // until they are opened again.
+    struct ClosedFile {
+        QString path;
+        ModelBytes bytes;
+    };
+    std::deque<ClosedFile> closed_;
     int fileCounter_ = 0;
     QString lastLarge_;
     ModelBytes bytes_;
@@ -872,6 +946,7 @@ void ModelTest::begin(const std::string& action)
     armed_ = Fault::None;
     historyFaults_.disarm();
     historyArmed_ = HistoryFault::None;
+    stepBytes_ = 0;
     platform.questionAnswers.clear();
 }
 
@@ -930,16 +1005,17 @@ bool ModelTest::checkCommon()
         && platform.questions == questions_ && platform.exceptions.size() == exceptions_.size();
     for (std::size_t i = 0; same && i < messages_.size(); ++i)
         same = platform.messages[i].text == messages_[i].text && platform.messages[i].kind == messages_[i].kind;
-    for (std::size_t i = 0; same && i < exceptions_.size(); ++i)
-        same = platform.exceptions[i].startsWith(exceptions_[i].first)
-            && (!exceptions_[i].second || platform.exceptions[i].contains(file_));
+    for (std::size_t i = 0; same && i < exceptions_.size(); ++i) {
+        const ExpectedException& e = exceptions_[i];
+        same = e.exact ? platform.exceptions[i] == e.text : platform.exceptions[i].startsWith(e.text);
+    }
     if (!same) {
         shown << "what was shown differs from the model.\n  shown: ";
         for (const auto& m : platform.messages) shown << "[message " << m.text.toStdString() << "] ";
         for (const auto& e : platform.exceptions) shown << "[exception " << e.toStdString() << "] ";
         shown << platform.beeps.size() << " beeps, " << platform.questions.size() << " questions\n  model: ";
         for (const auto& m : messages_) shown << "[message " << m.text.toStdString() << "] ";
-        for (const auto& e : exceptions_) shown << "[exception " << e.first.toStdString() << "...] ";
+        for (const auto& e : exceptions_) shown << "[exception " << e.text.toStdString() << (e.exact ? "] " : "...] ");
         shown << beeps_.size() << " beeps, " << questions_.size() << " questions";
         fail(shown.str());
         return false;
@@ -1034,22 +1110,41 @@ void ModelTest::maybeArm()
         if (historyArmed_ == HistoryFault::Writes) historyFaults_.failWrites(historyError_);
         else historyFaults_.failSync(historyError_);
     }
-    if (!chance(0.04)) return;
+    if (!chance(0.05)) return;
     ++injected_;
-    history_.back() += " (fault armed)";
-    if (chance(0.7)) {
+    armedError_ = chance(0.5) ? EIO : ENOSPC;
+    switch (weighted({3, 5, 2})) {
+    case 0:
         armed_ = Fault::Write;
+        history_.back() += " (fault armed)";
         armedAfter_ = uniform(0, 12);
-        faults_.failWriteAfter(armedAfter_, chance(0.5) ? EIO : ENOSPC);
-    } else {
+        faults_.failWriteAfter(armedAfter_, armedError_);
+        break;
+    case 1:
+        tornPending_ = true;
+        tornError_ = armedError_;
+        history_.back() += " (torn write armed)";
+        break;
+    default:
         armed_ = Fault::Sync;
+        history_.back() += " (fault armed)";
         faults_.failSync(EIO);
+        break;
     }
 }
 
 bool ModelTest::write(std::int64_t address, const Byte* bytes, int count, const char* command)
 {
     declined_ = false;
+    if (renamedBehind_) {
+        // Its name leads no more to the file opened: refused before anything
+        // is recorded or written.
+        ++renamedRefusals_;
+        exceptionExactly(QStringLiteral("Écriture refusée : %1 a été supprimé, renommé ou remplacé par un autre "
+                                        "programme depuis son ouverture. Ouvrez-le de nouveau.")
+                             .arg(quotedName()));
+        return false;
+    }
     if (!historyKey_.isEmpty() && count > 0) {
         ModelHistory& h = openHistory();
         const HistoryFault fault = historyArmed_;
@@ -1058,7 +1153,7 @@ bool ModelTest::write(std::int64_t address, const Byte* bytes, int count, const 
         if (fault != HistoryFault::Writes) {
             if (h.entries.empty() && !h.tainted) h.original = bytes_;
             ModelEntry entry{address, std::vector<Byte>(std::size_t(count)), std::vector<Byte>(bytes, bytes + count),
-                             QString::fromLatin1(command), {}};
+                             QString::fromLatin1(command), {}, openName_};
             bytes_.read(address, entry.before.data(), count);
             h.entries.push_back(std::move(entry));
         }
@@ -1079,21 +1174,52 @@ bool ModelTest::write(std::int64_t address, const Byte* bytes, int count, const 
 
     int landed = count;
     bool ok = true;
+    if (tornPending_ && armed_ == Fault::None && count >= 2) {
+        // Cut between two bytes it changes, so that the file holds some of
+        // each: a write that changes fewer leaves the fault for the next.
+        std::vector<Byte> was(static_cast<std::size_t>(count));
+        bytes_.read(address, was.data(), count);
+        int first = 0, last = count - 1;
+        while (first < count && was[std::size_t(first)] == bytes[first]) ++first;
+        while (last >= 0 && was[std::size_t(last)] == bytes[last]) --last;
+        if (first < last) {
+            landed = uniform(first + 1, last);
+            // The file's writes of the step so far, then part of this one.
+            faults_.failWriteAfter(stepBytes_ + landed, tornError_);
+            tornPending_ = false;
+            armed_ = Fault::Write;
+            armedAfter_ = landed;
+            armedError_ = tornError_;
+            history_.back() += " (" + std::to_string(landed) + " of " + std::to_string(count) + " bytes written)";
+        }
+    }
     // The budget of a write fault runs over the step's writes.
     if (armed_ == Fault::Write && armedAfter_ < count) {
         landed = armedAfter_;
         ok = false;
-        exception(landed == 0 ? QStringLiteral("Échec de l'écriture dans ") : QStringLiteral("Écriture interrompue dans "),
-                  true);
+        if (landed == 0) {
+            exceptionExactly(QStringLiteral("Échec de l'écriture dans %1 : %2. Rien n'a été écrit.")
+                                 .arg(quotedName(), writeReason(armedError_)));
+        } else {
+            ++torn_;
+            tornListed_ = false;
+            const QString written = landed == 1 ? QStringLiteral("Seul 1 octet sur %1 a été écrit.").arg(count)
+                                                : QStringLiteral("Seuls %1 octets sur %2 ont été écrits.").arg(landed).arg(count);
+            exceptionExactly(QStringLiteral("Écriture interrompue dans %1 : %2. %3")
+                                 .arg(quotedName(), writeReason(armedError_), written));
+        }
         armed_ = Fault::None;
     } else if (armed_ == Fault::Write) {
         armedAfter_ -= count;
     } else if (armed_ == Fault::Sync) {
         ok = false;
-        exception(QStringLiteral("Écriture non confirmée dans "), true);
+        exceptionExactly(QStringLiteral("Écriture non confirmée dans %1 : %2. Les octets écrits n'ont peut-être pas atteint "
+                                        "le disque.")
+                             .arg(quotedName(), writeReason(EIO)));
         armed_ = Fault::None;
     }
     bytes_.write(address, bytes, landed);
+    stepBytes_ += landed;
     ++writes_;
     return ok;
 }
@@ -1120,6 +1246,9 @@ void ModelTest::openNew()
     const bool over = fileCounter_ > 0 && chance(0.2);
     const QString name = QStringLiteral("model%1.bin").arg(over ? uniform(std::max(0, fileCounter_ - 3), fileCounter_ - 1) : fileCounter_++);
     begin("open a new file of " + std::to_string(n) + " bytes");
+    keepClosed();
+    // A closed file written over has bytes the model no longer knows.
+    std::erase_if(closed_, [&](const ClosedFile& c) { return c.path == path(name); });
     writeFile(name, QByteArray(reinterpret_cast<const char*>(content.data()), n));
     file_ = path(name);
     bytes_.assign(content);
@@ -1145,6 +1274,7 @@ void ModelTest::openLarge()
     if (!lastLarge_.isEmpty() && lastLarge_ != file_) QFile::remove(lastLarge_);
     const QString name = QStringLiteral("large%1.bin").arg(largeOpens_);
     begin("open a sparse file of " + std::to_string(n) + " bytes (" + ::addressText(n, addressDigits(n)).toStdString() + ")");
+    keepClosed();
     ++largeOpens_;
     file_ = path(name);
     lastLarge_ = file_;
@@ -1193,13 +1323,75 @@ bool ModelTest::sparseFilesHold()
 
 void ModelTest::reopen()
 {
-    begin("reopen the file");
+    begin(renamedBehind_ ? "open the file under its new name" : "reopen the file");
     pointer_ = 0;
     expectLog({sizeLine(), QString()});
     platform.fileAnswers.push_back(file_);
     mainWindow().openAction()->trigger();
     opened();
     checkMain();
+}
+
+void ModelTest::keepClosed()
+{
+    // Gigabytes of a large file are not kept, and it is soon removed.
+    if (file_.isEmpty() || bytes_.sparse()) return;
+    std::erase_if(closed_, [&](const ClosedFile& c) { return c.path == file_; });
+    closed_.push_front({file_, bytes_});
+    if (closed_.size() > 4) closed_.pop_back();
+}
+
+QString ModelTest::renamedPath(const QString& from)
+{
+    const QFileInfo info(from);
+    // "model3.r7.bin": the stem the file was made with, a new number.
+    const QString stem = info.fileName().section(u'.', 0, 0);
+    return info.dir().filePath(QStringLiteral("%1.r%2.bin").arg(stem).arg(renameCounter_++));
+}
+
+bool ModelTest::renameBehind(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        fail("cannot rename " + from.toStdString() + " to " + to.toStdString() + ": " + std::strerror(errno));
+        return false;
+    }
+    ++renames_;
+    if (lastLarge_ == from) lastLarge_ = to;
+    return true;
+}
+
+void ModelTest::renameAndOpen()
+{
+    const bool closedOne = !closed_.empty() && chance(0.35);
+    const auto which = closedOne ? std::size_t(uniform(0, int(closed_.size()) - 1)) : std::size_t(0);
+    const QString from = closedOne ? closed_[which].path : file_;
+    const QString to = renamedPath(from);
+    begin("rename " + QFileInfo(from).fileName().toStdString() + (closedOne ? ", closed," : ", open,") + " to "
+          + QFileInfo(to).fileName().toStdString() + " behind the program's back, open it under that name");
+    if (!renameBehind(from, to)) return;
+    if (closedOne) {
+        ModelBytes bytes = std::move(closed_[which].bytes);
+        closed_.erase(closed_.begin() + std::ptrdiff_t(which));
+        keepClosed();
+        bytes_ = std::move(bytes);
+    }
+    file_ = to;
+    pointer_ = 0;
+    expectLog({sizeLine(), QString()});
+    platform.fileAnswers.push_back(file_);
+    mainWindow().openAction()->trigger();
+    opened();
+    checkMain();
+}
+
+void ModelTest::renameOpenBehind()
+{
+    const QString to = renamedPath(file_);
+    begin("rename " + QFileInfo(file_).fileName().toStdString() + " to " + QFileInfo(to).fileName().toStdString()
+          + " behind the program's back");
+    if (!renameBehind(file_, to)) return;
+    file_ = to;
+    renamedBehind_ = true;
 }
 
 std::optional<std::int64_t> ModelTest::goToAnswer(const char* command)
@@ -1504,6 +1696,9 @@ void ModelTest::clearScreen()
 void ModelTest::opened(bool rewritten)
 {
     withoutHistory_ = false;
+    openName_ = file_;
+    renamedBehind_ = false;
+    const QString wasKey = historyKey_;
     historyFile_.reset();
     historyKey_.clear();
     rtl::UntypedFile opened;
@@ -1515,6 +1710,7 @@ void ModelTest::opened(bool rewritten)
     // A history follows the file, whatever its name.
     historyFile_.emplace(HistoryFile::Of(file_, opened));
     historyKey_ = QString::fromLatin1(opened.stableIdentity());
+    if (historyKey_ != wasKey) tornListed_ = true; // another file's history is listed now
     // The same file under the same name (the inode kept) with other bytes:
     // its old entries no longer lead back to an original.
     if (rewritten && !openHistory().entries.empty()) openHistory().tainted = true;
@@ -1533,10 +1729,12 @@ bool ModelTest::checkHistory()
         const HistoryEntry& d = disk[i];
         ModelEntry& m = model[i];
         const std::vector<Byte> before(d.before.begin(), d.before.end()), after(d.after.begin(), d.after.end());
-        if (d.address != m.address || before != m.before || after != m.after || d.command != m.command) {
+        if (d.address != m.address || before != m.before || after != m.after || d.command != m.command
+            || d.fileName != m.fileName) {
             fail("history entry " + std::to_string(i) + " is " + addressText(d.address).toStdString() + " " + hex(before)
-                 + " " + hex(after) + " " + d.command.toStdString() + ", the model says " + addressText(m.address).toStdString()
-                 + " " + hex(m.before) + " " + hex(m.after) + " " + m.command.toStdString());
+                 + " " + hex(after) + " " + d.command.toStdString() + " as " + d.fileName.toStdString() + ", the model says "
+                 + addressText(m.address).toStdString() + " " + hex(m.before) + " " + hex(m.after) + " "
+                 + m.command.toStdString() + " as " + m.fileName.toStdString());
             return false;
         }
         if (!m.time.isValid()) m.time = d.time;
@@ -1557,20 +1755,21 @@ std::vector<QStringList> ModelTest::historyRows()
     std::vector<QStringList> rows;
     const std::vector<ModelEntry>& entries = openHistory().entries;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        QString state = QStringLiteral("changed since");
         const auto n = std::int64_t(e->after.size());
-        if (auto found = bytesAt(e->address, n)) {
-            std::vector<Byte>& now = *found;
+        auto now = bytesAt(e->address, n);
+        if (now)
             for (std::int64_t k = 0; k < n; ++k)
-                if (const auto it = takenBack.find(e->address + k); it != takenBack.end()) now[std::size_t(k)] = it->second;
-            if (now == e->after) {
-                state = QStringLiteral("written");
-                for (std::int64_t k = 0; k < n; ++k) takenBack[e->address + k] = e->before[std::size_t(k)];
-            } else if (now == e->before) {
-                state = QStringLiteral("not written");
-            }
-        }
-        rows.push_back({addressText(e->address), shown(e->before), shown(e->after), e->command, state});
+                if (const auto it = takenBack.find(e->address + k); it != takenBack.end()) (*now)[std::size_t(k)] = it->second;
+        const Became state = became(now, *e);
+        // A write made, wholly or in part, is taken back for the older ones.
+        if (state == Became::Written || state == Became::PartlyWritten)
+            for (std::int64_t k = 0; k < n; ++k) takenBack[e->address + k] = e->before[std::size_t(k)];
+        const QString stateText = state == Became::Written       ? QStringLiteral("written")
+                                : state == Became::NotWritten    ? QStringLiteral("not written")
+                                : state == Became::PartlyWritten ? QStringLiteral("partly written")
+                                                                 : QStringLiteral("changed since");
+        rows.push_back({addressText(e->address), shown(e->before), shown(e->after), e->command, stateText,
+                        e->fileName == openName_ ? QString() : e->fileName});
     }
     return rows;
 }
@@ -1595,13 +1794,14 @@ void ModelTest::putBack(std::size_t from)
         const auto n = int(e.after.size());
         const std::optional<std::vector<Byte>> now = bytesAt(e.address, n);
         if (now && *now == e.before && e.before != e.after) continue; // never written
+        const Became state = became(now, e);
         const auto newer = [&count] {
             return count == 1 ? QStringLiteral("1 newer write was put back.")
                               : QStringLiteral("%1 newer writes were put back.").arg(count);
         };
         const QString name =
             QStringLiteral("%1 at %2").arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address));
-        if (!now || *now != e.after) {
+        if (state == Became::ChangedSince) {
             stop = QStringLiteral("The write of %1 was not put back: the file no longer holds the bytes it wrote "
                                   "there, another program changed them. %2")
                        .arg(name, newer());
@@ -1614,6 +1814,7 @@ void ModelTest::putBack(std::size_t from)
                        .arg(name, newer());
             break;
         }
+        if (state == Became::PartlyWritten) ++tornPutBack_;
         ++count;
     }
     putBacks_ += count;
@@ -1623,6 +1824,8 @@ void ModelTest::putBack(std::size_t from)
     // Every write of a history that holds them all, put back: the original bytes.
     if (from == 0 && !stop && !declined_ && !h.tainted && h.original) {
         ++originalsBack_;
+        if (std::any_of(entries.begin(), entries.end(), [&](const ModelEntry& e) { return e.fileName != entries[0].fileName; }))
+            ++originalsAcrossRename_;
         if (!(bytes_ == *h.original)) fail("putting back the whole history did not bring back the file's original bytes");
     }
 }
@@ -1633,7 +1836,9 @@ void ModelTest::historySession()
     // The row chosen: often the oldest, so that all of it is put back.
     const int row = n == 0 || chance(0.2) ? -1 : chance(0.4) ? int(n) - 1 : uniform(0, int(n) - 1);
     begin(row < 0 ? std::string("History..., Close") : "History..., Put back from row " + std::to_string(row) + " of " + std::to_string(n));
+    tornListed_ = true;
     const std::vector<QStringList> listed = historyRows();
+    namesListed_ += std::count_if(listed.begin(), listed.end(), [](const QStringList& r) { return !r.back().isEmpty(); });
     if (row >= 0) {
         maybeArm();
         putBack(n - 1 - std::size_t(row));
@@ -1649,7 +1854,7 @@ void ModelTest::historySession()
                 const QTreeWidgetItem* item = d.list()->topLevelItem(r);
                 const QStringList columns = {item->text(HistoryDialog::AddressColumn), item->text(HistoryDialog::BeforeColumn),
                                              item->text(HistoryDialog::AfterColumn), item->text(HistoryDialog::CommandColumn),
-                                             item->text(HistoryDialog::StateColumn)};
+                                             item->text(HistoryDialog::StateColumn), item->text(HistoryDialog::NameColumn)};
                 if (!expectEq(columns.join(u'|'), rows[std::size_t(r)].join(u'|'), when)) return false;
             }
             return true;
@@ -1877,12 +2082,16 @@ void ModelTest::editSession()
 void ModelTest::editAction(EditDialog& d)
 {
     const auto click = [&](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
-    // Select, type, Patch, Continue, Undo, Go to, Floating Point, a format, close.
+    // Select, type, Patch, Continue, Undo, Go to, Floating Point, a format,
+    // close, and a rename behind its back with a write to refuse.
     const bool selected = edit_.selected >= 0;
     const int undo = edit_.undoOn ? 8 : 2;
-    const int choice = selected ? weighted({5, 14, 14, 3, undo, 2, 3, 3, 1}) : weighted({30, 3, 2, 2, undo, 3, 2, 3, 2});
+    const int rename = !renamedBehind_ && (selected || edit_.undoOn) ? 1 : 0;
+    const int choice = selected ? weighted({5, 14, 14, 3, undo, 2, 3, 3, 1, rename})
+                                : weighted({30, 3, 2, 2, undo, 3, 2, 3, 2, rename});
     switch (choice) {
     case 0: {
+        if (renamedBehind_) return; // reading the item would be refused too
         const int type = uniform(0, 9);
         begin(std::string("select ") + TypeNames[type]);
         editSelect(type);
@@ -1939,6 +2148,9 @@ void ModelTest::editAction(EditDialog& d)
             edit_.comboShown = true;
         }
         click(d.floatFormatButton());
+        break;
+    case 9:
+        renameOpenBehind();
         break;
     case 7: {
         if (!edit_.comboShown) return;
@@ -2118,7 +2330,10 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
     const auto typeChar = [&](QChar c) {
         QTest::sendKeyEvent(QTest::Click, d.textEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
-    switch (weighted({12, 1, 1, 7, 3, 4, 5, 2})) {
+    // Type, insert, delete, Patch, Undo, Right or Left, close, and a rename
+    // behind its back with a write to refuse.
+    const int rename = !renamedBehind_ && (s.textChanged || s.undoOn) ? 1 : 0;
+    switch (weighted({12, 1, 1, 7, 3, 4, 5, 2, rename})) {
     case 0:
     case 1: {
         const qsizetype length = s.text.size();
@@ -2178,8 +2393,12 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         }
         press(d.undoButton());
         break;
+    case 8:
+        renameOpenBehind();
+        break;
     case 5:
     case 6: {
+        if (renamedBehind_) return; // the next window would be read: refused too
         const bool right = uniform(0, 1) == 1;
         const bool yes = chance(0.6);
         begin(std::string(right ? "Right" : "Left") + (s.textChanged ? (yes ? ", Yes" : ", No") : ""));
@@ -2224,7 +2443,15 @@ void ModelTest::run(std::uint64_t seed, long steps)
     if (!largeFiles_) std::printf("[ model    ] the test folder holds no sparse file: no sessions on large files\n");
     openNew();
     while (!done()) {
-        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3, 4, 1, largeFiles_ ? 1 : 0})) {
+        // Renamed within a dialog: every read and write of the file is
+        // refused until it is opened again under its new name.
+        if (renamedBehind_) {
+            if (chance(0.8)) reopen();
+            else restart();
+            continue;
+        }
+        // A torn write goes to the History dialog more often than the rest.
+        switch (weighted({3, 1, 8, 3, 6, 2, 2, 1, 12, 10, 4, 3, tornListed_ ? 4 : 20, 1, 1, largeFiles_ ? 1 : 0})) {
         case 0: openNew(); break;
         case 1: reopen(); break;
         case 2: goTo(); break;
@@ -2240,6 +2467,7 @@ void ModelTest::run(std::uint64_t seed, long steps)
         case 11: find(true); break;
         case 12: historySession(); break;
         case 13: restart(); break;
+        case 14: renameAndOpen(); break;
         default: openLarge(); break;
         }
     }
@@ -2260,9 +2488,12 @@ TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
     run(seed, steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld large files, %ld writes, %ld refused texts, "
-                "%ld matches found, %ld faults injected, %ld restarts, %ld writes put back (%ld whole histories), %ld history questions%s\n",
+                "%ld matches found, %ld faults injected, %ld torn writes (%ld partly written put back), %ld restarts, "
+                "%ld renames (%ld writes refused under the old name, %ld listed under an older one), %ld writes put back "
+                "(%ld whole histories, %ld across a rename), %ld history questions%s\n",
                 static_cast<unsigned long long>(seed), step_, seconds, largeOpens_, writes_, refusals_, matches_, injected_,
-                restarts_, putBacks_, originalsBack_, historyQuestions_,
+                torn_, tornPutBack_, restarts_, renames_, renamedRefusals_, namesListed_, putBacks_, originalsBack_,
+                originalsAcrossRename_, historyQuestions_,
                 HasFailure() ? ", FAILED" : ", all as the model says");
     std::fflush(stdout);
 }
