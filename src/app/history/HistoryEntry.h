@@ -29,7 +29,7 @@ constexpr int MaxHistoryLineBytes = 4 * WriteRecord::MaxBytes + 128;
 
 // The line of a history file that holds the entry, without its line feed,
 // ending with the CRC-32 of what stands before it:
-// "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit 1C291CA3".
+// "2026-12-16T14:30:05.123Z 00000000000003F0 4142 5858 Edit 1F5A18D9".
 QByteArray FormatHistoryEntry(const HistoryEntry& entry);
 // The entry a line holds, or nothing when it is not one: damaged (its
 // checksum does not match), or out of any file's range. Lines without a
