@@ -55,16 +55,21 @@ private:
 
 } // namespace
 
-void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int64_t count, LineSink& out)
+std::int64_t DumpedByteCount(DumpFormat format, std::int64_t from, std::int64_t count, std::int64_t size)
 {
-    const DumpFormatInfo& format = Describe(formatChoice);
     // Every line holds whole units. The raised count may ask for bytes past
     // the end, which the file does not hold: the last line ends with the lone
     // last bytes.
-    const int unit = format.bytesPerUnit;
+    const int unit = Describe(format).bytesPerUnit;
     const std::int64_t raised = (count + unit - 1) / unit * unit;
-    const std::int64_t past = file.pointer() + raised - file.size();
-    const std::int64_t total = raised - std::clamp<std::int64_t>(past, 0, raised - count);
+    const std::int64_t past = from + raised - size;
+    return raised - std::clamp<std::int64_t>(past, 0, raised - count);
+}
+
+void Dump(OpenFile& file, LongWork& work, DumpFormat formatChoice, std::int64_t count, LineSink& out)
+{
+    const DumpFormatInfo& format = Describe(formatChoice);
+    const std::int64_t total = DumpedByteCount(formatChoice, file.pointer(), count, file.size());
 
     // A failed dump keeps its status: the lines it did output stay too.
     LongWork::Run run(work, QStringLiteral("Hit the 'Esc' key to stop dump."), total,
