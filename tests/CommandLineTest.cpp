@@ -49,6 +49,10 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--no-history", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
         {{"--history", "a.bin"}, Action::ShowHistory, "/home/user/work/a.bin", "", 0},
         {{"--history"}, Action::Refuse, "", "tolvex: --history needs the FILE whose history it prints.", 2},
+        {{"--dump", "a.bin"}, Action::Dump, "/home/user/work/a.bin", "", 0},
+        {{"--dump", "--from", "0x10", "--to", "1F", "--words", "--squeeze", "a.bin"}, Action::Dump,
+         "/home/user/work/a.bin", "", 0},
+        {{"--dump", "--from", "-1", "a.bin"}, Action::Refuse, "", "tolvex: --from \"-1\" is not a hexadecimal number.", 2},
     };
     for (const Case& c : cases) {
         const QString what = c.arguments.join(u' ');
@@ -60,6 +64,7 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         switch (c.action) {
         case Action::Run:
         case Action::ShowHistory:
+        case Action::Dump:
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_TRUE(line.standardError.isEmpty());
             break;
@@ -84,8 +89,15 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
 TEST(CommandLineTest, TheHelpListsTheOptionsAndTheFileButNotQtsOwn)
 {
     const QString help = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("--help")}, Here).standardOutput;
-    for (const char* shown : {"-h, --help", "-v, --version", "FILE"})
+    for (const char* shown : {"-h, --help", "-v, --version", "FILE", "--dump", "--from <ADDR>", "--length <N>",
+                              "--to <ADDR>", "--words", "--squeeze"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(shown))) << shown << "\n" << help.toStdString();
+    // Descriptions are wrapped by the parser alone: each reads whole once its
+    // line breaks are blanks again, and no line passes 80 columns.
+    EXPECT_TRUE(help.simplified().contains(QStringLiteral(
+        "Opens every file of this run for reading only: nothing can be written, and a mounted disk can be looked at.")))
+        << help.toStdString();
+    for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 80) << line.toStdString();
     for (const char* hidden : {"platform", "style", "help-all"})
         EXPECT_FALSE(help.contains(QString::fromUtf8(hidden))) << hidden << "\n" << help.toStdString();
     // The refusal shows the same usage.

@@ -1,6 +1,7 @@
 #include "app/main/CommandLine.h"
 
 #include "app/ui/Texts.h"
+#include "rtl/TextConv.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -87,6 +88,12 @@ struct Argument {
     QString unreadable;
 };
 
+// A number's digits with the "0x" that scripts write taken off.
+QString hexDigits(const QString& typed)
+{
+    return typed.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? typed.mid(2) : typed;
+}
+
 CommandLine refuse(const QCommandLineParser& parser, const QString& error)
 {
     CommandLine result;
@@ -128,18 +135,47 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version."));
+    // Descriptions are single lines: the parser wraps them to its own column.
     const QCommandLineOption readOnly({QStringLiteral("r"), QStringLiteral("read-only")},
-                                      QStringLiteral("Opens every file of this run for reading only: nothing can be\n"
+                                      QStringLiteral("Opens every file of this run for reading only: nothing can be "
                                                      "written, and a mounted disk can be looked at."));
     const QCommandLineOption history(QStringLiteral("history"),
                                      QStringLiteral("Prints the history of FILE's writes, oldest first, and exits."));
     const QCommandLineOption noHistory(QStringLiteral("no-history"),
                                        QStringLiteral("Keeps no history of this run's writes."));
+    const QCommandLineOption dump(
+        QStringLiteral("dump"),
+        QStringLiteral("Prints FILE's bytes as the dump shows them, one line of 16 bytes each, and exits. "
+                       "Without a range, the whole file."));
+    const QCommandLineOption from(QStringLiteral("from"),
+                                  QStringLiteral("With --dump: the first byte dumped (hexadecimal, as in Go to; "
+                                                 "0x taken too). It must lie inside the file."),
+                                  QStringLiteral("ADDR"));
+    const QCommandLineOption length(QStringLiteral("length"),
+                                    QStringLiteral("With --dump: how many bytes to dump (hexadecimal). "
+                                                   "A range past the end stops at the end."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption to(QStringLiteral("to"),
+                                QStringLiteral("With --dump: the last byte dumped (hexadecimal), instead of "
+                                               "--length."),
+                                QStringLiteral("ADDR"));
+    const QCommandLineOption words(QStringLiteral("words"),
+                                   QStringLiteral("With --dump: the 16-bit format, little-endian words."));
+    const QCommandLineOption squeeze(
+        QStringLiteral("squeeze"),
+        QStringLiteral("With --dump: a run of identical lines shows as its first line, then \"*\"; the "
+                       "holes of a sparse file are not read. A run that reaches the end shows its last line too."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(readOnly);
     parser.addOption(history);
     parser.addOption(noHistory);
+    parser.addOption(dump);
+    parser.addOption(from);
+    parser.addOption(length);
+    parser.addOption(to);
+    parser.addOption(words);
+    parser.addOption(squeeze);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
@@ -181,8 +217,35 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     }
     if (parser.isSet(history)) {
         if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--history needs the FILE whose history it prints."));
+        if (parser.isSet(dump)) return refuse(parser, QStringLiteral("--history and --dump cannot be given together."));
         result.action = CommandLine::Action::ShowHistory;
     }
+    if (!parser.isSet(dump)) {
+        for (const QCommandLineOption* option : {&from, &length, &to, &words, &squeeze})
+            if (parser.isSet(*option))
+                return refuse(parser, QStringLiteral("--%1 goes with --dump.").arg(option->names().first()));
+        return result;
+    }
+    if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--dump needs the FILE whose bytes it prints."));
+    if (parser.isSet(length) && parser.isSet(to))
+        return refuse(parser, QStringLiteral("--length and --to cannot be given together."));
+    DumpOptions& options = result.dump;
+    options.file = result.file;
+    const std::pair<const QCommandLineOption*, QString*> numbers[] = {
+        {&from, &options.from}, {&length, &options.length}, {&to, &options.to}};
+    for (const auto& [option, digits] : numbers) {
+        if (!parser.isSet(*option)) continue;
+        const QString name = option->names().first();
+        const QStringList values = parser.values(*option);
+        if (values.size() > 1) return refuse(parser, QStringLiteral("--%1 is given more than once.").arg(name));
+        *digits = hexDigits(values.first());
+        // How many digits the file's size allows is checked once it is open.
+        if (digits->isEmpty() || !rtl::HexToUInt64(*digits))
+            return refuse(parser, QStringLiteral("--%1 \"%2\" is not a hexadecimal number.").arg(name, values.first()));
+    }
+    options.words = parser.isSet(words);
+    options.squeeze = parser.isSet(squeeze);
+    result.action = CommandLine::Action::Dump;
     return result;
 }
 

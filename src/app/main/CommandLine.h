@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cli/DumpOptions.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -13,6 +15,7 @@ struct CommandLine {
         ShowHelp,    // print `standardOutput`, end with `exitCode` 0
         ShowVersion, // print `standardOutput`, end with `exitCode` 0
         ShowHistory, // print the history of `file`, without a window
+        Dump,        // print the lines of `dump`, without a window
         Refuse,      // print `standardError` (one line, then the usage), end with `exitCode` 2
     };
 
@@ -23,6 +26,8 @@ struct CommandLine {
     bool readOnly = false;
     // --no-history: no write of the run is kept in a history.
     bool noHistory = false;
+    // --dump and its options, for Action::Dump.
+    DumpOptions dump;
     QString standardOutput;
     QString standardError;
     int exitCode = 0;

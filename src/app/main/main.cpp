@@ -1,4 +1,5 @@
 #include "app/main/AppWindows.h"
+#include "app/cli/DumpCommand.h"
 #include "app/history/HistoryReport.h"
 #include "app/main/CommandLine.h"
 #include "platform/QtPlatform.h"
@@ -9,6 +10,7 @@
 #include <QTranslator>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -36,6 +38,11 @@ int main(int argc, char* argv[])
         std::fputs(report.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(report.standardError.toLocal8Bit().constData(), stderr);
         return report.exitCode;
+    }
+    if (command.action == CommandLine::Action::Dump) {
+        // A reader that goes away (`| head`) shows as EPIPE, and the dump ends quietly.
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunDump(command.dump, stdout, stderr);
     }
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
