@@ -238,7 +238,9 @@ TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
     int options = 0;
     for (const auto& match : option.globalMatch(help.output)) {
         ++options;
-        EXPECT_TRUE(text.contains(match.captured(1))) << match.captured(1).toStdString();
+        // A value shows as "<ADDR>" in the help and as "ADDR" on the page.
+        const QString shown = match.captured(1).remove(u'<').remove(u'>');
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
     }
     EXPECT_GE(options, 2);
 }
