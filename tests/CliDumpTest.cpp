@@ -148,6 +148,7 @@ TEST_F(CliDumpTest, PrintsTheLinesTheLogShowsFromAnAddressToTheEnd)
 TEST_F(CliDumpTest, PrintsTheRangeAskedAsBuildLineWritesIt)
 {
     const QString small = thousand();
+    const QString empty = writeFile(QStringLiteral("empty.bin"), {});
     const QString big = path(QStringLiteral("big.img"));
     if (!makeSparse(big, FourGiB + 0x40, {{FourGiB - 3, "Straddle"}, {FourGiB + 0x3F, "Z"}}))
         GTEST_SKIP() << "this file system refuses a sparse file above 4 GiB";
@@ -167,6 +168,7 @@ TEST_F(CliDumpTest, PrintsTheRangeAskedAsBuildLineWritesIt)
         {{"--from", "3E0", "--length", "1000"}, small, 0x3E0, 8, DumpFormat::Bits8},    // clipped at the end
         {{"--from", "3E1", "--to", "FFFFFFFF", "--words"}, small, 0x3E1, 7, DumpFormat::Bits16},
         {{"--length", "0"}, small, 0, 0, DumpFormat::Bits8},
+        {{}, empty, 0, 0, DumpFormat::Bits8}, // no range: nothing, and no refusal
         {{"--from", "FFFFFFE0", "--length", "40"}, big, 0xFFFFFFE0, 0x40, DumpFormat::Bits8},
         {{"--from", "0FFFFFFFF", "--words"}, big, 0xFFFFFFFF, 0x41, DumpFormat::Bits16},
     };
