@@ -547,6 +547,8 @@ private:
     void openLarge();
     bool sparseFilesHold();
     void reopen();
+    // File > Open of file_, its size line expected; `rewritten` as opened() takes it.
+    void openThroughMenu(bool rewritten = false);
     // Renames the open file, or one closed a little before, and opens it
     // under its new name.
     void renameAndOpen();
@@ -1296,11 +1298,7 @@ void ModelTest::openLarge()
         bytes_.write(at, island.data(), length);
     }
     f.close();
-    expectLog({sizeLine(), QString()});
-    platform.fileAnswers.push_back(file_);
-    mainWindow().openAction()->trigger();
-    opened(true);
-    checkMain();
+    openThroughMenu(true);
 }
 
 // Whether the folder keeps a large file of zeros sparse, with no data to
@@ -1321,15 +1319,20 @@ bool ModelTest::sparseFilesHold()
     return sparse;
 }
 
+void ModelTest::openThroughMenu(bool rewritten)
+{
+    expectLog({sizeLine(), QString()});
+    platform.fileAnswers.push_back(file_);
+    mainWindow().openAction()->trigger();
+    opened(rewritten);
+    checkMain();
+}
+
 void ModelTest::reopen()
 {
     begin(renamedBehind_ ? "open the file under its new name" : "reopen the file");
     pointer_ = 0;
-    expectLog({sizeLine(), QString()});
-    platform.fileAnswers.push_back(file_);
-    mainWindow().openAction()->trigger();
-    opened();
-    checkMain();
+    openThroughMenu();
 }
 
 void ModelTest::keepClosed()
@@ -1377,11 +1380,7 @@ void ModelTest::renameAndOpen()
     }
     file_ = to;
     pointer_ = 0;
-    expectLog({sizeLine(), QString()});
-    platform.fileAnswers.push_back(file_);
-    mainWindow().openAction()->trigger();
-    opened();
-    checkMain();
+    openThroughMenu();
 }
 
 void ModelTest::renameOpenBehind()
@@ -1884,11 +1883,7 @@ void ModelTest::restart()
     lastSearch_.reset();
     edit_ = Edit{};
     strings_ = Strings{};
-    expectLog({sizeLine(), QString()});
-    platform.fileAnswers.push_back(file_);
-    mainWindow().openAction()->trigger();
-    opened();
-    checkMain();
+    openThroughMenu();
 }
 
 // ---------------------------------------------------------------------------
