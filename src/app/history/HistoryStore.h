@@ -31,7 +31,6 @@ public:
     // Whether the folder exists: an empty store has no histories.
     bool exists() const { return bool(folder_); }
     int folder() const { return folder_.get(); }
-    HistoryAccess access() const { return access_; }
 
     // The history `name` of the folder, checked; none when it does not
     // exist. For writing it is opened to append.
