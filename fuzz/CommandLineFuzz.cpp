@@ -46,6 +46,12 @@ void checkTexts(const CommandLine& line, const QString& what)
                        && line.standardError.isEmpty(),
                    what);
         break;
+    case Action::Dump:
+        // The file to dump, absolute; both ends of a range never given at once.
+        FUZZ_CHECK(line.exitCode == 0 && line.dump.file.startsWith(u'/') && line.standardOutput.isEmpty()
+                       && line.standardError.isEmpty() && (line.dump.length.isEmpty() || line.dump.to.isEmpty()),
+                   what);
+        break;
     case Action::ShowHelp:
     case Action::ShowVersion:
         FUZZ_CHECK(line.exitCode == 0 && line.file.isEmpty() && line.standardError.isEmpty(), what);

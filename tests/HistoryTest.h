@@ -116,7 +116,7 @@ inline int modeOf(const QString& path)
 inline HistoryEntry entry(std::int64_t address, const QByteArray& before, const QByteArray& after, const char* command,
                    const QDateTime& time = {})
 {
-    return {time, address, before, after, QString::fromLatin1(command)};
+    return {time, address, before, after, QString::fromLatin1(command), QString()};
 }
 
 inline std::string hex(const QByteArray& bytes)
