@@ -53,6 +53,12 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--dump", "--from", "0x10", "--to", "1F", "--words", "--squeeze", "a.bin"}, Action::Dump,
          "/home/user/work/a.bin", "", 0},
         {{"--dump", "--from", "-1", "a.bin"}, Action::Refuse, "", "tolvex: --from \"-1\" is not a hexadecimal number.", 2},
+        {{"--find", "PK", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
+        {{"--find", "--all", "--hex", "55 AA", "--from", "0x200", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
+        {{"--find", "--ignore-case", "--", "-pk-", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
+        {{"--find", "a.bin"}, Action::Refuse, "", "tolvex: --find needs the TEXT to look for and the FILE to look in.", 2},
+        {{"--ignore-case", "a.bin"}, Action::Refuse, "", "tolvex: --ignore-case goes with --find.", 2},
+        {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump or --find.", 2},
     };
     for (const Case& c : cases) {
         const QString what = c.arguments.join(u' ');
@@ -65,6 +71,7 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         case Action::Run:
         case Action::ShowHistory:
         case Action::Dump:
+        case Action::Find:
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_TRUE(line.standardError.isEmpty());
             break;
@@ -90,7 +97,7 @@ TEST(CommandLineTest, TheHelpListsTheOptionsAndTheFileButNotQtsOwn)
 {
     const QString help = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("--help")}, Here).standardOutput;
     for (const char* shown : {"-h, --help", "-v, --version", "FILE", "--dump", "--from <ADDR>", "--length <N>",
-                              "--to <ADDR>", "--words", "--squeeze"})
+                              "--to <ADDR>", "--words", "--squeeze", "--find", "--hex", "--ignore-case", "--all"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(shown))) << shown << "\n" << help.toStdString();
     // Descriptions are wrapped by the parser alone: each reads whole once its
     // line breaks are blanks again, and no line passes 80 columns.

@@ -12,12 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
-namespace {
-
-const QString TooManyBytesText =
-    QStringLiteral("Cannot search for more than %1 bytes at a time!").arg(rtl::MaxSearchBytes);
-
-} // namespace
+static_assert(rtl::MaxSearchBytes == 256, "TooManyBytesText names the limit");
 
 FindDialog::FindDialog(QWidget* parent)
     : ModalDialog(parent)

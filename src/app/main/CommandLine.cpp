@@ -148,8 +148,9 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         QStringLiteral("Prints FILE's bytes as the dump shows them, one line of 16 bytes each, and exits. "
                        "Without a range, the whole file."));
     const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("With --dump: the first byte dumped (hexadecimal, as in Go to; "
-                                                 "0x taken too). It must lie inside the file."),
+                                  QStringLiteral("With --dump or --find: the first byte dumped or searched "
+                                                 "(hexadecimal, as in Go to; 0x taken too). It must lie inside "
+                                                 "the file; --find may start at its end."),
                                   QStringLiteral("ADDR"));
     const QCommandLineOption length(QStringLiteral("length"),
                                     QStringLiteral("With --dump: how many bytes to dump (hexadecimal). "
@@ -165,6 +166,17 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         QStringLiteral("squeeze"),
         QStringLiteral("With --dump: a run of identical lines shows as its first line, then \"*\"; the "
                        "holes of a sparse file are not read. A run that reaches the end shows its last line too."));
+    const QCommandLineOption find(
+        QStringLiteral("find"),
+        QStringLiteral("Prints the address where TEXT, the argument before FILE, first matches in FILE, as Find "
+                       "finds it, and exits: 0 when found, 1 when not. A TEXT that begins with \"-\" follows "
+                       "\"--\"."));
+    const QCommandLineOption hex(QStringLiteral("hex"),
+                                 QStringLiteral("With --find: TEXT is hexadecimal pairs, blanks allowed."));
+    const QCommandLineOption ignoreCase(QStringLiteral("ignore-case"),
+                                        QStringLiteral("With --find: the letters A-Z and a-z match either case."));
+    const QCommandLineOption all(QStringLiteral("all"),
+                                 QStringLiteral("With --find: every match, overlapping ones too, one a line."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(readOnly);
@@ -176,6 +188,10 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     parser.addOption(to);
     parser.addOption(words);
     parser.addOption(squeeze);
+    parser.addOption(find);
+    parser.addOption(hex);
+    parser.addOption(ignoreCase);
+    parser.addOption(all);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
@@ -196,7 +212,14 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     }
     result.readOnly = parser.isSet(readOnly);
     result.noHistory = parser.isSet(noHistory);
-    const QStringList files = parser.positionalArguments();
+    QStringList files = parser.positionalArguments();
+    // --find takes its text as the first argument: "--find --all TEXT FILE" reads as well as "--find TEXT FILE".
+    QString findText;
+    if (parser.isSet(find)) {
+        if (files.size() < 2)
+            return refuse(parser, QStringLiteral("--find needs the TEXT to look for and the FILE to look in."));
+        findText = files.takeFirst();
+    }
     if (files.size() > 1)
         return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
     if (files.size() == 1) {
@@ -218,12 +241,44 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     if (parser.isSet(history)) {
         if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--history needs the FILE whose history it prints."));
         if (parser.isSet(dump)) return refuse(parser, QStringLiteral("--history and --dump cannot be given together."));
+        if (parser.isSet(find)) return refuse(parser, QStringLiteral("--history and --find cannot be given together."));
         result.action = CommandLine::Action::ShowHistory;
     }
-    if (!parser.isSet(dump)) {
-        for (const QCommandLineOption* option : {&from, &length, &to, &words, &squeeze})
+    if (parser.isSet(dump) && parser.isSet(find))
+        return refuse(parser, QStringLiteral("--dump and --find cannot be given together."));
+    if (!parser.isSet(find))
+        for (const QCommandLineOption* option : {&hex, &ignoreCase, &all})
+            if (parser.isSet(*option))
+                return refuse(parser, QStringLiteral("--%1 goes with --find.").arg(option->names().first()));
+    if (!parser.isSet(dump))
+        for (const QCommandLineOption* option : {&length, &to, &words, &squeeze})
             if (parser.isSet(*option))
                 return refuse(parser, QStringLiteral("--%1 goes with --dump.").arg(option->names().first()));
+    if (!parser.isSet(dump) && !parser.isSet(find)) {
+        if (parser.isSet(from)) return refuse(parser, QStringLiteral("--from goes with --dump or --find."));
+        return result;
+    }
+    // The start, read as --dump reads it: how many digits the file's size
+    // allows is checked once it is open.
+    QString fromDigits;
+    if (parser.isSet(from)) {
+        const QStringList values = parser.values(from);
+        if (values.size() > 1) return refuse(parser, QStringLiteral("--from is given more than once."));
+        fromDigits = hexDigits(values.first());
+        if (fromDigits.isEmpty() || !rtl::HexToUInt64(fromDigits))
+            return refuse(parser, QStringLiteral("--from \"%1\" is not a hexadecimal number.").arg(values.first()));
+    }
+    if (parser.isSet(find)) {
+        if (parser.isSet(hex) && parser.isSet(ignoreCase))
+            return refuse(parser, QStringLiteral("--ignore-case goes with characters, not with --hex."));
+        FindOptions& options = result.find;
+        options.file = result.file;
+        options.text = findText;
+        options.hexadecimal = parser.isSet(hex);
+        options.ignoreCase = parser.isSet(ignoreCase);
+        options.from = fromDigits;
+        options.all = parser.isSet(all);
+        result.action = CommandLine::Action::Find;
         return result;
     }
     if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--dump needs the FILE whose bytes it prints."));
@@ -231,8 +286,8 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         return refuse(parser, QStringLiteral("--length and --to cannot be given together."));
     DumpOptions& options = result.dump;
     options.file = result.file;
-    const std::pair<const QCommandLineOption*, QString*> numbers[] = {
-        {&from, &options.from}, {&length, &options.length}, {&to, &options.to}};
+    options.from = fromDigits;
+    const std::pair<const QCommandLineOption*, QString*> numbers[] = {{&length, &options.length}, {&to, &options.to}};
     for (const auto& [option, digits] : numbers) {
         if (!parser.isSet(*option)) continue;
         const QString name = option->names().first();

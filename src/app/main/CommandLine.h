@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/cli/DumpOptions.h"
+#include "app/cli/FindOptions.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -16,6 +17,7 @@ struct CommandLine {
         ShowVersion, // print `standardOutput`, end with `exitCode` 0
         ShowHistory, // print the history of `file`, without a window
         Dump,        // print the lines of `dump`, without a window
+        Find,        // print where `find` matches, without a window
         Refuse,      // print `standardError` (one line, then the usage), end with `exitCode` 2
     };
 
@@ -28,6 +30,8 @@ struct CommandLine {
     bool noHistory = false;
     // --dump and its options, for Action::Dump.
     DumpOptions dump;
+    // --find and its options, for Action::Find.
+    FindOptions find;
     QString standardOutput;
     QString standardError;
     int exitCode = 0;

@@ -1,5 +1,6 @@
 #include "app/main/AppWindows.h"
 #include "app/cli/DumpCommand.h"
+#include "app/cli/FindOnCommandLine.h"
 #include "app/history/HistoryReport.h"
 #include "app/main/CommandLine.h"
 #include "platform/QtPlatform.h"
@@ -43,6 +44,11 @@ int main(int argc, char* argv[])
         // A reader that goes away (`| head`) shows as EPIPE, and the dump ends quietly.
         std::signal(SIGPIPE, SIG_IGN);
         return RunDump(command.dump, stdout, stderr);
+    }
+    if (command.action == CommandLine::Action::Find) {
+        // As the dump: a reader that goes away ends the search quietly.
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunFind(command.find, stdout, stderr);
     }
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);

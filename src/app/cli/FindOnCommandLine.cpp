@@ -1,0 +1,123 @@
+// `tolvex --find`: Find's search from the command line, with no window.
+#include "app/cli/FindOnCommandLine.h"
+
+#include "app/file/OpenFile.h"
+#include "app/ui/Texts.h"
+#include "rtl/ByteSearch.h"
+#include "rtl/Errors.h"
+#include "rtl/SearchText.h"
+#include "rtl/TextConv.h"
+#include "rtl/UntypedFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The reader of `out` went away (EPIPE): the search ends quietly.
+struct OutputClosed {};
+// `out` refused the addresses for another reason.
+struct OutputFailed {
+    int error;
+};
+
+void printError(std::FILE* err, const QString& text)
+{
+    std::fputs(QStringLiteral("tolvex: %1\n").arg(text).toLocal8Bit().constData(), err);
+}
+
+// Why Find refuses the text, in the dialog's own words; empty when it takes it.
+// The dialog answers an empty text with a beep alone: here it needs words.
+QString refusal(const FindOptions& options, const rtl::SearchText& read)
+{
+    using Result = rtl::SearchText::Result;
+    switch (read.result) {
+    case Result::Ok: return {};
+    case Result::Empty: return QStringLiteral("There is nothing to search for.");
+    case Result::OddLength: return OddHexLengthText;
+    case Result::TooManyBytes: return TooManyBytesText;
+    case Result::InvalidDigit: return InvalidDataText;
+    case Result::NoByteForCharacter: return NoByteForCharacterText(options.text.at(read.refusedAt));
+    }
+    return InvalidDataText;
+}
+
+// One address a line, as the log writes "** Found at": a line goes out at
+// once, so that a script reading the pipe sees each match as it is found.
+void putAddress(std::FILE* out, const QString& address)
+{
+    const QByteArray line = address.toLatin1() + '\n';
+    if (std::fwrite(line.constData(), 1, std::size_t(line.size()), out) == std::size_t(line.size()) &&
+        std::fflush(out) == 0)
+        return;
+    if (errno == EPIPE) throw OutputClosed{};
+    throw OutputFailed{errno};
+}
+
+} // namespace
+
+int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
+{
+    // The text first: a text Find refuses is refused whatever the file.
+    const rtl::SearchText read = rtl::ReadSearchText(options.text, options.hexadecimal);
+    if (const QString why = refusal(options, read); !why.isEmpty()) {
+        printError(err, why);
+        return 2;
+    }
+
+    rtl::UntypedFile file;
+    try {
+        file.open(options.file, rtl::FileAccess::ReadOnly);
+    } catch (const rtl::EInOutError& error) {
+        printError(err, error.message());
+        return 1;
+    }
+    const std::int64_t size = file.size();
+
+    // The pointer may rest at the end, as after To EOF: a search from there finds nothing.
+    std::int64_t from = 0;
+    if (!options.from.isEmpty()) {
+        const auto address = ReadAddress(options.from, size);
+        if (!address || *address < 0 || *address > size) {
+            printError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
+                                .arg(options.from, options.file)
+                                .arg(size));
+            return 2;
+        }
+        from = *address;
+    }
+
+    // As the window's Find: case matters to hexadecimal bytes never.
+    const rtl::ByteSearcher searcher(read.bytes, options.ignoreCase && !options.hexadecimal);
+    // The log's address format: 8 digits below 4 GiB, the size's digits above.
+    const int digits = AddressDigits(size);
+    const auto addressText = [digits](std::int64_t address) {
+        return digits == 8 ? rtl::IntToHex8(std::int32_t(address)) : rtl::IntToHex(std::uint64_t(address), digits);
+    };
+    bool found = false;
+    try {
+        try {
+            // Each next search starts at the byte after a match, as Find next
+            // does, so overlapping matches are found too.
+            for (std::int64_t start = from;;) {
+                const rtl::FileSearchResult result =
+                    rtl::SearchFile(file, start, size, searcher, [](std::int64_t) { return true; });
+                if (result.outcome != rtl::FileSearchResult::Outcome::Found) break;
+                found = true;
+                putAddress(out, addressText(result.position));
+                if (!options.all) break;
+                start = result.position + 1;
+            }
+        } catch (const rtl::EInOutError& error) {
+            printError(err, error.message()); // after the addresses already written
+            return 1;
+        }
+    } catch (const OutputClosed&) {
+        return 0;
+    } catch (const OutputFailed& failure) {
+        printError(err, QStringLiteral("the addresses cannot be written: %1.")
+                            .arg(QString::fromLocal8Bit(std::strerror(failure.error))));
+        return 1;
+    }
+    return found ? 0 : 1;
+}
