@@ -42,7 +42,6 @@ void checkTexts(const CommandLine& line, const QString& what)
         }
         break;
     case Action::ShowHistory:
-    case Action::Dump:
     case Action::Find:
         FUZZ_CHECK(line.exitCode == 0 && line.file.startsWith(u'/') && line.standardOutput.isEmpty()
                        && line.standardError.isEmpty(),
