@@ -1,6 +1,8 @@
 // `tolvex --dump`: the log's lines for a range, to standard output, with no window.
 #include "app/cli/DumpCommand.h"
 
+#include "app/cli/CommandOutput.h"
+
 #include "app/dump/DumpFormat.h"
 #include "app/dump/DumpLine.h"
 #include "app/dump/Dumper.h"
@@ -22,13 +24,6 @@ constexpr std::int64_t ReadBlockSize = 1 << 20;
 constexpr std::size_t OutputBufferSize = 1 << 20;
 // The most bytes one line takes in UTF-8 (three per character at worst), with its "\n".
 constexpr std::size_t MaxLineBytes = 3 * MaxDumpLineLength + 1;
-
-// The reader of `out` went away (EPIPE): the dump ends quietly.
-struct OutputClosed {};
-// `out` refused the lines for another reason.
-struct OutputFailed {
-    int error;
-};
 
 // The lines, turned into UTF-8 in a big buffer and written a buffer at a time.
 class Utf8Output {
@@ -66,8 +61,7 @@ public:
         const bool written = std::fwrite(buffer_.data(), 1, used_, out_) == used_ && std::fflush(out_) == 0;
         used_ = 0;
         if (written) return;
-        if (errno == EPIPE) throw OutputClosed{};
-        throw OutputFailed{errno};
+        ThrowOutputError();
     }
 
 private:
@@ -172,11 +166,6 @@ void dumpRange(rtl::FileReader& file, std::int64_t from, std::int64_t end, bool 
     lines.finish();
 }
 
-void printError(std::FILE* err, const QString& text)
-{
-    std::fputs(QStringLiteral("tolvex: %1\n").arg(text).toLocal8Bit().constData(), err);
-}
-
 // A number typed for a file of `size` bytes; nothing when it lies beyond
 // every address the file can have (the Go to box's own reading).
 std::optional<std::int64_t> number(const QString& digits, std::int64_t size)
@@ -194,7 +183,7 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
     try {
         file.open(options.file, rtl::FileAccess::ReadOnly);
     } catch (const rtl::EInOutError& error) {
-        printError(err, error.message());
+        PrintError(err, error.message());
         return 1;
     }
     const std::int64_t size = file.size();
@@ -203,7 +192,7 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
     if (!options.from.isEmpty()) {
         const auto address = number(options.from, size);
         if (!address || *address >= size) {
-            printError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
+            PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
                                 .arg(options.from, options.file)
                                 .arg(size));
             return 2;
@@ -219,7 +208,7 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
     if (!options.to.isEmpty()) {
         const auto to = number(options.to, size);
         if (to && *to < from) {
-            printError(err, QStringLiteral("--to %1 comes before --from %2.").arg(options.to, options.from));
+            PrintError(err, QStringLiteral("--to %1 comes before --from %2.").arg(options.to, options.from));
             return 2;
         }
         if (to && *to < size) end = *to + 1;
@@ -235,13 +224,13 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
             output.flush();
         } catch (const rtl::EInOutError& error) {
             output.flush(); // the lines before the failure, then why it stopped
-            printError(err, error.message());
+            PrintError(err, error.message());
             return 1;
         }
     } catch (const OutputClosed&) {
         return 0;
     } catch (const OutputFailed& failure) {
-        printError(err, QStringLiteral("the dump cannot be written: %1.").arg(QString::fromLocal8Bit(std::strerror(failure.error))));
+        PrintError(err, QStringLiteral("the dump cannot be written: %1.").arg(QString::fromLocal8Bit(std::strerror(failure.error))));
         return 1;
     }
     return 0;

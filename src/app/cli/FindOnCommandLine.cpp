@@ -1,6 +1,8 @@
 // `tolvex --find`: Find's search from the command line, with no window.
 #include "app/cli/FindOnCommandLine.h"
 
+#include "app/cli/CommandOutput.h"
+
 #include "app/file/OpenFile.h"
 #include "app/ui/Texts.h"
 #include "rtl/ByteSearch.h"
@@ -13,18 +15,6 @@
 #include <cstring>
 
 namespace {
-
-// The reader of `out` went away (EPIPE): the search ends quietly.
-struct OutputClosed {};
-// `out` refused the addresses for another reason.
-struct OutputFailed {
-    int error;
-};
-
-void printError(std::FILE* err, const QString& text)
-{
-    std::fputs(QStringLiteral("tolvex: %1\n").arg(text).toLocal8Bit().constData(), err);
-}
 
 // Why Find refuses the text, in the dialog's own words; empty when it takes it.
 // The dialog answers an empty text with a beep alone: here it needs words.
@@ -50,8 +40,7 @@ void putAddress(std::FILE* out, const QString& address)
     if (std::fwrite(line.constData(), 1, std::size_t(line.size()), out) == std::size_t(line.size()) &&
         std::fflush(out) == 0)
         return;
-    if (errno == EPIPE) throw OutputClosed{};
-    throw OutputFailed{errno};
+    ThrowOutputError();
 }
 
 } // namespace
@@ -61,7 +50,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
     // The text first: a text Find refuses is refused whatever the file.
     const rtl::SearchText read = rtl::ReadSearchText(options.text, options.hexadecimal);
     if (const QString why = refusal(options, read); !why.isEmpty()) {
-        printError(err, why);
+        PrintError(err, why);
         return 2;
     }
 
@@ -69,7 +58,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
     try {
         file.open(options.file, rtl::FileAccess::ReadOnly);
     } catch (const rtl::EInOutError& error) {
-        printError(err, error.message());
+        PrintError(err, error.message());
         return 1;
     }
     const std::int64_t size = file.size();
@@ -79,7 +68,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
     if (!options.from.isEmpty()) {
         const auto address = ReadAddress(options.from, size);
         if (!address || *address < 0 || *address > size) {
-            printError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
+            PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
                                 .arg(options.from, options.file)
                                 .arg(size));
             return 2;
@@ -109,13 +98,13 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
                 start = result.position + 1;
             }
         } catch (const rtl::EInOutError& error) {
-            printError(err, error.message()); // after the addresses already written
+            PrintError(err, error.message()); // after the addresses already written
             return 1;
         }
     } catch (const OutputClosed&) {
         return 0;
     } catch (const OutputFailed& failure) {
-        printError(err, QStringLiteral("the addresses cannot be written: %1.")
+        PrintError(err, QStringLiteral("the addresses cannot be written: %1.")
                             .arg(QString::fromLocal8Bit(std::strerror(failure.error))));
         return 1;
     }
