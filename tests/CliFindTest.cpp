@@ -1,5 +1,6 @@
 // `tolvex --find`: Find's search from the command line, run through the
 // parser and the command itself, and through the real binary without a display.
+#include "CliRun.h"
 #include "Fixture.h"
 
 #include "app/cli/FindOnCommandLine.h"
@@ -15,36 +16,10 @@ namespace {
 
 constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
 
-struct Ran {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBack(std::FILE* file)
-{
-    QByteArray bytes;
-    std::rewind(file);
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-// The command line parsed as main parses it, then the search run on real
-// streams; a refused command line answers with the parser's texts.
 Ran runFind(const QStringList& arguments)
 {
-    const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("tolvex")} + arguments, QStringLiteral("/"));
-    if (line.action != CommandLine::Action::Find)
-        return {line.exitCode, line.standardOutput.toUtf8(), line.standardError.toUtf8()};
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Ran ran;
-    ran.exitCode = RunFind(line.find, out, err);
-    ran.out = readBack(out);
-    ran.err = readBack(err);
-    return ran;
+    return RunCommand(arguments, CommandLine::Action::Find,
+                      [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunFind(line.find, out, err); });
 }
 
 // Every place from `from` where `pattern` lies in `bytes`, one at a time, as
