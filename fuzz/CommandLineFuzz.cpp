@@ -3,7 +3,9 @@
 // for arguments that are no options, against the file it must name.
 
 #include "FuzzSupport.h"
+#include "app/file/WriteRecorder.h"
 #include "app/main/CommandLine.h"
+#include "rtl/TextConv.h"
 
 #include <QRegularExpression>
 
@@ -40,6 +42,8 @@ void checkTexts(const CommandLine& line, const QString& what)
             FUZZ_CHECK(AbsoluteFileName(line.file, QStringLiteral("/elsewhere")) == line.file,
                        what + QStringLiteral(" -> ") + line.file);
         }
+        // --at: hexadecimal digits, and only with a file to open.
+        FUZZ_CHECK(line.at.isEmpty() || (!line.file.isEmpty() && rtl::HexToUInt64(line.at)), what);
         break;
     case Action::ShowHistory:
     case Action::Find:
@@ -51,6 +55,20 @@ void checkTexts(const CommandLine& line, const QString& what)
         // The file to dump, absolute; both ends of a range never given at once.
         FUZZ_CHECK(line.exitCode == 0 && line.dump.file.startsWith(u'/') && line.standardOutput.isEmpty()
                        && line.standardError.isEmpty() && (line.dump.length.isEmpty() || line.dump.to.isEmpty()),
+                   what);
+        break;
+    case Action::Patch:
+        // Bytes that one write of the history holds, and as many expected.
+        FUZZ_CHECK(line.exitCode == 0 && line.patch.file.startsWith(u'/') && line.patch.file == line.file
+                       && line.standardOutput.isEmpty() && line.standardError.isEmpty()
+                       && !line.patch.bytes.isEmpty() && line.patch.bytes.size() <= WriteRecord::MaxBytes
+                       && rtl::HexToUInt64(line.patch.address)
+                       && (!line.patch.expect || line.patch.expect->size() == line.patch.bytes.size()),
+                   what);
+        break;
+    case Action::PutBack:
+        FUZZ_CHECK(line.exitCode == 0 && line.putBack.file.startsWith(u'/') && line.putBack.count >= 1
+                       && line.standardOutput.isEmpty() && line.standardError.isEmpty(),
                    what);
         break;
     case Action::ShowHelp:

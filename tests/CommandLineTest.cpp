@@ -59,6 +59,16 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--find", "a.bin"}, Action::Refuse, "", "tolvex: --find needs the TEXT to look for and the FILE to look in.", 2},
         {{"--ignore-case", "a.bin"}, Action::Refuse, "", "tolvex: --ignore-case goes with --find.", 2},
         {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump or --find.", 2},
+        {{"--patch", "--expect", "fe ff", "0x1FE", "55 AA", "a.bin"}, Action::Patch, "/home/user/work/a.bin", "", 0},
+        {{"--patch", "1FE", "55", "a.bin", "b.bin"}, Action::Refuse, "",
+         "tolvex: Only one file can be opened at a time; 2 were given.", 2},
+        {{"--put-back", "--count", "0x2", "a.bin"}, Action::PutBack, "/home/user/work/a.bin", "", 0},
+        {{"--put-back"}, Action::Refuse, "", "tolvex: --put-back needs the FILE whose writes it puts back.", 2},
+        {{"--count", "2", "a.bin"}, Action::Refuse, "", "tolvex: --count goes with --put-back.", 2},
+        {{"--put-back", "--dump", "a.bin"}, Action::Refuse, "", "tolvex: --dump and --put-back cannot be given together.", 2},
+        {{"--at", "0x200", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
+        {{"--at", "2OO", "a.bin"}, Action::Refuse, "", "tolvex: --at \"2OO\" is not a hexadecimal number.", 2},
+        {{"--at", "10"}, Action::Refuse, "", "tolvex: --at needs the FILE to open.", 2},
     };
     for (const Case& c : cases) {
         const QString what = c.arguments.join(u' ');
@@ -72,6 +82,8 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         case Action::ShowHistory:
         case Action::Dump:
         case Action::Find:
+        case Action::Patch:
+        case Action::PutBack:
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_TRUE(line.standardError.isEmpty());
             break;
@@ -97,7 +109,8 @@ TEST(CommandLineTest, TheHelpListsTheOptionsAndTheFileButNotQtsOwn)
 {
     const QString help = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("--help")}, Here).standardOutput;
     for (const char* shown : {"-h, --help", "-v, --version", "FILE", "--dump", "--from <ADDR>", "--length <N>",
-                              "--to <ADDR>", "--words", "--squeeze", "--find", "--hex", "--ignore-case", "--all"})
+                              "--to <ADDR>", "--words", "--squeeze", "--find", "--hex", "--ignore-case", "--all", "--patch", "--expect <BYTES>",
+                              "--put-back", "--count <N>", "--at <ADDR>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(shown))) << shown << "\n" << help.toStdString();
     // Descriptions are wrapped by the parser alone: each reads whole once its
     // line breaks are blanks again, and no line passes 80 columns.

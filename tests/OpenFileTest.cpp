@@ -3,6 +3,7 @@
 #include "DialogInput.h"
 #include "app/main/CommandLine.h"
 #include "app/recent/RecentFiles.h"
+#include "app/ui/Texts.h"
 #include "rtl/TextConv.h"
 
 #include <QCoreApplication>
@@ -245,4 +246,35 @@ TEST_F(OpenFileTest, GoToWithNoFileOpenLeavesThePointer)
     goTo(QStringLiteral("10"));
     EXPECT_EQ(platform.exceptions, std::vector<QString>{"Fichier non ouvert."});
     EXPECT_EQ(mainWindow().file().pointer(), 0x20);
+}
+
+// --at: the file opens, then the pointer goes where Go to would take it, with
+// Go to's warnings for an address it refuses; the pointer then stays at 0.
+TEST_F(OpenFileTest, AnAddressOnTheCommandLineMovesThePointerAsGoToDoes)
+{
+    mainWindow().show();
+    const QString p = writeFile("Data.Bin", counting(0x40));
+    const CommandLine line = ParseCommandLine({"tolvex", "--at", "0x30", p}, "/");
+    ASSERT_EQ(line.at, "30");
+    mainWindow().openFileLater(line.file, line.at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindow().file().pointer(), 0x30);
+    EXPECT_EQ(log().mid(1), (QStringList{"File size: 64 (00000040)", "", "** Internal file pointer: 00000030", ""}));
+    EXPECT_TRUE(platform.messages.empty());
+    mainWindow().dumpNext256Action()->trigger();
+    EXPECT_TRUE(log().join(u'\n').contains("00000030:  30 31 32")) << log().join(u'\n').toStdString();
+
+    const struct {
+        const char* at;
+        QString warning;
+    } refused[] = {{"41", BeyondEofText}, {"123456789", InvalidAddressText}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.at);
+        platform.messages.clear();
+        mainWindow().openFileLater(p, c.at);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mainWindow().file().isOpen());
+        EXPECT_EQ(mainWindow().file().pointer(), 0);
+        EXPECT_EQ(platform.messageTexts(), QStringList{c.warning});
+    }
 }

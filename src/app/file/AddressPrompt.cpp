@@ -9,7 +9,12 @@ std::optional<std::int64_t> AskAddress(std::int64_t fileSize)
 {
     const auto typed = CurrentPlatform().inputBox(VersionText, QStringLiteral("Hexadecimal seek address:"), QString());
     if (!typed) return std::nullopt;
-    const auto address = ReadAddress(*typed, fileSize);
+    return TypedAddress(*typed, fileSize);
+}
+
+std::optional<std::int64_t> TypedAddress(const QString& typed, std::int64_t fileSize)
+{
+    const auto address = ReadAddress(typed, fileSize);
     if (!address || *address < 0) {
         Alert(InvalidAddressText, AlertKind::Warning);
         return std::nullopt;

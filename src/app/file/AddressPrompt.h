@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -8,3 +9,6 @@
 // included; otherwise warns ("Invalid file address!" or "Attempting to read
 // beyond EOF...") and returns nothing, as it does when the box is cancelled.
 std::optional<std::int64_t> AskAddress(std::int64_t fileSize);
+
+// The same for digits already typed (--at), without the box.
+std::optional<std::int64_t> TypedAddress(const QString& typed, std::int64_t fileSize);

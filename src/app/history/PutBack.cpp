@@ -87,6 +87,7 @@ PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, 
             break;
         }
         ++result.putBack;
+        result.entries.push_back(i);
     }
     return result;
 }

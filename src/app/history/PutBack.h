@@ -24,6 +24,7 @@ std::vector<WriteState> WriteStates(OpenFile& file, const std::vector<HistoryEnt
 
 struct PutBackResult {
     int putBack = 0;              // writes put back
+    std::vector<std::size_t> entries; // which, newest first: indexes into the entries
     std::optional<QString> stop;  // why it stopped early: which entry, and why
 };
 

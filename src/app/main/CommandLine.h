@@ -2,6 +2,8 @@
 
 #include "app/cli/DumpOptions.h"
 #include "app/cli/FindOptions.h"
+#include "app/cli/PatchOptions.h"
+#include "app/cli/PutBackOptions.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -18,6 +20,8 @@ struct CommandLine {
         ShowHistory, // print the history of `file`, without a window
         Dump,        // print the lines of `dump`, without a window
         Find,        // print where `find` matches, without a window
+        Patch,       // write `patch`'s bytes, without a window
+        PutBack,     // put back the newest writes of `putBack`'s file, without a window
         Refuse,      // print `standardError` (one line, then the usage), end with `exitCode` 2
     };
 
@@ -32,6 +36,13 @@ struct CommandLine {
     DumpOptions dump;
     // --find and its options, for Action::Find.
     FindOptions find;
+    // --patch and its options, for Action::Patch.
+    PatchOptions patch;
+    // --put-back and its options, for Action::PutBack.
+    PutBackOptions putBack;
+    // --at: where the window puts the file pointer once `file` is open, as
+    // typed ("0x" taken off); empty: at 0.
+    QString at;
     QString standardOutput;
     QString standardError;
     int exitCode = 0;

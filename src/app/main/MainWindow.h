@@ -65,7 +65,9 @@ public:
     // run once the events already queued have run: a file named on the
     // command line opens once the window shows, a dropped one once the drag
     // has ended (an error box must not hold the program the drag came from).
-    void openFileLater(const QString& name);
+    // With `at` (hexadecimal digits, as typed in Go to), the pointer then
+    // goes there as Go to takes it (--at).
+    void openFileLater(const QString& name, const QString& at = QString());
 
     // Every file of this run opens for reading only (--read-only); the
     // caption and the status bar say so.
@@ -84,6 +86,8 @@ public:
     void edit();
     void patchStrings();
     void goTo();
+    // The pointer to `address`, said in the log, as Go to does.
+    void moveTo(std::int64_t address);
     void find();
     void findNext();
     void history();

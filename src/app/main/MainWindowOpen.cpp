@@ -82,10 +82,16 @@ void MainWindow::showCaption(const QString& text)
     setWindowTitle(caption);
 }
 
-void MainWindow::openFileLater(const QString& name)
+void MainWindow::openFileLater(const QString& name, const QString& at)
 {
-    QTimer::singleShot(0, this, [this, name] {
-        runCommand([this, &name] { openFile(name, OpenedFrom::Name); }, DuringWork::Refused);
+    QTimer::singleShot(0, this, [this, name, at] {
+        runCommand(
+            [this, &name, &at] {
+                openFile(name, OpenedFrom::Name);
+                if (at.isEmpty() || !file_.isOpen()) return;
+                if (const auto address = TypedAddress(at, file_.size())) moveTo(*address);
+            },
+            DuringWork::Refused);
     });
 }
 
@@ -144,9 +150,12 @@ void MainWindow::rewind()
 
 void MainWindow::goTo()
 {
-    const auto address = AskAddress(file_.size());
-    if (!address) return;
-    file_.movePointer(*address);
+    if (const auto address = AskAddress(file_.size())) moveTo(*address);
+}
+
+void MainWindow::moveTo(std::int64_t address)
+{
+    file_.movePointer(address);
     addLine(QStringLiteral("** Internal file pointer: ") + file_.addressText(file_.pointer()));
     addLine(QString());
 }

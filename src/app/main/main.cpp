@@ -1,6 +1,8 @@
 #include "app/main/AppWindows.h"
 #include "app/cli/DumpCommand.h"
 #include "app/cli/FindOnCommandLine.h"
+#include "app/cli/PatchCommand.h"
+#include "app/cli/PutBackCommand.h"
 #include "app/history/HistoryReport.h"
 #include "app/main/CommandLine.h"
 #include "platform/QtPlatform.h"
@@ -50,6 +52,15 @@ int main(int argc, char* argv[])
         std::signal(SIGPIPE, SIG_IGN);
         return RunFind(command.find, stdout, stderr);
     }
+    if (command.action == CommandLine::Action::Patch) {
+        // Its one line is printed after the write: a reader gone away must not stop it.
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunPatch(command.patch, stdout, stderr);
+    }
+    if (command.action == CommandLine::Action::PutBack) {
+        std::signal(SIGPIPE, SIG_IGN);
+        return RunPutBack(command.putBack, stdout, stderr);
+    }
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(command.standardError.toLocal8Bit().constData(), stderr);
@@ -74,7 +85,7 @@ int main(int argc, char* argv[])
     if (command.readOnly) windows->mainWindow->setReadOnlyRun();
     if (command.noHistory) windows->mainWindow->setNoHistoryRun();
     windows->mainWindow->show();
-    if (!command.file.isEmpty()) windows->mainWindow->openFileLater(command.file);
+    if (!command.file.isEmpty()) windows->mainWindow->openFileLater(command.file, command.at);
     CloseOnTerminationSignals(windows->mainWindow.get());
     return app.exec();
 }
