@@ -3,7 +3,9 @@
 // binary without a display.
 #include "CliRun.h"
 #include "HistoryTest.h"
+#include "LoopDevice.h"
 
+#include "app/cli/DumpCommand.h"
 #include "app/cli/PatchCommand.h"
 #include "app/cli/PutBackCommand.h"
 
@@ -28,6 +30,12 @@ Ran runPutBack(const QStringList& arguments)
                       [](const CommandLine& line, std::FILE* out, std::FILE* err) {
                           return RunPutBack(line.putBack, out, err);
                       });
+}
+
+Ran runDump(const QStringList& arguments)
+{
+    return RunCommand(arguments, CommandLine::Action::Dump,
+                      [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunDump(line.dump, out, err); });
 }
 
 class CliPatchTest : public TolvexTest {};
@@ -216,4 +224,47 @@ TEST_F(CliPatchTest, TheProgramPatchesAndPutsBackWithoutADisplay)
     EXPECT_EQ(ran.exitCode, 1);
     EXPECT_TRUE(ran.out.isEmpty());
     EXPECT_EQ(ran.err, "tolvex: The bytes at 000001FF are FF, not the 00 expected: nothing was written.\n");
+}
+
+// A disk as the window takes it: written through while no one holds it,
+// refused for writing while mounted, and still dumped then.
+TEST_F(CliPatchTest, ADiskIsPatchedThroughAndRefusedWhileMounted)
+{
+    const QString image = writeFile(QStringLiteral("fs.img"), QByteArray());
+    ASSERT_TRUE(QFile::resize(image, 2 * 1024 * 1024));
+    const QString mkfs = loopdev::tool(QStringLiteral("mkfs.ext4"));
+    if (mkfs.isEmpty()) GTEST_SKIP() << "mkfs.ext4 is not installed";
+    const loopdev::Outcome made = loopdev::runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    ASSERT_TRUE(made.succeeded()) << made.err.toStdString();
+    loopdev::LoopDevice loop;
+    if (const QString why = loop.attach(image); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QString device = loop.name();
+
+    // The boot sector's signature place, zeros under ext4.
+    Ran ran = runPatch({"--patch", "--expect", "00 00", "1FE", "55 AA", device});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.out, "000001FE  00 00  ->  55 AA\n");
+    ran = runDump({"--dump", "--from", "1F0", "--length", "10", device});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_TRUE(ran.out.startsWith("000001F0:  00 00 00 00 00 00 00 00 00 00 00 00 00 00 55 AA")) << ran.out.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("fs.img")).mid(0x1FE, 2), QByteArray("\x55\xAA")) << "through to the image";
+    ran = runPutBack({"--put-back", device});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("fs.img")).mid(0x1FE, 2), QByteArray(2, '\0'));
+
+    loopdev::Mounted mounted;
+    if (const QString why = mounted.mount(device, path(QStringLiteral("mnt"))); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ran = runPatch({"--patch", "1FE", "55 AA", device});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_TRUE(ran.err.startsWith(QStringLiteral("tolvex: Périphérique utilisé : « %1 »").arg(device).toUtf8()))
+        << ran.err.toStdString();
+    ran = runPutBack({"--put-back", device});
+    EXPECT_EQ(ran.exitCode, 1);
+    // The superblock's magic number, EF53, at 1024 + 38h: read while mounted.
+    ran = runDump({"--dump", "--from", "438", "--length", "2", device});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_TRUE(ran.out.startsWith("00000438:  53 EF")) << ran.out.toStdString();
+    EXPECT_TRUE(mounted.unmount());
+    EXPECT_TRUE(loop.detach()) << "still attached to " << image.toStdString();
 }
