@@ -1,6 +1,7 @@
 // Whole-program figures for long dumps, each measured side by side with
 // `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep;
-// and the cost of the write history to an Edit write.
+// the same for the commands without a window (tolvex --dump, --find); and the
+// cost of the write history to an Edit write.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 #include "app/dump/DumpLine.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -48,6 +50,17 @@ constexpr qint64 WideBase = 0x1000000000LL;
 constexpr int WideDigits = 10;
 // Eight bytes that occur once, as the last ones of the files Find runs on.
 const QByteArray FindNeedle = QByteArrayLiteral("Tolvex!?");
+// The Esc of Find on its worst data: a file of the unit of 63 'a' then a 'b',
+// over and over, searched for 64 'a'. There is no match, and every position
+// agrees with the text for up to 63 bytes: each costs the most it can.
+constexpr qint64 WorstFindSize = 1 * GiB;
+const QByteArray WorstFindText(64, 'a');
+// The sparse side of `tolvex --dump --squeeze`: pieces of random data spread
+// over a file of holes.
+constexpr int SqueezePieces = 8;
+constexpr qint64 SqueezePieceSize = 512 * 1024;
+// Runs of each command line measured side by side, in turns.
+constexpr int CommandRuns = 3;
 // Edit writes of 4-byte integers, one after the other, into a small file.
 constexpr int EditWrites = 50;
 constexpr qint64 EditFileSize = 1024;
@@ -106,6 +119,26 @@ void writeSparseFindFile(const QString& path, qint64 size)
     plantNeedle(f, size);
 }
 
+// The worst data for Find's Esc (WorstFindText never found), `size` a multiple of 1 MiB.
+void writeWorstFindFile(const QString& path, qint64 size)
+{
+    const QByteArray block = (QByteArray(63, 'a') + 'b').repeated(int(MiB / 64));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    for (qint64 done = 0; done < size; done += block.size()) f.write(block);
+}
+
+// A sparse file of `size` bytes: holes but for a piece of random data in the
+// middle of each eighth of it.
+void writeSqueezeFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.resize(size);
+    for (int i = 0; i < SqueezePieces; ++i)
+        writeRandomBytes(f, (2 * i + 1) * (size / (2 * SqueezePieces)), SqueezePieceSize, 100 + i);
+}
+
 // The real main window, shown, with its configuration in a temporary folder.
 struct Session : TolvexSession {
     Session()
@@ -162,6 +195,25 @@ int childToEof(const QString& path)
     return s.mainWindow().file().pointer() == s.mainWindow().file().size() ? 0 : 1;
 }
 
+// Whether a long work was stopped by the Esc key: it ended after the key was
+// pressed, and the log says it stopped. Why not, on the standard error.
+bool stoppedByKey(Session& s, qint64 pressedAt, qint64 endedAt, const QString& stoppedLine, const char* what)
+{
+    QCoreApplication::processEvents(); // delivers a key that came too late
+    const auto& lines = s.mainWindow().log().lines();
+    if (endedAt < pressedAt) {
+        std::fprintf(stderr, "%s: the work ended %.1f ms before the key was pressed\n", what,
+                     double(pressedAt - endedAt) / 1e6);
+        return false;
+    }
+    if (lines.size() < 2 || lines[lines.size() - 2] != stoppedLine) {
+        std::fprintf(stderr, "%s: the work ended %.1f ms after the key was pressed, not stopped by it\n", what,
+                     double(endedAt - pressedAt) / 1e6);
+        return false;
+    }
+    return true;
+}
+
 // Esc pressed at a random moment of To EOF, from another thread as a real key
 // arrives: the time from the key event being posted to the dump loop ending.
 int childEsc(const QString& path)
@@ -184,12 +236,8 @@ int childEsc(const QString& path)
         s.mainWindow().dumpToEndAction()->trigger();
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
-        if (!s.mainWindow().log().lines().empty() && s.mainWindow().log().lines()[s.mainWindow().log().count() - 2] != "** Dump stopped.") {
-            std::fputs("esc: the dump ended before the key\n", stderr);
-            return 1;
-        }
+        if (!stoppedByKey(s, pressedAt, endedAt, QStringLiteral("** Dump stopped."), "esc")) return 1;
         runs.push_back(double(endedAt - pressedAt) / 1e6);
-        QCoreApplication::processEvents();
     }
     std::printf("esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
     return 0;
@@ -252,14 +300,14 @@ int childFind(const QString& path)
 
 // Esc pressed at a random moment of a Find through the whole file, from
 // another thread as a real key arrives: the time from the key event being
-// posted to the command's end.
+// posted to the command's end. The file is the worst one (writeWorstFindFile).
 int childFindEsc(const QString& path)
 {
     Session s;
     s.open(path);
     QElapsedTimer whole;
     whole.start();
-    findThroughDialog(s, FindNeedle);
+    findThroughDialog(s, WorstFindText);
     const qint64 wholeNs = whole.nsecsElapsed();
     std::mt19937 rng(77);
     std::vector<double> runs;
@@ -279,12 +327,7 @@ int childFindEsc(const QString& path)
         s.mainWindow().findNextAction()->trigger();
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
-        QCoreApplication::processEvents(); // delivers a key that came too late
-        const auto& lines = s.mainWindow().log().lines();
-        if (lines.size() < 2 || lines[lines.size() - 2] != "** Search stopped.") {
-            std::fputs("find esc: the search ended before the key\n", stderr);
-            return 1;
-        }
+        if (!stoppedByKey(s, pressedAt, endedAt, QStringLiteral("** Search stopped."), "find esc")) return 1;
         runs.push_back(double(endedAt - pressedAt) / 1e6);
     }
     std::printf("find_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
@@ -357,6 +400,10 @@ int childEditWrites(const QString& path, bool keepHistory)
     return 0;
 }
 
+// Why the measures that failed did: any makes the bench fail.
+QStringList failures;
+
+// The figures a child printed; none when it failed.
 QMap<QString, double> runChild(const QStringList& args)
 {
     QProcess child;
@@ -368,10 +415,72 @@ QMap<QString, double> runChild(const QStringList& args)
         const QStringList parts = line.split(' ');
         if (parts.size() == 2) figures[parts[0]] = parts[1].toDouble();
     }
-    if (child.exitCode() != 0)
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
                      child.readAllStandardError().constData());
+        failures << QStringLiteral("child ") + args.join(' ');
+        return {};
+    }
     return figures;
+}
+
+// The figure `key` of a child's run; none, and a failure, when it is not there.
+std::optional<double> childFigure(const QMap<QString, double>& figures, const QString& key)
+{
+    if (figures.contains(key)) return figures.value(key);
+    failures << key + QStringLiteral(" was not measured");
+    return std::nullopt;
+}
+
+// A line of the figure block, or FAILED in place of a figure not measured.
+void printFigure(const char* name, std::optional<double> value, int decimals)
+{
+    if (value) std::printf("%s: %.*f\n", name, decimals, *value);
+    else std::printf("%s: FAILED\n", name);
+}
+
+// One whole run of a program, from its start to its end, its standard output
+// written to the file `output`, made anew each time (so that no truncation of
+// the last run's output is timed): the seconds it took, or none when it did
+// not exit with 0.
+std::optional<double> processSeconds(const QStringList& command, const QString& output)
+{
+    QFile::remove(output);
+    QProcess process;
+    process.setStandardOutputFile(output);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(command.first(), command.mid(1));
+    process.waitForFinished(-1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return seconds;
+    std::fprintf(stderr, "%s failed, exit code %d:\n%s\n", qPrintable(command.join(' ')), process.exitCode(),
+                 process.readAllStandardError().constData());
+    failures << command.join(' ');
+    return std::nullopt;
+}
+
+// Two command lines, each run CommandRuns times, in turns: the median seconds
+// of each, or none when a run failed.
+std::optional<std::pair<double, double>> sideBySide(const QStringList& a, const QStringList& b, const QString& output)
+{
+    std::vector<double> aRuns, bRuns;
+    for (int rep = 0; rep < CommandRuns; ++rep) {
+        const auto aSeconds = processSeconds(a, output);
+        const auto bSeconds = processSeconds(b, output);
+        if (!aSeconds || !bSeconds) return std::nullopt;
+        aRuns.push_back(*aSeconds);
+        bRuns.push_back(*bSeconds);
+    }
+    QFile::remove(output);
+    return std::pair(median(aRuns), median(bRuns));
+}
+
+// The ratio of the two figures of a side by side measure, none when it failed.
+std::optional<double> ratio(const std::optional<std::pair<double, double>>& figures)
+{
+    if (!figures || figures->second <= 0) return std::nullopt;
+    return figures->first / figures->second;
 }
 
 double xxdSeconds(const QString& path)
@@ -482,6 +591,19 @@ int main(int argc, char** argv)
     }
 
     const double xxd = xxdSeconds(big64);
+    // The commands without a window: the program itself, run as a user runs
+    // it, its output to a file.
+    const QString tolvex = QStringLiteral(TOLVEX_BINARY);
+    const QString cliOutput = dir.filePath(QStringLiteral("cli-output.txt"));
+    cacheFile(big64);
+    const auto cliDump =
+        sideBySide({tolvex, QStringLiteral("--dump"), big64},
+                   {QStringLiteral("xxd"), QStringLiteral("-g1"), QStringLiteral("-u"), big64}, cliOutput);
+    const QString squeezeSparse = dir.filePath(QStringLiteral("squeeze64g.bin"));
+    writeSqueezeFile(squeezeSparse, SparseFindSize);
+    const QStringList squeeze = {tolvex, QStringLiteral("--dump"), QStringLiteral("--squeeze")};
+    const auto cliSqueeze = sideBySide(squeeze + QStringList{squeezeSparse}, squeeze + QStringList{big64}, cliOutput);
+    QFile::remove(squeezeSparse);
     const auto engine = runChild({QStringLiteral("engine"), big64});
     const auto engineWide = runChild(
         {QStringLiteral("engine"), big64, QString::number(WideBase), QString::number(WideDigits)});
@@ -523,9 +645,23 @@ int main(int argc, char** argv)
     }
     cacheFile(big1g);
     const double grep = grepSeconds(big1g, FindNeedle);
+    std::vector<double> cliFindRuns;
+    for (int rep = 0; rep < CommandRuns; ++rep) {
+        const auto seconds = processSeconds({tolvex, QStringLiteral("--find"), QStringLiteral("--hex"),
+                                             QString::fromLatin1(FindNeedle.toHex(' ')), big1g},
+                                            cliOutput);
+        if (seconds) cliFindRuns.push_back(*seconds);
+    }
+    QFile::remove(cliOutput);
+    const std::optional<double> cliFind =
+        cliFindRuns.size() == std::size_t(CommandRuns) ? std::optional(median(cliFindRuns)) : std::nullopt;
     const auto find = runChild({QStringLiteral("find"), big1g});
-    const auto findEsc = runChild({QStringLiteral("find-esc"), big1g});
     QFile::remove(big1g);
+    const QString worstFind = dir.filePath(QStringLiteral("worst-find.bin"));
+    writeWorstFindFile(worstFind, WorstFindSize);
+    cacheFile(worstFind);
+    const auto findEsc = runChild({QStringLiteral("find-esc"), worstFind});
+    QFile::remove(worstFind);
 
     const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
     const double engineWideWorst = std::max(engineWide.value("engine8_s"), engineWide.value("engine16_s"));
@@ -550,10 +686,16 @@ int main(int argc, char** argv)
                 findSparse.value("find_rss_idle_kib") / 1024, findSparse.value("find_rss_peak_kib") / 1024);
     std::printf("Edit write through the dialog (median of %d): with history %.3f ms, without %.3f ms\n", EditWrites,
                 editWithHistoryMs, editWithoutMs);
+    if (cliDump)
+        std::printf("tolvex --dump on 64 MiB: %.3f s, xxd -g1 -u: %.3f s\n", cliDump->first, cliDump->second);
+    if (cliSqueeze)
+        std::printf("tolvex --dump --squeeze: 64 GiB sparse %.3f s, 64 MiB %.3f s\n", cliSqueeze->first,
+                    cliSqueeze->second);
+    if (cliFind) std::printf("tolvex --find --hex on 1 GiB: %.3f s\n", *cliFind);
     std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
     std::printf("engine_wide_vs_xxd: %.2f\n", engineWideWorst > 0 ? xxd / engineWideWorst : 0.0);
     std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
-    std::printf("esc_latency_ms: %.1f\n", esc.value("esc_latency_ms"));
+    printFigure("esc_latency_ms", childFigure(esc, QStringLiteral("esc_latency_ms")), 1);
     std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
     std::printf("open_big_vs_small: %.2f\n",
                 open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
@@ -562,13 +704,16 @@ int main(int argc, char** argv)
                                                    : 0.0);
 
     std::printf("find_vs_grep: %.2f\n", grep > 0 ? find.value("find_s") / grep : 0.0);
-    std::printf("find_esc_latency_ms: %.1f\n", findEsc.value("find_esc_latency_ms"));
+    printFigure("find_esc_latency_ms", childFigure(findEsc, QStringLiteral("find_esc_latency_ms")), 1);
     std::printf("find_rss_growth_mib: %.1f\n", (find.value("find_rss_peak_kib") - find.value("find_rss_idle_kib")) / 1024);
     std::printf("find_sparse_vs_dense: %.2f\n",
                 findDense.value("find_s") > 0 ? findSparse.value("find_s") / findDense.value("find_s") : 0.0);
     std::printf("find_sparse_rss_growth_mib: %.1f\n",
                 (findSparse.value("find_rss_peak_kib") - findSparse.value("find_rss_idle_kib")) / 1024);
     std::printf("write_history_vs_none: %.2f\n", editWithoutMs > 0 ? editWithHistoryMs / editWithoutMs : 0.0);
+    printFigure("cli_dump_vs_xxd", ratio(cliDump), 2);
+    printFigure("cli_squeeze_sparse_vs_dense", ratio(cliSqueeze), 2);
+    printFigure("cli_find_vs_grep", cliFind && grep > 0 ? std::optional(*cliFind / grep) : std::nullopt, 2);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {
@@ -576,5 +721,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("home folder: untouched\n");
+    if (!failures.isEmpty()) {
+        std::fprintf(stderr, "the benchmark failed:\n  %s\n", qPrintable(failures.join("\n  ")));
+        return 1;
+    }
     return 0;
 }
