@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Big reads and big writes: a dump to a file or a pipe costs little more
@@ -37,7 +41,7 @@ public:
     {
         if (buffer_.size() - used_ < MaxLineBytes) flush();
         char* p = buffer_.data() + used_;
-        for (int i = 0; i < ascii; ++i) p[i] = char(text[i]);
+        copyAscii(text, p, ascii);
         p += ascii;
         for (int i = ascii; i < length; ++i) {
             const char16_t c = text[i];
@@ -65,6 +69,20 @@ public:
     }
 
 private:
+    // Characters below 128 to bytes, eight at a time where the processor
+    // packs them: the compiler's own loop goes one byte at a time.
+    static void copyAscii(const char16_t* from, char* to, int count)
+    {
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 8 <= count; i += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(chars, chars));
+        }
+#endif
+        for (; i < count; ++i) to[i] = char(from[i]);
+    }
+
     std::FILE* out_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
