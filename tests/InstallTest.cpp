@@ -105,10 +105,11 @@ protected:
         return entries;
     }
 
-    static Result run(const QString& program, const QStringList& args)
+    static Result run(const QString& program, const QStringList& args, const QString& workingDirectory = {})
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
+        if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
         process.start(program, args);
         Result result;
         if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
@@ -243,6 +244,54 @@ TEST_F(Install, PutsAManualPageThatCoversTheOptionsKeysAndFiles)
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString();
     }
     EXPECT_GE(options, 2);
+}
+
+// The bash completion, where bash-completion loads it, sourced in a bare bash
+// (none of bash-completion's helpers) and called as bash calls it: after
+// "--" it offers every long option that --help lists; after an option that
+// takes a value, nothing; for FILE, the file names.
+TEST_F(Install, PutsABashCompletionThatOffersEveryOption)
+{
+    const QString completion = installed(QStringLiteral("share/bash-completion/completions/tolvex"));
+    ASSERT_TRUE(QFileInfo::exists(completion));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty()) GTEST_SKIP() << "SKIPPED: bash is not installed";
+
+    // The function that `complete -p tolvex` names, called with the words of
+    // the command line up to the one completed, last; one offer a line.
+    const QString script = QStringLiteral(R"sh(source "$1" || exit 3; shift
+read -ra line <<< "$(complete -p tolvex)" || exit 4
+for ((i = 0; i < ${#line[@]} - 1; i++)); do [[ ${line[i]} == -F ]] && name=${line[i + 1]}; done
+[[ -n $name ]] || exit 5
+COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+"$name" tolvex "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+printf '%s\n' "${COMPREPLY[@]}")sh");
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QFile(QDir(folder.path()).filePath(QStringLiteral("disk.img"))).open(QIODevice::WriteOnly));
+    const auto offers = [&](const QStringList& words) {
+        const Result result = run(bash, QStringList{QStringLiteral("--norc"), QStringLiteral("--noprofile"),
+                                                    QStringLiteral("-c"), script, QStringLiteral("bash"), completion} + words,
+                                  folder.path());
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        return result.output.split(u'\n', Qt::SkipEmptyParts);
+    };
+
+    const Result help = run(installed(QStringLiteral("bin/tolvex")), {QStringLiteral("--help")});
+    ASSERT_EQ(help.exitCode, 0) << help.output.toStdString();
+    const QRegularExpression option(QStringLiteral("^  (-\\S.*?)  "), QRegularExpression::MultilineOption);
+    const QRegularExpression longName(QStringLiteral("--[\\w-]+"));
+    const QStringList offered = offers({QStringLiteral("tolvex"), QStringLiteral("--")});
+    int options = 0;
+    for (const auto& match : option.globalMatch(help.output))
+        for (const auto& name : longName.globalMatch(match.captured(1))) {
+            ++options;
+            EXPECT_TRUE(offered.contains(name.captured())) << name.captured().toStdString();
+        }
+    EXPECT_GE(options, 2);
+
+    EXPECT_EQ(offers({QStringLiteral("tolvex"), QStringLiteral("--from"), QString()}), QStringList());
+    EXPECT_EQ(offers({QStringLiteral("tolvex"), QStringLiteral("--dump"), QStringLiteral("d")}),
+              QStringList{QStringLiteral("disk.img")});
 }
 
 // The desktop's own checkers: desktop-file-validate (Debian desktop-file-utils)
