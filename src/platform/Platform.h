@@ -32,6 +32,9 @@ public:
     // The file-open dialog; also returns names of files that do not exist.
     virtual std::optional<QString> openFileName(QWidget* parent, const QString& title,
                                                 const QString& filter) = 0;
+    // The file-save dialog, starting at `suggested`; it asks before a file is replaced.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                                const QString& suggested) = 0;
     // Shows the dialog modally and returns its modal result.
     virtual int showModal(ModalDialog& dialog) = 0;
     virtual void beginWaitCursor() = 0;

@@ -77,6 +77,21 @@ std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& 
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> QtPlatform::saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                                const QString& suggested)
+{
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Enregistrer"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom de &fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichiers :"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 int QtPlatform::showModal(ModalDialog& dialog)
 {
     dialog.exec();

@@ -47,6 +47,13 @@ std::optional<QString> ScriptedPlatform::openFileName(QWidget*, const QString& t
     return takeFront(fileAnswers, std::optional<QString>());
 }
 
+std::optional<QString> ScriptedPlatform::saveFileName(QWidget*, const QString& title, const QString& filter,
+                                                      const QString&)
+{
+    fileRequests.push_back({title, filter});
+    return takeFront(fileAnswers, std::optional<QString>());
+}
+
 int ScriptedPlatform::showModal(ModalDialog& dialog)
 {
     modalShown.push_back(dialog.windowTitle());

@@ -62,6 +62,8 @@ public:
                                     const QString& initial) override;
     std::optional<QString> openFileName(QWidget* parent, const QString& title,
                                         const QString& filter) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                        const QString& suggested) override;
     int showModal(ModalDialog& dialog) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;

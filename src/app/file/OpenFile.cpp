@@ -102,6 +102,7 @@ bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t cou
         return false;
     file_.seek(address);
     file_.blockWrite(bytes, count);
+    if (writeListener_) writeListener_(address, count);
     return true;
 }
 

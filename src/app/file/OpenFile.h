@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The hexadecimal digits of the addresses of a file of `size` bytes: 8 for a
 // file under 4 GiB, else as many as the size itself needs.
@@ -80,6 +81,10 @@ public:
     // pointer stays.
     bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
 
+    // Told of every write, after it is made: what shows the file's bytes elsewhere (the map).
+    using WriteListener = std::function<void(std::int64_t address, std::int32_t count)>;
+    void setWriteListener(WriteListener listener) { writeListener_ = std::move(listener); }
+
     // The file of bytes, for reading at its position: it is written through
     // writeAt() alone.
     rtl::FileReader& bytes() { return file_; }
@@ -99,6 +104,7 @@ private:
     UnrecordedWriteQuestion askUnrecorded_;
     std::unique_ptr<WriteRecorder> recorder_; // made at the first write of the opened file
     bool writeUnrecorded_ = false;            // the user said so, for this opened file
+    WriteListener writeListener_;
 };
 
 // "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with

@@ -6,6 +6,7 @@
 #include "app/find/FindCommand.h"
 #include "app/history/HistoryDialog.h"
 #include "app/history/KeepHistories.h"
+#include "app/map/MapWindow.h"
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
@@ -35,6 +36,10 @@ MainWindow::MainWindow(QWidget* parent)
     resize(669, 479);
     CentreOnScreen(this);
     KeepHistories(file_);
+    // An edit redraws the cells of the map that it touched.
+    file_.setWriteListener([this](std::int64_t address, std::int32_t count) {
+        if (map_) map_->written(address, count);
+    });
     createLog();
     createStatusBar();
     createMenus();
@@ -127,6 +132,7 @@ void MainWindow::runCommand(const std::function<void()>& command, DuringWork dur
         }
     });
     flushLog();
+    if (map_) map_->setPointer(file_.isOpen() ? file_.pointer() : -1);
 }
 
 void MainWindow::createMenus()
@@ -160,6 +166,9 @@ void MainWindow::createMenus()
     findNextAction_ = addCommand(dumpMenu_, QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3),
                                  &MainWindow::findNext, DuringWork::Refused);
     historyAction_ = addCommand(dumpMenu_, QStringLiteral("&History..."), {}, &MainWindow::history, DuringWork::Refused);
+    // The map reads through a descriptor of its own: it may open during long work.
+    mapAction_ = addCommand(dumpMenu_, QStringLiteral("&Map..."), QKeySequence(Qt::CTRL | Qt::Key_M),
+                            &MainWindow::showMap, DuringWork::Allowed);
 
     optionsMenu_ = menuBar()->addMenu(QStringLiteral("&Options"));
     for (const DumpFormatInfo& info : DumpFormats) {
@@ -269,8 +278,33 @@ void MainWindow::clearScreen()
 void MainWindow::releaseFile()
 {
     if (!file_.isOpen()) return;
+    if (map_) map_->closeFile(); // its work reads the file: stopped first
     file_.close();
     clearLog();
+}
+
+void MainWindow::showMap()
+{
+    if (!map_) {
+        map_ = new MapWindow(this);
+        // A chosen cell: the pointer goes there as Go to takes it, and the dump shows it.
+        connect(map_, &MapWindow::addressChosen, this, [this](std::int64_t address) {
+            runCommand(
+                [this, address] {
+                    if (!file_.isOpen()) return;
+                    moveTo(address);
+                    dumpNext256();
+                },
+                DuringWork::Refused);
+        });
+    }
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+    if (file_.isOpen()) {
+        map_->showFile(file_.name(), file_.bytes().identity(), file_.size());
+        map_->setPointer(file_.pointer());
+    }
 }
 
 void MainWindow::about()
@@ -351,6 +385,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (map_) map_->close();
     event->accept();
 }
 

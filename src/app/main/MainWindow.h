@@ -17,6 +17,7 @@ class AboutDialog;
 class EditDialog;
 class FindDialog;
 class HistoryDialog;
+class MapWindow;
 class PatchStringsDialog;
 class PrintRangeDialog;
 class QAction;
@@ -91,6 +92,8 @@ public:
     void find();
     void findNext();
     void history();
+    // Dump > Map...: the map of the whole file, in a window of its own.
+    void showMap();
     void clearScreen();
     void about();
     // Esc in the log: stops the running dump or search.
@@ -117,6 +120,9 @@ public:
     QAction* findAction() const { return findAction_; }
     QAction* findNextAction() const { return findNextAction_; }
     QAction* historyAction() const { return historyAction_; }
+    QAction* mapAction() const { return mapAction_; }
+    // The map's window, once Dump > Map... has made it; else nullptr.
+    MapWindow* mapWindow() const { return map_; }
     QAction* format8BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits8)]; }
     QAction* format16BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits16)]; }
     QAction* clearScreenAction() const { return clearScreenAction_; }
@@ -202,6 +208,8 @@ private:
     QAction* findAction_ = nullptr;
     QAction* findNextAction_ = nullptr;
     QAction* historyAction_ = nullptr;
+    QAction* mapAction_ = nullptr;
+    MapWindow* map_ = nullptr;
     QAction* clearScreenAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     std::vector<QAction*> formatActions_; // in the order of DumpFormats

@@ -3,6 +3,7 @@
 
 #include "app/file/AddressPrompt.h"
 #include "app/main/DroppedFile.h"
+#include "app/map/MapWindow.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/Alert.h"
 #include "app/ui/Texts.h"
@@ -51,6 +52,8 @@ void MainWindow::openFile(const QString& name, OpenedFrom from)
     }
     enableFileCommands();
     showSize();
+    // A map on show maps the file that replaced the one it showed.
+    if (map_ && map_->isVisible()) map_->showFile(file_.name(), file_.bytes().identity(), file_.size());
 }
 
 void MainWindow::showSize()

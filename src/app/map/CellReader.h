@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/map/CellClass.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace rtl {
+class FileReader;
+}
+
+// What the map shows of a cell.
+struct CellFigure {
+    CellClass cellClass = CellClass::Unread;
+    float entropy = 0;  // bits a byte
+    bool exact = false; // every byte read, not a sample
+};
+
+// Reads the cell from `start` to `end` (exclusive) of `file` and tells what
+// it holds. Holes are never read: a cell wholly inside one is a Hole, and a
+// hole in part counts as zeros. With `sampleBytes` above 0, reads only that
+// many bytes of the data, spread over it (all of it when there is no more),
+// else every byte. `bytesRead` grows by what was read, as it is read. Stops
+// early when `stop` becomes true; the figure is then Unread. Reads with
+// pread alone, so that another thread may use the same file. Throws the
+// file's error when a read fails.
+CellFigure ReadCell(rtl::FileReader& file, std::int64_t start, std::int64_t end, std::int64_t sampleBytes,
+                    const std::atomic<bool>& stop, std::atomic<std::int64_t>& bytesRead);

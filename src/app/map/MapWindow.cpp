@@ -1,0 +1,197 @@
+#include "app/map/MapWindow.h"
+
+#include "app/map/MapView.h"
+#include "app/ui/Alert.h"
+#include "platform/Platform.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* legendEntry(CellClass cellClass, QWidget* parent)
+{
+    auto* entry = new QWidget(parent);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* swatch = new QLabel(entry);
+    swatch->setFixedSize(MapGrid::Pitch, MapGrid::Pitch);
+    swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid gray;").arg(CellColour(cellClass).name()));
+    auto* name = new QLabel(CellClassName(cellClass), entry);
+    row->addWidget(swatch);
+    row->addWidget(name);
+    row->addStretch();
+    entry->setAccessibleName(QStringLiteral("Legend: %1").arg(CellClassName(cellClass)));
+    return entry;
+}
+
+QString percent(std::int64_t part, std::int64_t whole)
+{
+    return QString::number(whole > 0 ? int(100 * double(part) / double(whole)) : 100);
+}
+
+} // namespace
+
+MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Map"));
+    setAccessibleName(QStringLiteral("Map"));
+    resize(640, 480);
+
+    view_ = new MapView(this);
+    auto* legend = new QWidget(this);
+    legend->setAccessibleName(QStringLiteral("Legend"));
+    auto* legendGrid = new QGridLayout(legend);
+    legendGrid->setContentsMargins(0, 0, 0, 0);
+    for (int k = int(CellClass::Hole); k < CellClassCount; ++k)
+        legendGrid->addWidget(legendEntry(CellClass(k), legend), (k - 1) / 4, (k - 1) % 4);
+    stateLabel_ = new QLabel(this);
+    stateLabel_->setAccessibleName(QStringLiteral("Map state"));
+    saveButton_ = new QPushButton(QStringLiteral("Save picture..."), this);
+    saveButton_->setEnabled(false);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(stateLabel_, 1);
+    bottom->addWidget(saveButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addWidget(legend);
+    layout->addLayout(bottom);
+
+    builder_ = std::make_unique<MapBuilder>(
+        this, MapBuilder::Callbacks{
+                  [this](const MapBuilder::Figures& figures) { view_->setFigures(figures); },
+                  [this](MapBuilder::Phase) { showState(); },
+                  [this](const QString& why) {
+                      failure_ = why;
+                      showState();
+                  },
+              });
+    connect(view_, &MapView::cellChosen, this, [this](int cell) { emit addressChosen(view_->cells().start(cell)); });
+    connect(view_, &MapView::stopRequested, this, &MapWindow::stop);
+    connect(saveButton_, &QPushButton::clicked, this, &MapWindow::savePicture);
+    stateTimer_.setInterval(100);
+    connect(&stateTimer_, &QTimer::timeout, this, &MapWindow::showState);
+    resizeTimer_.setSingleShot(true);
+    resizeTimer_.setInterval(200);
+    connect(view_, &MapView::resized, this, [this] { resizeTimer_.start(); });
+    connect(&resizeTimer_, &QTimer::timeout, this, [this] {
+        // Only a layout with another number of cells is built anew.
+        if (size_ >= 0 && CellsFor(size_, CellsThatFit(view_->size())).count != view_->cells().count) startBuild();
+        else view_->update();
+    });
+}
+
+MapWindow::~MapWindow()
+{
+    builder_->stop();
+}
+
+void MapWindow::showFile(const QString& name, rtl::FileIdentity identity, std::int64_t size)
+{
+    name_ = name;
+    identity_ = identity;
+    size_ = size;
+    startBuild();
+}
+
+void MapWindow::startBuild()
+{
+    builder_->stop();
+    failure_.clear();
+    view_->setCells(CellsFor(size_, CellsThatFit(view_->size())));
+    if (view_->cells().count > 0) {
+        builder_->start(name_, identity_, view_->cells());
+        stateTimer_.start();
+    }
+    saveButton_->setEnabled(true);
+    showState();
+}
+
+void MapWindow::closeFile()
+{
+    builder_->stop();
+    stateTimer_.stop();
+    size_ = -1;
+    view_->setCells(MapCells{});
+    saveButton_->setEnabled(false);
+    showState();
+}
+
+void MapWindow::setPointer(std::int64_t address)
+{
+    view_->setPointer(address);
+}
+
+void MapWindow::written(std::int64_t address, std::int64_t count)
+{
+    builder_->reread(address, count);
+}
+
+void MapWindow::stop()
+{
+    builder_->stop();
+    stateTimer_.stop();
+    showState();
+}
+
+QString MapWindow::stateText() const
+{
+    if (size_ < 0) return QStringLiteral("No file is open.");
+    if (size_ == 0) return QStringLiteral("The file is empty.");
+    if (!failure_.isEmpty()) return QStringLiteral("Stopped: %1").arg(failure_);
+    const QString read = percent(builder_->bytesRead(), builder_->dataBytes());
+    switch (builder_->phase()) {
+    case MapBuilder::Phase::Idle: return QStringLiteral("The file is empty.");
+    case MapBuilder::Phase::Sampling: return QStringLiteral("Sampling the file...");
+    case MapBuilder::Phase::Reading:
+        return QStringLiteral("Sampled picture; reading every byte: %1% of the data read.").arg(read);
+    case MapBuilder::Phase::Exact: return QStringLiteral("Exact picture: every byte read.");
+    case MapBuilder::Phase::Stopped: return QStringLiteral("Stopped: %1% of the data read.").arg(read);
+    case MapBuilder::Phase::Failed: return QStringLiteral("Stopped.");
+    }
+    return {};
+}
+
+void MapWindow::showState()
+{
+    stateLabel_->setText(stateText());
+    if (!builder_->running() || builder_->phase() == MapBuilder::Phase::Exact) stateTimer_.stop();
+}
+
+void MapWindow::savePicture()
+{
+    if (size_ < 0) return;
+    const QString suggested = QFileInfo(name_).fileName() + QStringLiteral(".map.png");
+    const auto chosen = CurrentPlatform().saveFileName(this, QStringLiteral("Save picture"),
+                                                       QStringLiteral("Images PNG (*.png)"), suggested);
+    if (!chosen) return;
+    const QImage picture = MapPicture(view_->figures(), view_->grid().columns, name_, size_, stateText());
+    // Written whole under another name, then renamed: a failure leaves what was there.
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        Alert(QStringLiteral("The picture could not be saved to \"%1\": %2").arg(*chosen, file.errorString()),
+              AlertKind::Error);
+}
+
+void MapWindow::closeEvent(QCloseEvent* event)
+{
+    stop();
+    QWidget::closeEvent(event);
+}
+
+void MapWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        stop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
