@@ -68,6 +68,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
         {f.goToAction(), "&Go to...", QKeySequence(Qt::CTRL | Qt::Key_G)},
         {f.findAction(), "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {f.findNextAction(), "Find &next", QKeySequence(Qt::Key_F3)},
+        {f.mapAction(), "&Map...", QKeySequence(Qt::CTRL | Qt::Key_M)},
         {f.format8BitsAction(), "Dump format: 8 bits", {}},
         {f.format16BitsAction(), "Dump format: 16 bits", {}},
         {f.clearScreenAction(), "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -89,7 +90,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
     QStringList dump;
     for (QAction* a : f.dumpMenu()->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
-                                 "&Find...", "Find &next", "&History..."}));
+                                 "&Find...", "Find &next", "&History...", "&Map..."}));
 }
 
 TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
@@ -99,13 +100,14 @@ TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
     mainWindow().logView()->selectAll();
     for (QKeyCombination key : {QKeyCombination(Qt::Key_F12), Qt::CTRL | Qt::Key_E, Qt::CTRL | Qt::Key_G,
                                 Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_F,
-                                QKeyCombination(Qt::Key_F3)})
+                                QKeyCombination(Qt::Key_F3), Qt::CTRL | Qt::Key_M})
         press(key);
     EXPECT_EQ(log(), QStringList{QString()});
     EXPECT_TRUE(platform.inputs.empty());
     EXPECT_TRUE(platform.modalShown.empty());
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_EQ(QApplication::clipboard()->text(), "kept"); // Ctrl+C never copies
+    EXPECT_EQ(mainWindow().mapWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, CtrlCInTheLogClearsItOnceAFileIsOpenAndNeverCopies)
