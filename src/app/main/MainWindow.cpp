@@ -24,9 +24,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -283,6 +286,18 @@ void MainWindow::releaseFile()
     clearLog();
 }
 
+void MainWindow::placeBeside(QWidget* window) const
+{
+    // To the right of this window where the screen has room, else to its left, else over it.
+    const QRect screen = this->screen()->availableGeometry();
+    const QRect main = frameGeometry();
+    QPoint at(main.right() + 8, main.top());
+    if (at.x() + window->width() > screen.right()) at.setX(main.left() - 8 - window->frameGeometry().width());
+    if (at.x() < screen.left()) at.setX(std::max(screen.left(), screen.right() - window->frameGeometry().width()));
+    at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - window->frameGeometry().height())));
+    window->move(at);
+}
+
 void MainWindow::showMap()
 {
     if (!map_) {
@@ -298,6 +313,7 @@ void MainWindow::showMap()
                 DuringWork::Refused);
         });
     }
+    if (!map_->isVisible()) placeBeside(map_);
     map_->show();
     map_->raise();
     map_->activateWindow();

@@ -174,6 +174,8 @@ private:
     // Closes the open file, if any, and clears the log: the first step of
     // opening another one.
     void releaseFile();
+    // Moves a window of its own (the map) beside this one, on the same screen.
+    void placeBeside(QWidget* window) const;
     void clearLog();
     void scheduleLogRefresh();
 
