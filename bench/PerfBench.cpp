@@ -1,13 +1,17 @@
 // Whole-program figures for long dumps, each measured side by side with
 // `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep;
-// the same for the commands without a window (tolvex --dump, --find); and the
-// cost of the write history to an Edit write.
+// the same for the commands without a window (tolvex --dump, --find); the
+// cost of the write history to an Edit write; and Dump > Map..., side by side
+// with grep, on a sparse file against a dense one, with its memory, how long
+// the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 #include "app/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
 #include "app/history/HistoryFile.h"
+#include "app/map/MapView.h"
+#include "app/map/MapWindow.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -15,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +29,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +70,21 @@ constexpr int CommandRuns = 3;
 // Edit writes of 4-byte integers, one after the other, into a small file.
 constexpr int EditWrites = 50;
 constexpr qint64 EditFileSize = 1024;
+// The map: a file of chunks of each kind of data in turn, all written.
+constexpr qint64 MapMixedSize = 1 * GiB;
+constexpr qint64 MapChunk = 1 * MiB;
+// The sparse side of the map: pieces of random data spread over a file of
+// holes, as much data as the dense side holds.
+constexpr qint64 MapSparseSize = 1024 * GiB;
+constexpr int MapSparsePieces = 64;
+constexpr qint64 MapDenseSize = MapSparsePieces * MapChunk;
+// Builds of the map measured on each file, in turns.
+constexpr int MapRuns = 3;
+// How often the timer ticks that measures how long the main window's event
+// loop waits on the map, in ms.
+constexpr int MapTickMs = 1;
+// Past this, a build that has not reached the exact picture fails.
+constexpr qint64 MapTimeoutNs = 120'000'000'000LL;
 
 double median(std::vector<double> v)
 {
@@ -128,15 +149,41 @@ void writeWorstFindFile(const QString& path, qint64 size)
     for (qint64 done = 0; done < size; done += block.size()) f.write(block);
 }
 
-// A sparse file of `size` bytes: holes but for a piece of random data in the
-// middle of each eighth of it.
-void writeSqueezeFile(const QString& path, qint64 size)
+// A sparse file of `size` bytes: holes but for `pieces` pieces of random data
+// of `pieceSize` bytes, one in the middle of each equal part of it.
+void writeScatteredFile(const QString& path, qint64 size, int pieces, qint64 pieceSize)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.resize(size);
-    for (int i = 0; i < SqueezePieces; ++i)
-        writeRandomBytes(f, (2 * i + 1) * (size / (2 * SqueezePieces)), SqueezePieceSize, 100 + i);
+    for (int i = 0; i < pieces; ++i) writeRandomBytes(f, (2 * i + 1) * (size / (2 * pieces)), pieceSize, 100 + i);
+}
+
+// Chunks of MapChunk bytes of random bytes, text lines, zeros, FF bytes and
+// a pattern of few distinct bytes, in turn, every one written (no holes),
+// ending with the text Find looks for; `size` a multiple of MapChunk.
+void writeMixedFile(const QString& path, qint64 size)
+{
+    QByteArray text;
+    for (int n = 0; text.size() < MapChunk; ++n)
+        text += "Line " + QByteArray::number(n) + ": the map tells text from code, tables and noise.\n";
+    text.truncate(int(MapChunk));
+    QByteArray pattern(int(MapChunk), '\0');
+    for (int i = 0; i < pattern.size(); ++i) pattern[i] = char((i / 64) % 7 * (i % 3));
+    const QByteArray zeros(int(MapChunk), '\0');
+    const QByteArray erased(int(MapChunk), '\xFF');
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    for (qint64 k = 0; k * MapChunk < size; ++k) {
+        switch (k % 5) {
+        case 0: writeRandomBytes(f, k * MapChunk, MapChunk, 1000 + std::uint64_t(k)); break;
+        case 1: f.write(text); break;
+        case 2: f.write(zeros); break;
+        case 3: f.write(erased); break;
+        default: f.write(pattern); break;
+        }
+    }
+    plantNeedle(f, size);
 }
 
 // The real main window, shown, with its configuration in a temporary folder.
@@ -331,6 +378,138 @@ int childFindEsc(const QString& path)
         runs.push_back(double(endedAt - pressedAt) / 1e6);
     }
     std::printf("find_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
+    return 0;
+}
+
+// Whether the map's build still reads the file: sampling or reading every byte.
+bool mapReads(const MapWindow* map)
+{
+    const MapBuilder::Phase phase = map->builder().phase();
+    return map->builder().running() && (phase == MapBuilder::Phase::Sampling || phase == MapBuilder::Phase::Reading);
+}
+
+// The main window's events run until the map's build no longer reads (the
+// exact picture, or it failed), with a timer ticking every MapTickMs on its
+// thread: when the build ended on `clock`, and the longest gap between two
+// ticks (or from the start to the first), both in ns.
+struct MapBuild {
+    qint64 endedAt = 0;
+    qint64 longestGap = 0;
+};
+MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
+{
+    MapBuild build;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(MapTickMs);
+    qint64 last = clock.nsecsElapsed();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        build.longestGap = std::max(build.longestGap, now - last);
+        last = now;
+        if (!mapReads(map) || now > MapTimeoutNs) {
+            build.endedAt = now;
+            loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
+    return build;
+}
+
+// Dump > Map... until the exact picture, on each file in turn, MapRuns
+// times: the median seconds from the action to phase Exact, the longest the
+// main window's event loop waited from when the action returned (the map
+// window's creation is the action's; its first paint, which comes on the
+// event loop, counts), and, on the first file, the resident memory before
+// the map opened and at its peak. The map window is closed before each file
+// is opened, so that the open builds nothing.
+int childMap(const QStringList& paths)
+{
+    Session s;
+    long idle = -1;
+    std::vector<std::vector<double>> seconds(std::size_t(paths.size()));
+    std::vector<double> longestGap(std::size_t(paths.size()), 0);
+    for (int rep = 0; rep < MapRuns; ++rep) {
+        for (int k = 0; k < paths.size(); ++k) {
+            if (MapWindow* map = s.mainWindow().mapWindow()) map->close();
+            s.open(paths[k]);
+            QCoreApplication::processEvents();
+            if (idle < 0) idle = statusKiB("VmRSS:");
+            QElapsedTimer clock;
+            clock.start();
+            s.mainWindow().mapAction()->trigger();
+            const MapWindow* map = s.mainWindow().mapWindow();
+            const MapBuild build = runMapBuild(map, clock);
+            if (map->builder().phase() != MapBuilder::Phase::Exact) {
+                std::fprintf(stderr, "map: %s: no exact picture: %s\n", qPrintable(paths[k]),
+                             qPrintable(map->stateText()));
+                return 1;
+            }
+            seconds[std::size_t(k)].push_back(double(build.endedAt) / 1e9);
+            longestGap[std::size_t(k)] = std::max(longestGap[std::size_t(k)], double(build.longestGap) / 1e6);
+        }
+    }
+    const long peak = statusKiB("VmHWM:");
+    for (int k = 0; k < paths.size(); ++k)
+        std::printf("map_exact_s_%d %.6f\nmap_stall_ms_%d %.3f\n", k, median(seconds[std::size_t(k)]), k,
+                    longestGap[std::size_t(k)]);
+    std::printf("map_rss_idle_kib %ld\nmap_rss_peak_kib %ld\n", idle, peak);
+    return 0;
+}
+
+// Esc pressed on the map's view at a random moment of its build, from
+// another thread as a real key arrives: the time from the key event being
+// posted to the build no longer running. The moment is a share of the data
+// read, not a time, as other work on the machine makes the build's length
+// vary. A build that had already reached the exact picture when the key
+// came fails the measure.
+int childMapEsc(const QString& path)
+{
+    Session s;
+    s.open(path);
+    std::mt19937 rng(78);
+    std::vector<double> runs;
+    for (int rep = 0; rep < 5; ++rep) {
+        std::atomic<qint64> pressedAt{0};
+        auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        // Somewhere in the first three quarters of the data.
+        const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
+        QElapsedTimer clock;
+        clock.start();
+        s.mainWindow().mapAction()->trigger(); // builds the map from the start
+        MapWindow* map = s.mainWindow().mapWindow();
+        std::thread presser([&] {
+            const MapBuilder& builder = map->builder();
+            for (;;) {
+                const MapBuilder::Phase phase = builder.phase();
+                if (phase != MapBuilder::Phase::Sampling && phase != MapBuilder::Phase::Reading) break;
+                if (builder.dataBytes() > 0 && double(builder.bytesRead()) >= share * double(builder.dataBytes())) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            pressedAt = clock.nsecsElapsed();
+            QCoreApplication::postEvent(map->view(), esc);
+        });
+        while (mapReads(map) && clock.nsecsElapsed() < MapTimeoutNs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 endedAt = clock.nsecsElapsed();
+        const MapBuilder::Phase ended = map->builder().phase();
+        presser.join();
+        QCoreApplication::processEvents(); // delivers a key that came too late
+        if (ended == MapBuilder::Phase::Exact) {
+            std::fprintf(stderr, "map esc: the map was exact %.1f ms before the key was pressed\n",
+                         double(pressedAt - endedAt) / 1e6);
+            return 1;
+        }
+        if (ended != MapBuilder::Phase::Stopped || map->builder().running() || pressedAt == 0 || endedAt < pressedAt) {
+            std::fprintf(stderr, "map esc: the build ended %.1f ms after the key was pressed, not stopped by it: %s\n",
+                         double(endedAt - pressedAt) / 1e6, qPrintable(map->stateText()));
+            return 1;
+        }
+        runs.push_back(double(endedAt - pressedAt) / 1e6);
+    }
+    std::printf("map_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
     return 0;
 }
 
@@ -549,6 +728,8 @@ int main(int argc, char** argv)
         if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3), args.value(4).toInt());
         if (what == QLatin1String("find")) return childFind(args.value(2));
         if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
+        if (what == QLatin1String("map")) return childMap(args.mid(2));
+        if (what == QLatin1String("map-esc")) return childMapEsc(args.value(2));
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
@@ -600,7 +781,7 @@ int main(int argc, char** argv)
         sideBySide({tolvex, QStringLiteral("--dump"), big64},
                    {QStringLiteral("xxd"), QStringLiteral("-g1"), QStringLiteral("-u"), big64}, cliOutput);
     const QString squeezeSparse = dir.filePath(QStringLiteral("squeeze64g.bin"));
-    writeSqueezeFile(squeezeSparse, SparseFindSize);
+    writeScatteredFile(squeezeSparse, SparseFindSize, SqueezePieces, SqueezePieceSize);
     const QStringList squeeze = {tolvex, QStringLiteral("--dump"), QStringLiteral("--squeeze")};
     const auto cliSqueeze = sideBySide(squeeze + QStringList{squeezeSparse}, squeeze + QStringList{big64}, cliOutput);
     QFile::remove(squeezeSparse);
@@ -663,6 +844,24 @@ int main(int argc, char** argv)
     const auto findEsc = runChild({QStringLiteral("find-esc"), worstFind});
     QFile::remove(worstFind);
 
+    // The map, on mixed data as grep reads it, then on a sparse file and a
+    // dense one of as much data.
+    const QString mixed = dir.filePath(QStringLiteral("map1g.bin"));
+    writeMixedFile(mixed, MapMixedSize);
+    cacheFile(mixed);
+    const double mapGrep = grepSeconds(mixed, FindNeedle);
+    const auto map = runChild({QStringLiteral("map"), mixed});
+    const auto mapEsc = runChild({QStringLiteral("map-esc"), mixed});
+    QFile::remove(mixed);
+    const QString mapSparse = dir.filePath(QStringLiteral("map1t.bin"));
+    const QString mapDense = dir.filePath(QStringLiteral("map64m.bin"));
+    writeScatteredFile(mapSparse, MapSparseSize, MapSparsePieces, MapChunk);
+    writeRandomFile(mapDense, MapDenseSize);
+    cacheFile(mapDense); // the sparse file's data is cached as written: reading its holes would take long
+    const auto mapPair = runChild({QStringLiteral("map"), mapSparse, mapDense});
+    QFile::remove(mapSparse);
+    QFile::remove(mapDense);
+
     const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
     const double engineWideWorst = std::max(engineWide.value("engine8_s"), engineWide.value("engine16_s"));
     std::printf("xxd -g1 -u on 64 MiB: %.3f s\n", xxd);
@@ -692,6 +891,14 @@ int main(int argc, char** argv)
         std::printf("tolvex --dump --squeeze: 64 GiB sparse %.3f s, 64 MiB %.3f s\n", cliSqueeze->first,
                     cliSqueeze->second);
     if (cliFind) std::printf("tolvex --find --hex on 1 GiB: %.3f s\n", *cliFind);
+    std::printf("grep -c -F -a on 1 GiB of mixed data: %.3f s\n", mapGrep);
+    std::printf("Map to the exact picture through the main window on 1 GiB of mixed data: %.3f s\n",
+                map.value("map_exact_s_0"));
+    std::printf("longest wait of the main window's event loop during the map: %.1f ms\n", map.value("map_stall_ms_0"));
+    std::printf("resident memory during the map: idle %.1f MiB, peak %.1f MiB\n", map.value("map_rss_idle_kib") / 1024,
+                map.value("map_rss_peak_kib") / 1024);
+    std::printf("Map to the exact picture: 1 TiB sparse with 64 MiB of data %.3f s, 64 MiB %.3f s\n",
+                mapPair.value("map_exact_s_0"), mapPair.value("map_exact_s_1"));
     std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
     std::printf("engine_wide_vs_xxd: %.2f\n", engineWideWorst > 0 ? xxd / engineWideWorst : 0.0);
     std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
@@ -714,6 +921,19 @@ int main(int argc, char** argv)
     printFigure("cli_dump_vs_xxd", ratio(cliDump), 2);
     printFigure("cli_squeeze_sparse_vs_dense", ratio(cliSqueeze), 2);
     printFigure("cli_find_vs_grep", cliFind && grep > 0 ? std::optional(*cliFind / grep) : std::nullopt, 2);
+    const auto mapExact = childFigure(map, QStringLiteral("map_exact_s_0"));
+    printFigure("map_exact_vs_grep", mapExact && mapGrep > 0 ? std::optional(*mapExact / mapGrep) : std::nullopt, 2);
+    const auto mapSparseExact = childFigure(mapPair, QStringLiteral("map_exact_s_0"));
+    const auto mapDenseExact = childFigure(mapPair, QStringLiteral("map_exact_s_1"));
+    printFigure("map_sparse_vs_dense",
+                mapSparseExact && mapDenseExact && *mapDenseExact > 0 ? std::optional(*mapSparseExact / *mapDenseExact)
+                                                                      : std::nullopt,
+                2);
+    const auto mapIdle = childFigure(map, QStringLiteral("map_rss_idle_kib"));
+    const auto mapPeak = childFigure(map, QStringLiteral("map_rss_peak_kib"));
+    printFigure("map_rss_growth_mib", mapIdle && mapPeak ? std::optional((*mapPeak - *mapIdle) / 1024) : std::nullopt, 1);
+    printFigure("map_stall_ms", childFigure(map, QStringLiteral("map_stall_ms_0")), 1);
+    printFigure("map_esc_latency_ms", childFigure(mapEsc, QStringLiteral("map_esc_latency_ms")), 1);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {
