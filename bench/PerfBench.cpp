@@ -388,13 +388,27 @@ bool mapReads(const MapWindow* map)
     return map->builder().running() && (phase == MapBuilder::Phase::Sampling || phase == MapBuilder::Phase::Reading);
 }
 
+// The time the calling thread has spent runnable but waiting for a
+// processor, in ns: the second figure of /proc/thread-self/schedstat; 0 when
+// the kernel does not tell it.
+qint64 processorWaitNs()
+{
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().split(' ').value(1).toLongLong();
+}
+
 // The main window's events run until the map's build no longer reads (the
 // exact picture, or it failed), with a timer ticking every MapTickMs on its
-// thread: when the build ended on `clock`, and the longest gap between two
-// ticks (or from the start to the first), both in ns.
+// thread: when the build ended on `clock`, the longest gap between two ticks
+// (or from the start to the first) and how long of it the thread waited for
+// a processor, and the longest gap less that wait: what the event loop
+// waited on the map, not on other work of the machine. All in ns.
 struct MapBuild {
     qint64 endedAt = 0;
     qint64 longestGap = 0;
+    qint64 longestGapProcessorWait = 0;
+    qint64 longestStall = 0;
 };
 MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
 {
@@ -404,10 +418,17 @@ MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(MapTickMs);
     qint64 last = clock.nsecsElapsed();
+    qint64 lastWait = processorWaitNs();
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
-        build.longestGap = std::max(build.longestGap, now - last);
+        const qint64 wait = processorWaitNs();
+        if (now - last > build.longestGap) {
+            build.longestGap = now - last;
+            build.longestGapProcessorWait = wait - lastWait;
+        }
+        build.longestStall = std::max(build.longestStall, now - last - (wait - lastWait));
         last = now;
+        lastWait = wait;
         if (!mapReads(map) || now > MapTimeoutNs) {
             build.endedAt = now;
             loop.quit();
@@ -419,18 +440,19 @@ MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
 }
 
 // Dump > Map... until the exact picture, on each file in turn, MapRuns
-// times: the median seconds from the action to phase Exact, the longest the
+// times: the median seconds from the action to phase Exact; the longest the
 // main window's event loop waited from when the action returned (the map
 // window's creation is the action's; its first paint, which comes on the
-// event loop, counts), and, on the first file, the resident memory before
-// the map opened and at its peak. The map window is closed before each file
-// is opened, so that the open builds nothing.
+// event loop, counts), as it was and less the time its thread waited for a
+// processor, that other work on the machine took; and, on the first file,
+// the resident memory before the map opened and at its peak. The map window
+// is closed before each file is opened, so that the open builds nothing.
 int childMap(const QStringList& paths)
 {
     Session s;
     long idle = -1;
     std::vector<std::vector<double>> seconds(std::size_t(paths.size()));
-    std::vector<double> longestGap(std::size_t(paths.size()), 0);
+    std::vector<MapBuild> longest(std::size_t(paths.size()));
     for (int rep = 0; rep < MapRuns; ++rep) {
         for (int k = 0; k < paths.size(); ++k) {
             if (MapWindow* map = s.mainWindow().mapWindow()) map->close();
@@ -448,13 +470,21 @@ int childMap(const QStringList& paths)
                 return 1;
             }
             seconds[std::size_t(k)].push_back(double(build.endedAt) / 1e9);
-            longestGap[std::size_t(k)] = std::max(longestGap[std::size_t(k)], double(build.longestGap) / 1e6);
+            MapBuild& l = longest[std::size_t(k)];
+            if (build.longestGap > l.longestGap) {
+                l.longestGap = build.longestGap;
+                l.longestGapProcessorWait = build.longestGapProcessorWait;
+            }
+            l.longestStall = std::max(l.longestStall, build.longestStall);
         }
     }
     const long peak = statusKiB("VmHWM:");
-    for (int k = 0; k < paths.size(); ++k)
-        std::printf("map_exact_s_%d %.6f\nmap_stall_ms_%d %.3f\n", k, median(seconds[std::size_t(k)]), k,
-                    longestGap[std::size_t(k)]);
+    for (int k = 0; k < paths.size(); ++k) {
+        const MapBuild& l = longest[std::size_t(k)];
+        std::printf("map_exact_s_%d %.6f\nmap_gap_ms_%d %.3f\nmap_gap_processor_wait_ms_%d %.3f\nmap_stall_ms_%d %.3f\n",
+                    k, median(seconds[std::size_t(k)]), k, double(l.longestGap) / 1e6, k,
+                    double(l.longestGapProcessorWait) / 1e6, k, double(l.longestStall) / 1e6);
+    }
     std::printf("map_rss_idle_kib %ld\nmap_rss_peak_kib %ld\n", idle, peak);
     return 0;
 }
@@ -894,7 +924,9 @@ int main(int argc, char** argv)
     std::printf("grep -c -F -a on 1 GiB of mixed data: %.3f s\n", mapGrep);
     std::printf("Map to the exact picture through the main window on 1 GiB of mixed data: %.3f s\n",
                 map.value("map_exact_s_0"));
-    std::printf("longest wait of the main window's event loop during the map: %.1f ms\n", map.value("map_stall_ms_0"));
+    std::printf("longest wait of the main window's event loop during the map: %.1f ms, %.1f ms of it waiting for a "
+                "processor; the longest less such waits: %.1f ms\n",
+                map.value("map_gap_ms_0"), map.value("map_gap_processor_wait_ms_0"), map.value("map_stall_ms_0"));
     std::printf("resident memory during the map: idle %.1f MiB, peak %.1f MiB\n", map.value("map_rss_idle_kib") / 1024,
                 map.value("map_rss_peak_kib") / 1024);
     std::printf("Map to the exact picture: 1 TiB sparse with 64 MiB of data %.3f s, 64 MiB %.3f s\n",
