@@ -150,7 +150,7 @@ void writeWorstFindFile(const QString& path, qint64 size)
 }
 
 // A sparse file of `size` bytes: holes but for `pieces` pieces of random data
-// of `pieceSize` bytes, one in the middle of each equal part of it.
+// of `pieceSize` bytes, one in the middle of each of `pieces` equal stretches of it.
 void writeScatteredFile(const QString& path, qint64 size, int pieces, qint64 pieceSize)
 {
     QFile f(path);
