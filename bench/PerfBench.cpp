@@ -381,10 +381,11 @@ int childFindEsc(const QString& path)
     return 0;
 }
 
-// Whether the map's build still reads the file: sampling or reading every byte.
+// Whether the map's build still reads the file, or its last figures have
+// not reached the window yet: sampling or reading every byte, as the window knows it.
 bool mapReads(const MapWindow* map)
 {
-    const MapBuilder::Phase phase = map->builder().phase();
+    const MapBuilder::Phase phase = map->phase();
     return map->builder().running() && (phase == MapBuilder::Phase::Sampling || phase == MapBuilder::Phase::Reading);
 }
 
@@ -464,7 +465,7 @@ int childMap(const QStringList& paths)
             s.mainWindow().mapAction()->trigger();
             const MapWindow* map = s.mainWindow().mapWindow();
             const MapBuild build = runMapBuild(map, clock);
-            if (map->builder().phase() != MapBuilder::Phase::Exact) {
+            if (map->phase() != MapBuilder::Phase::Exact) {
                 std::fprintf(stderr, "map: %s: no exact picture: %s\n", qPrintable(paths[k]),
                              qPrintable(map->stateText()));
                 return 1;

@@ -1,6 +1,7 @@
 // The map of the whole file: the classes of bytes, the cells' layout, the
 // reading of a cell, and the window built in the background beside the main one.
 #include "Fixture.h"
+#include "LoopDevice.h"
 
 #include "app/map/CellClass.h"
 #include "app/map/CellReader.h"
@@ -106,7 +107,7 @@ protected:
         mainWindow().mapAction()->trigger();
         MapWindow* map = mainWindow().mapWindow();
         EXPECT_NE(map, nullptr);
-        EXPECT_TRUE(waitFor([map] { return map->builder().phase() == MapBuilder::Phase::Exact; }))
+        EXPECT_TRUE(waitFor([map] { return map->phase() == MapBuilder::Phase::Exact; }))
             << map->stateText().toStdString();
         return map;
     }
@@ -189,11 +190,12 @@ TEST_F(MapTest, ACellReadWholeOrSampledHasTheClassOfItsBytes)
     rtl::UntypedFile file;
     file.open(name, rtl::FileAccess::ReadOnly);
     const std::atomic<bool> stop{false};
+    std::vector<std::uint8_t> buffer;
     for (const std::int64_t sample : {std::int64_t(0), std::int64_t(4096)}) {
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE("region " + std::to_string(k) + ", sample " + std::to_string(sample));
             std::atomic<std::int64_t> read{0};
-            const CellFigure figure = ReadCell(file, k * Region, (k + 1) * Region, sample, stop, read);
+            const CellFigure figure = ReadCell(file, k * Region, (k + 1) * Region, sample, stop, read, buffer);
             EXPECT_EQ(figure.cellClass, k == 0 && !hole ? CellClass::Zeros : RegionClasses[k]);
             EXPECT_EQ(read, k == 0 && hole ? 0 : sample == 0 ? Region : sample);
             EXPECT_EQ(figure.exact, sample == 0 || (k == 0 && hole));
@@ -202,7 +204,7 @@ TEST_F(MapTest, ACellReadWholeOrSampledHasTheClassOfItsBytes)
     if (!hole) GTEST_SKIP() << "SKIPPED in part: this file system keeps no holes";
     // Half hole and half zeros written: the hole counts as zeros, unread.
     std::atomic<std::int64_t> read{0};
-    const CellFigure straddling = ReadCell(file, Region / 2, Region + Region / 2, 0, stop, read);
+    const CellFigure straddling = ReadCell(file, Region / 2, Region + Region / 2, 0, stop, read, buffer);
     EXPECT_EQ(straddling.cellClass, CellClass::Zeros);
     EXPECT_EQ(read, Region / 2);
 }
@@ -310,4 +312,52 @@ TEST_F(MapTest, SavePictureWritesAPng)
             if (QColor(image.pixel(x, y)) == CellColour(CellClass::HighEntropy)) highEntropyShown = true;
     EXPECT_TRUE(highEntropyShown);
     EXPECT_TRUE(platform.messages.empty());
+}
+
+// The map goes wherever the window reads: a read-only run, a file over 4 GiB
+// (its addresses with the log's digits, its holes unread) and a disk.
+TEST_F(MapTest, TheMapWorksInAReadOnlyRunOverFourGiBAndOnADisk)
+{
+    constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
+    const QString big = writeFile(QStringLiteral("big.bin"), QByteArray());
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(FourGiB + 16 * 1024 * 1024));
+        f.seek(FourGiB);
+        f.write(textBytes(8 * 1024 * 1024)); // more than a cell of this file
+
+    }
+    mainWindow().setReadOnlyRun();
+    MapWindow* map = openMap(big);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(mainWindow().file().isReadOnly());
+    const MapView* view = map->view();
+    const int textCell = view->cells().cellOf(FourGiB + 4 * 1024 * 1024);
+    EXPECT_EQ(view->figures()[std::size_t(textCell)].cellClass, CellClass::Text);
+    EXPECT_EQ(view->figures()[0].cellClass, CellClass::Hole);
+    EXPECT_TRUE(view->cellText(textCell).startsWith(
+        rtl::IntToHex(std::uint64_t(view->cells().start(textCell)), 9) + u'-'))
+        << view->cellText(textCell).toStdString();
+    EXPECT_LE(map->builder().bytesRead(), 16 * 1024 * 1024) << "the holes are not read";
+
+}
+
+// On a disk the window holds open for writing, the map reads through a
+// read-only descriptor of its own.
+TEST_F(MapTest, TheMapReadsADiskTheWindowHoldsForWriting)
+{
+    const QString kinds = writeKinds();
+    loopdev::LoopDevice loop;
+    if (const QString why = loop.attach(kinds); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    MapWindow* map = openMap(loop.name());
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(mainWindow().file().bytes().isBlockDevice());
+    ASSERT_FALSE(mainWindow().file().isReadOnly());
+    const MapView* view = map->view();
+    for (int k = 1; k < 5; ++k)
+        EXPECT_EQ(view->figures()[std::size_t(view->cells().cellOf(k * Region + Region / 2))].cellClass, RegionClasses[k]);
+    map->close();
+    EXPECT_FALSE(map->builder().running());
+    mainWindow().file().close();
+    EXPECT_TRUE(loop.detach());
 }

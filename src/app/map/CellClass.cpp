@@ -2,28 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t Run = 4096;
+
+// Whether the `size` bytes are all the same: each equals the next.
+bool uniform(const std::uint8_t* bytes, std::size_t size)
+{
+    return size > 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0;
+}
+
+} // namespace
 
 void ByteCounts::add(const std::uint8_t* bytes, std::size_t size)
 {
     // Four tables counted apart and summed: one table counted byte after
     // byte waits on each increment of the same value before the next.
     std::array<std::array<std::uint32_t, 256>, 4> partial{};
-    std::size_t i = 0;
-    while (i < size) {
-        // A uint32 counter holds any block of up to 4 GiB / 4 bytes.
-        const std::size_t blockEnd = std::min(size, i + (std::size_t(1) << 30));
-        for (; i + 4 <= blockEnd; i += 4) {
-            ++partial[0][bytes[i]];
-            ++partial[1][bytes[i + 1]];
-            ++partial[2][bytes[i + 2]];
-            ++partial[3][bytes[i + 3]];
-        }
-        for (; i < blockEnd; ++i) ++partial[0][bytes[i]];
+    const auto flush = [&] {
         for (int v = 0; v < 256; ++v) {
             count[v] += std::uint64_t(partial[0][v]) + partial[1][v] + partial[2][v] + partial[3][v];
             partial[0][v] = partial[1][v] = partial[2][v] = partial[3][v] = 0;
         }
+    };
+    std::size_t sinceFlush = 0;
+    for (std::size_t at = 0; at < size; at += Run) {
+        const std::size_t n = std::min(Run, size - at);
+        const std::uint8_t* chunk = bytes + at;
+        // A run of one value (zeros, erased flash, padding) is counted at
+        // once; on other bytes the check stops at the first that differs.
+        if (uniform(chunk, n)) {
+            count[chunk[0]] += n;
+            continue;
+        }
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++partial[0][chunk[i]];
+            ++partial[1][chunk[i + 1]];
+            ++partial[2][chunk[i + 2]];
+            ++partial[3][chunk[i + 3]];
+        }
+        for (; i < n; ++i) ++partial[0][chunk[i]];
+        // A uint32 counter holds any 2^30 bytes.
+        if ((sinceFlush += n) >= (std::size_t(1) << 30)) {
+            flush();
+            sinceFlush = 0;
+        }
     }
+    flush();
     total += size;
 }
 

@@ -32,7 +32,8 @@ std::vector<Extent> dataExtents(rtl::FileReader& file, std::int64_t start, std::
 } // namespace
 
 CellFigure ReadCell(rtl::FileReader& file, std::int64_t start, std::int64_t end, std::int64_t sampleBytes,
-                    const std::atomic<bool>& stop, std::atomic<std::int64_t>& bytesRead)
+                    const std::atomic<bool>& stop, std::atomic<std::int64_t>& bytesRead,
+                    std::vector<std::uint8_t>& buffer)
 {
     const std::vector<Extent> extents = dataExtents(file, start, end);
     if (extents.empty()) return {CellClass::Hole, 0, true};
@@ -41,14 +42,15 @@ CellFigure ReadCell(rtl::FileReader& file, std::int64_t start, std::int64_t end,
     const std::int64_t holeBytes = (end - start) - dataBytes;
 
     ByteCounts counts;
-    std::vector<std::uint8_t> buffer(std::size_t(std::min(ReadBlock, dataBytes)));
+    const bool sampled = sampleBytes > 0 && sampleBytes < dataBytes;
+    const auto needed = std::size_t(std::min(sampled ? SamplePiece : ReadBlock, dataBytes));
+    if (buffer.size() < needed) buffer.resize(needed);
     const auto readCounted = [&](std::int64_t at, std::int64_t size) {
         file.blockReadAt(at, buffer.data(), std::int32_t(size));
         counts.add(buffer.data(), std::size_t(size));
         bytesRead += size;
     };
 
-    const bool sampled = sampleBytes > 0 && sampleBytes < dataBytes;
     if (sampled) {
         // Pieces spread evenly over the data, the first at its start and the last at its end.
         const std::int64_t pieces = std::max<std::int64_t>(1, sampleBytes / SamplePiece);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace rtl {
 class FileReader;
@@ -22,7 +23,8 @@ struct CellFigure {
 // many bytes of the data, spread over it (all of it when there is no more),
 // else every byte. `bytesRead` grows by what was read, as it is read. Stops
 // early when `stop` becomes true; the figure is then Unread. Reads with
-// pread alone, so that another thread may use the same file. Throws the
-// file's error when a read fails.
+// pread alone. `buffer` is the caller's to keep between cells, so that it
+// is allocated once. Throws the file's error when a read fails.
 CellFigure ReadCell(rtl::FileReader& file, std::int64_t start, std::int64_t end, std::int64_t sampleBytes,
-                    const std::atomic<bool>& stop, std::atomic<std::int64_t>& bytesRead);
+                    const std::atomic<bool>& stop, std::atomic<std::int64_t>& bytesRead,
+                    std::vector<std::uint8_t>& buffer);

@@ -6,11 +6,16 @@
 
 #include <chrono>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // How often figures reach the window at most: often enough to watch, far
 // from a queued call per cell.
 constexpr std::int64_t DeliveryMs = 40;
+// How much the map's threads give way to the window's (nice, 0 to 19).
+constexpr int BackgroundNice = 10;
 
 std::int64_t nowMs()
 {
@@ -75,10 +80,10 @@ bool MapBuilder::nextUrgent(int& cell)
     return true;
 }
 
-void MapBuilder::deliver(Figures& batch, unsigned generation, bool force)
+void MapBuilder::deliver(Figures& batch, std::int64_t& lastDelivery, unsigned generation, bool force)
 {
-    if (batch.empty() || (!force && nowMs() - lastDelivery_ < DeliveryMs)) return;
-    lastDelivery_ = nowMs();
+    if (batch.empty() || (!force && nowMs() - lastDelivery < DeliveryMs)) return;
+    lastDelivery = nowMs();
     QMetaObject::invokeMethod(
         receiver_,
         [this, figures = std::move(batch), generation] {
@@ -99,15 +104,46 @@ void MapBuilder::setPhase(Phase phase, unsigned generation)
         Qt::QueuedConnection);
 }
 
-void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, unsigned generation)
+void MapBuilder::readCells(rtl::FileReader& file, const MapCells& cells, int first, int step, bool sampled,
+                           std::vector<char>& exact, unsigned generation)
 {
     Figures batch;
-    std::vector<bool> exact(std::size_t(cells.count), false);
+    std::int64_t lastDelivery = 0;
+    std::vector<std::uint8_t> buffer;
+    const auto readCell = [&](int cell, std::int64_t sample) {
+        const CellFigure figure = ReadCell(file, cells.start(cell), cells.end(cell), sample, stop_, bytesRead_, buffer);
+        if (stop_) return;
+        if (figure.exact) exact[std::size_t(cell)] = true;
+        batch.emplace_back(cell, figure);
+        deliver(batch, lastDelivery, generation, false);
+    };
+    for (int cell = first; cell < cells.count && !stop_; cell += step) {
+        // Cells an edit touched come before the rest.
+        for (int touched; !stop_ && nextUrgent(touched);) readCell(touched, 0);
+        if (sampled)
+            readCell(cell, SampleBytes);
+        else if (!exact[std::size_t(cell)])
+            readCell(cell, 0);
+    }
+    if (first >= cells.count)
+        for (int touched; !stop_ && nextUrgent(touched);) readCell(touched, 0);
+    deliver(batch, lastDelivery, generation, true);
+}
+
+void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, unsigned generation)
+{
+    // Work in the background: the window's thread comes first for the processors.
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
+    // Written by one thread each, so not bits sharing a byte.
+    std::vector<char> exact(std::size_t(cells.count), 0);
     try {
+        const auto openFile = [&](rtl::UntypedFile& file) {
+            file.open(name, rtl::FileAccess::ReadOnly);
+            if (file.identity() != identity)
+                throw rtl::EInOutError(QStringLiteral("%1 is no longer the file that is open.").arg(name));
+        };
         rtl::UntypedFile file;
-        file.open(name, rtl::FileAccess::ReadOnly);
-        if (file.identity() != identity)
-            throw rtl::EInOutError(QStringLiteral("%1 is no longer the file that is open.").arg(name));
+        openFile(file);
 
         // The data to read, holes left out: what the progress counts against.
         std::int64_t data = 0;
@@ -119,30 +155,33 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
         }
         dataBytes_ = data;
 
-        const auto readCell = [&](int cell, std::int64_t sample) {
-            const CellFigure figure = ReadCell(file, cells.start(cell), cells.end(cell), sample, stop_, bytesRead_);
-            if (stop_) return;
-            if (figure.exact) exact[std::size_t(cell)] = true;
-            batch.emplace_back(cell, figure);
-            deliver(batch, generation, false);
-        };
-        // Cells an edit touched come before the rest, in both passes.
-        const auto rereadUrgent = [&] {
-            for (int cell; !stop_ && nextUrgent(cell);) readCell(cell, 0);
-        };
-
         setPhase(Phase::Sampling, generation);
-        for (int cell = 0; cell < cells.count && !stop_; ++cell) {
-            rereadUrgent();
-            readCell(cell, SampleBytes);
+        readCells(file, cells, 0, 1, true, exact, generation);
+        if (stop_) return;
+        setPhase(Phase::Reading, generation);
+        // Every byte, on two processors: counting the bytes costs more than
+        // reading them from the cache. The second reads through a descriptor of its own.
+        QString secondFailed;
+        std::thread second([&] {
+            ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
+            try {
+                rtl::UntypedFile own;
+                openFile(own);
+                readCells(own, cells, 1, 2, false, exact, generation);
+            } catch (const rtl::EInOutError& error) {
+                secondFailed = error.message();
+                stop_ = true;
+            }
+        });
+        try {
+            readCells(file, cells, 0, 2, false, exact, generation);
+        } catch (...) {
+            stop_ = true;
+            second.join();
+            throw;
         }
-        deliver(batch, generation, true);
-        if (!stop_) setPhase(Phase::Reading, generation);
-        for (int cell = 0; cell < cells.count && !stop_; ++cell) {
-            rereadUrgent();
-            if (!exact[std::size_t(cell)]) readCell(cell, 0);
-        }
-        deliver(batch, generation, true);
+        second.join();
+        if (!secondFailed.isEmpty()) throw rtl::EInOutError(secondFailed);
         if (stop_) return;
         setPhase(Phase::Exact, generation);
         // Then it waits for edits, until stopped.
@@ -151,12 +190,10 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || !urgent_.empty(); });
             }
-            rereadUrgent();
-            deliver(batch, generation, true);
             if (stop_) return;
+            readCells(file, cells, cells.count, 1, false, exact, generation);
         }
     } catch (const rtl::EInOutError& error) {
-        deliver(batch, generation, true);
         phase_ = Phase::Failed;
         const QString message = error.message();
         QMetaObject::invokeMethod(

@@ -17,7 +17,9 @@
 
 // Builds the figures of the map's cells in a worker thread, through a
 // read-only descriptor of its own of the file: first a sample of every cell
-// (a picture of the whole file at once), then every byte, cell after cell.
+// (a picture of the whole file at once), then every byte, cell after cell,
+// with a second thread and descriptor for every other cell. Both run at a
+// lower priority than the window's thread.
 // Cells that an edit touched are read again before the rest. What it finds
 // reaches the receiver on the receiver's thread, by queued calls, a batch at
 // a time; it never touches a widget and never writes.
@@ -58,8 +60,13 @@ public:
 
 private:
     void run(QString name, rtl::FileIdentity identity, MapCells cells, unsigned generation);
+    // Reads the cells from `first` on, every `step`-th one: sampled, or
+    // every byte of those not yet read so; and the cells an edit touched
+    // first. Hands the figures over a batch at a time.
+    void readCells(rtl::FileReader& file, const MapCells& cells, int first, int step, bool sampled,
+                   std::vector<char>& exact, unsigned generation);
     // Hands the figures over when `force` or when the last batch left long enough ago.
-    void deliver(Figures& batch, unsigned generation, bool force);
+    void deliver(Figures& batch, std::int64_t& lastDelivery, unsigned generation, bool force);
     void setPhase(Phase phase, unsigned generation);
     bool nextUrgent(int& cell);
 
@@ -75,5 +82,4 @@ private:
     std::condition_variable wake_;
     std::deque<int> urgent_; // cells to read again, guarded by mutex_
     MapCells cells_;
-    std::int64_t lastDelivery_ = 0; // worker's own, in ms of the steady clock
 };

@@ -68,9 +68,13 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     builder_ = std::make_unique<MapBuilder>(
         this, MapBuilder::Callbacks{
                   [this](const MapBuilder::Figures& figures) { view_->setFigures(figures); },
-                  [this](MapBuilder::Phase) { showState(); },
+                  [this](MapBuilder::Phase phase) {
+                      phase_ = phase;
+                      showState();
+                  },
                   [this](const QString& why) {
                       failure_ = why;
+                      phase_ = MapBuilder::Phase::Failed;
                       showState();
                   },
               });
@@ -106,8 +110,10 @@ void MapWindow::startBuild()
 {
     builder_->stop();
     failure_.clear();
+    phase_ = MapBuilder::Phase::Idle;
     view_->setCells(CellsFor(size_, CellsThatFit(view_->size())));
     if (view_->cells().count > 0) {
+        phase_ = MapBuilder::Phase::Sampling;
         builder_->start(name_, identity_, view_->cells());
         stateTimer_.start();
     }
@@ -118,6 +124,7 @@ void MapWindow::startBuild()
 void MapWindow::closeFile()
 {
     builder_->stop();
+    phase_ = MapBuilder::Phase::Idle;
     stateTimer_.stop();
     size_ = -1;
     view_->setCells(MapCells{});
@@ -138,6 +145,7 @@ void MapWindow::written(std::int64_t address, std::int64_t count)
 void MapWindow::stop()
 {
     builder_->stop();
+    if (phase_ == MapBuilder::Phase::Sampling || phase_ == MapBuilder::Phase::Reading) phase_ = MapBuilder::Phase::Stopped;
     stateTimer_.stop();
     showState();
 }
@@ -148,7 +156,7 @@ QString MapWindow::stateText() const
     if (size_ == 0) return QStringLiteral("The file is empty.");
     if (!failure_.isEmpty()) return QStringLiteral("Stopped: %1").arg(failure_);
     const QString read = percent(builder_->bytesRead(), builder_->dataBytes());
-    switch (builder_->phase()) {
+    switch (phase_) {
     case MapBuilder::Phase::Idle: return QStringLiteral("The file is empty.");
     case MapBuilder::Phase::Sampling: return QStringLiteral("Sampling the file...");
     case MapBuilder::Phase::Reading:
@@ -163,7 +171,7 @@ QString MapWindow::stateText() const
 void MapWindow::showState()
 {
     stateLabel_->setText(stateText());
-    if (!builder_->running() || builder_->phase() == MapBuilder::Phase::Exact) stateTimer_.stop();
+    if (phase_ != MapBuilder::Phase::Sampling && phase_ != MapBuilder::Phase::Reading) stateTimer_.stop();
 }
 
 void MapWindow::savePicture()

@@ -36,6 +36,8 @@ public:
 
     MapView* view() const { return view_; }
     const MapBuilder& builder() const { return *builder_; }
+    // The phase of the build as far as its figures have reached this window.
+    MapBuilder::Phase phase() const { return phase_; }
     // "Sampled picture: 12% of the data read", "Exact: every byte read.", ...
     QString stateText() const;
     QLabel* stateLabel() const { return stateLabel_; }
@@ -63,4 +65,5 @@ private:
     rtl::FileIdentity identity_;
     std::int64_t size_ = -1; // -1: no file
     QString failure_;
+    MapBuilder::Phase phase_ = MapBuilder::Phase::Idle;
 };
