@@ -283,6 +283,10 @@ TEST_F(MapTest, AnEditRedrawsItsCellAndStoppingLeavesNothingRunning)
 
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(map->builder().running());
+    // Stopped, an edit leaves its cell unread rather than showing what it held.
+    const int ffCell = view->cells().cellOf(2 * Region);
+    ASSERT_TRUE(mainWindow().file().writeAt(view->cells().start(ffCell), "x", 1, QStringLiteral("Edit")));
+    EXPECT_EQ(view->figures()[std::size_t(ffCell)].cellClass, CellClass::Unread);
 
     mainWindow().mapAction()->trigger(); // built again
     EXPECT_TRUE(map->builder().running());

@@ -105,7 +105,7 @@ void MapBuilder::setPhase(Phase phase, unsigned generation)
 }
 
 void MapBuilder::readCells(rtl::FileReader& file, const MapCells& cells, int first, int step, bool sampled,
-                           std::vector<char>& exact, unsigned generation)
+                           std::vector<std::atomic<bool>>& exact, unsigned generation)
 {
     Figures batch;
     std::int64_t lastDelivery = 0;
@@ -134,8 +134,8 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
 {
     // Work in the background: the window's thread comes first for the processors.
     ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
-    // Written by one thread each, so not bits sharing a byte.
-    std::vector<char> exact(std::size_t(cells.count), 0);
+    // Which cells were read every byte: both threads read and write it.
+    std::vector<std::atomic<bool>> exact(std::size_t(cells.count));
     try {
         const auto openFile = [&](rtl::UntypedFile& file) {
             file.open(name, rtl::FileAccess::ReadOnly);

@@ -64,7 +64,7 @@ private:
     // every byte of those not yet read so; and the cells an edit touched
     // first. Hands the figures over a batch at a time.
     void readCells(rtl::FileReader& file, const MapCells& cells, int first, int step, bool sampled,
-                   std::vector<char>& exact, unsigned generation);
+                   std::vector<std::atomic<bool>>& exact, unsigned generation);
     // Hands the figures over when `force` or when the last batch left long enough ago.
     void deliver(Figures& batch, std::int64_t& lastDelivery, unsigned generation, bool force);
     void setPhase(Phase phase, unsigned generation);
