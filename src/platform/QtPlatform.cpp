@@ -62,13 +62,13 @@ std::optional<QString> QtPlatform::inputBox(const QString& caption, const QStrin
     return box.textValue();
 }
 
-std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& title,
-                                                const QString& filter)
+namespace {
+
+// The file dialog with the platform's French labels; the chosen name, or none when cancelled.
+std::optional<QString> chosenFile(QFileDialog& dialog, const QString& acceptLabel)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file comes back too
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Ouvrir"));
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom de &fichier :"));
@@ -77,19 +77,22 @@ std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& 
     return dialog.selectedFiles().first();
 }
 
+} // namespace
+
+std::optional<QString> QtPlatform::openFileName(QWidget* parent, const QString& title,
+                                                const QString& filter)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return chosenFile(dialog, QStringLiteral("&Ouvrir"));
+}
+
 std::optional<QString> QtPlatform::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                                 const QString& suggested)
 {
     QFileDialog dialog(parent, title, suggested, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Enregistrer"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom de &fichier :"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichiers :"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    dialog.setAcceptMode(QFileDialog::AcceptSave); // which asks before a file is replaced
+    return chosenFile(dialog, QStringLiteral("&Enregistrer"));
 }
 
 int QtPlatform::showModal(ModalDialog& dialog)
