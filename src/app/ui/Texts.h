@@ -5,7 +5,8 @@
 // The texts that more than one command or dialog shows, so that they stay the same.
 
 // The main window's caption with no file open, and the title of the "Go to" box.
-inline const QString VersionText = QStringLiteral("TOLVEX version 1.0");
+// TOLVEX_VERSION is project()'s VERSION in CMakeLists.txt (src/app/CMakeLists.txt).
+inline const QString VersionText = QStringLiteral("TOLVEX version " TOLVEX_VERSION);
 
 // The warning of every command that would write to a file opened read-only.
 inline const QString ReadOnlyText = QStringLiteral("The file is open read-only: nothing was written.");
