@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean package
 
 all: build
 
@@ -25,6 +25,12 @@ ASAN_BUILD ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
+
+# The Debian package, built by dpkg-buildpackage from debian/ and checked by
+# lintian: dist/ gets the .deb, its .buildinfo and .changes.
+package:
+	@scripts/install-deps.sh package
+	scripts/build-package.sh
 
 # The model-based test runs on its own, verbosely, so that its seed and step
 # count show in the log.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tolvex needs to build, run, test, benchmark and
 # fuzz (clang and its libFuzzer runtime), skipping those already present.
+# `install-deps.sh package` adds what building its Debian package (make package)
+# and the package's test need: the packaging tools, lintian and man-db.
 # Uses sudo when not run as root.
 set -euo pipefail
 
@@ -14,6 +16,9 @@ packages=(
   x11-apps desktop-file-utils appstream groff-base
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = package ]; then
+  packages+=(build-essential dpkg-dev debhelper lintian man-db)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
