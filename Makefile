@@ -32,9 +32,19 @@ package:
 	@scripts/install-deps.sh package
 	scripts/build-package.sh
 
+# As root, the suite also installs the package and removes it again
+# (tests/PackageTest.cpp), so `make test` builds it first, and again only when
+# a file that goes into it has changed since.
+PACKAGE_INPUTS = $(wildcard $(shell git ls-files CMakeLists.txt cmake src resources debian scripts/build-package.sh 2>/dev/null))
+dist/.built: $(PACKAGE_INPUTS)
+	$(MAKE) package
+ifeq ($(shell id -u),0)
+TEST_PACKAGE = dist/.built
+endif
+
 # The model-based test runs on its own, verbosely, so that its seed and step
 # count show in the log.
-test: build
+test: build $(TEST_PACKAGE)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E '^ModelTest\.'
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -V -R '^ModelTest\.'
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
