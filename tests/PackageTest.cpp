@@ -116,7 +116,7 @@ TEST(Package, InstallsRunsAndPurgesWithoutATrace)
     // Every file where the desktop, man and apt look for it.
     QStringList listed = run(QStringLiteral("dpkg"), {QStringLiteral("-L"), QStringLiteral("tolvex")}).output.split(u'\n', Qt::SkipEmptyParts);
     listed.removeAll(QStringLiteral("/."));
-    QStringList expected = {
+    const QStringList expected = {
         QStringLiteral("/usr/bin/tolvex"),
         QStringLiteral("/usr/share/man/man1/tolvex.1.gz"),
         QStringLiteral("/usr/share/applications/org.tolvex.Tolvex.desktop"),
@@ -124,10 +124,9 @@ TEST(Package, InstallsRunsAndPurgesWithoutATrace)
         QStringLiteral("/usr/share/icons/hicolor/scalable/apps/tolvex.svg"),
         QStringLiteral("/usr/share/icons/hicolor/48x48/apps/tolvex.png"),
         QStringLiteral("/usr/share/icons/hicolor/256x256/apps/tolvex.png"),
+        QStringLiteral("/usr/share/bash-completion/completions/tolvex"),
         QStringLiteral("/usr/share/doc/tolvex/copyright"),
     };
-    if (QFileInfo::exists(QStringLiteral(TOLVEX_SOURCE_DIR "/resources/tolvex.bash-completion")))
-        expected << QStringLiteral("/usr/share/bash-completion/completions/tolvex");
     for (const QString& path : expected)
         EXPECT_TRUE(listed.contains(path) && QFileInfo(path).isFile()) << path.toStdString();
 
