@@ -1,6 +1,7 @@
 // `tolvex --dump`: the log's lines for a range, to standard output, with no window.
 #include "app/cli/DumpCommand.h"
 
+#include "app/cli/CommandFile.h"
 #include "app/cli/CommandOutput.h"
 
 #include "app/dump/DumpFormat.h"
@@ -198,25 +199,11 @@ std::optional<std::int64_t> number(const QString& digits, std::int64_t size)
 int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
 {
     rtl::UntypedFile file;
-    try {
-        file.open(options.file, rtl::FileAccess::ReadOnly);
-    } catch (const rtl::EInOutError& error) {
-        PrintError(err, error.message());
-        return 1;
-    }
+    if (!OpenForReading(file, options.file, err)) return 1;
     const std::int64_t size = file.size();
-
-    std::int64_t from = 0;
-    if (!options.from.isEmpty()) {
-        const auto address = number(options.from, size);
-        if (!address || *address >= size) {
-            PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
-                                .arg(options.from, options.file)
-                                .arg(size));
-            return 2;
-        }
-        from = *address;
-    }
+    const auto start = StartAddress(options.from, options.file, size, false, err);
+    if (!start) return 2;
+    const std::int64_t from = *start;
     // Past the end is clipped to it: "the rest of the file" needs no size.
     std::int64_t end = size;
     if (!options.length.isEmpty()) {

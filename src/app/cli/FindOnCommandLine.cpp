@@ -1,6 +1,7 @@
 // `tolvex --find`: Find's search from the command line, with no window.
 #include "app/cli/FindOnCommandLine.h"
 
+#include "app/cli/CommandFile.h"
 #include "app/cli/CommandOutput.h"
 
 #include "app/file/OpenFile.h"
@@ -55,34 +56,15 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
     }
 
     rtl::UntypedFile file;
-    try {
-        file.open(options.file, rtl::FileAccess::ReadOnly);
-    } catch (const rtl::EInOutError& error) {
-        PrintError(err, error.message());
-        return 1;
-    }
+    if (!OpenForReading(file, options.file, err)) return 1;
     const std::int64_t size = file.size();
-
     // The pointer may rest at the end, as after To EOF: a search from there finds nothing.
-    std::int64_t from = 0;
-    if (!options.from.isEmpty()) {
-        const auto address = ReadAddress(options.from, size);
-        if (!address || *address < 0 || *address > size) {
-            PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).")
-                                .arg(options.from, options.file)
-                                .arg(size));
-            return 2;
-        }
-        from = *address;
-    }
+    const auto start = StartAddress(options.from, options.file, size, true, err);
+    if (!start) return 2;
+    const std::int64_t from = *start;
 
     // As the window's Find: case matters to hexadecimal bytes never.
     const rtl::ByteSearcher searcher(read.bytes, options.ignoreCase && !options.hexadecimal);
-    // The log's address format: 8 digits below 4 GiB, the size's digits above.
-    const int digits = AddressDigits(size);
-    const auto addressText = [digits](std::int64_t address) {
-        return digits == 8 ? rtl::IntToHex8(std::int32_t(address)) : rtl::IntToHex(std::uint64_t(address), digits);
-    };
     bool found = false;
     try {
         try {
@@ -93,7 +75,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
                     rtl::SearchFile(file, start, size, searcher, [](std::int64_t) { return true; });
                 if (result.outcome != rtl::FileSearchResult::Outcome::Found) break;
                 found = true;
-                putAddress(out, addressText(result.position));
+                putAddress(out, AddressText(result.position, size));
                 if (!options.all) break;
                 start = result.position + 1;
             }

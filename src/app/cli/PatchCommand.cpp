@@ -2,8 +2,9 @@
 #include "app/cli/PatchCommand.h"
 
 #include "app/cli/CommandOutput.h"
-#include "app/cli/WritingCommand.h"
+#include "app/cli/CommandFile.h"
 #include "app/file/OpenFile.h"
+#include "app/history/HistoryEntry.h"
 #include "app/ui/Texts.h"
 #include "rtl/Errors.h"
 

@@ -2,7 +2,7 @@
 #include "app/cli/PutBackCommand.h"
 
 #include "app/cli/CommandOutput.h"
-#include "app/cli/WritingCommand.h"
+#include "app/cli/CommandFile.h"
 #include "app/file/OpenFile.h"
 #include "app/history/HistoryFile.h"
 #include "app/history/PutBack.h"

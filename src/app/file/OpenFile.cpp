@@ -106,12 +106,18 @@ bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t cou
     return true;
 }
 
+QString AddressText(std::int64_t address, std::int64_t size)
+{
+    const int digits = AddressDigits(size);
+    // Under 4 GiB exactly as ever: 32 bits, so the last byte of an empty file is FFFFFFFF.
+    if (digits == 8 && address < (std::int64_t(1) << 32)) return rtl::IntToHex8(std::int32_t(address));
+    // An address past the file (a history entry of the file it was once) keeps all its digits.
+    return rtl::IntToHex(std::uint64_t(address), std::max(digits, AddressDigits(address)));
+}
+
 QString OpenFile::addressText(std::int64_t address) const
 {
-    // Under 4 GiB exactly as ever: 32 bits, so the last byte of an empty file is FFFFFFFF.
-    if (addressDigits() == 8 && address < (std::int64_t(1) << 32)) return rtl::IntToHex8(std::int32_t(address));
-    // An address past the file (a history entry of the file it was once) keeps all its digits.
-    return rtl::IntToHex(std::uint64_t(address), std::max(addressDigits(), AddressDigits(address)));
+    return AddressText(address, size_);
 }
 
 int AddressDigits(std::int64_t size)

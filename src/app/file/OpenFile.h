@@ -14,6 +14,10 @@
 // file under 4 GiB, else as many as the size itself needs.
 int AddressDigits(std::int64_t size);
 
+// An address of a file of `size` bytes as the log shows it: upper-case,
+// AddressDigits(size) digits, and all of its own for one past them.
+QString AddressText(std::int64_t address, std::int64_t size);
+
 // The file being edited: its name, its size, the internal file pointer from
 // which dumps read and the dialogs edit, and the file of bytes itself. The
 // pointer and the file's position move together through this object, so

@@ -19,7 +19,7 @@ namespace {
 // The first 16 bytes, in hexadecimal pairs; "..." when there are more.
 QString shownBytes(const QByteArray& bytes)
 {
-    QString text = QString::fromLatin1(bytes.left(16).toHex(' ').toUpper());
+    QString text = BytesText(bytes.left(16));
     if (bytes.size() > 16) text += QStringLiteral(" ...");
     return text;
 }

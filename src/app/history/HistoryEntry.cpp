@@ -75,6 +75,11 @@ QString EntryTimeText(const HistoryEntry& entry)
     return entry.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString BytesText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
 HistoryContents ReadHistoryText(const QByteArray& text)
 {
     HistoryContents contents;

@@ -37,6 +37,8 @@ QByteArray FormatHistoryEntry(const HistoryEntry& entry);
 std::optional<HistoryEntry> ParseHistoryEntry(const QByteArray& line);
 // When the entry was written, as the user reads it: local time, to the second.
 QString EntryTimeText(const HistoryEntry& entry);
+// An entry's bytes as the user reads them: "41 42 FF".
+QString BytesText(const QByteArray& bytes);
 
 // What a history file holds, as far as it can be read. Lines that are not
 // entries (a comment, garbage, a damaged entry) are skipped; a last line

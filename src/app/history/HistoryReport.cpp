@@ -39,8 +39,7 @@ HistoryReport HistoryOf(const QString& fileName)
     for (const HistoryEntry& entry : entries) {
         report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5")
                                      .arg(EntryTimeText(entry), rtl::IntToHex(std::uint64_t(entry.address), digits),
-                                          QString::fromLatin1(entry.before.toHex(' ').toUpper()),
-                                          QString::fromLatin1(entry.after.toHex(' ').toUpper()), entry.command);
+                                          BytesText(entry.before), BytesText(entry.after), entry.command);
         // The name the file had, where it was written under another one.
         if (entry.fileName != fileName) report.standardOutput += QStringLiteral("  (as \"%1\")").arg(entry.fileName);
         report.standardOutput += u'\n';

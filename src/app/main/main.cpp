@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -25,6 +26,25 @@ QByteArray currentFolder()
 {
     char name[PATH_MAX];
     return ::getcwd(name, sizeof name) ? QByteArray(name) : QByteArray();
+}
+
+// Runs the commands that need no window; nothing for the others.
+std::optional<int> runWithoutWindow(const CommandLine& command)
+{
+    using Action = CommandLine::Action;
+    const Action action = command.action;
+    if (action != Action::Dump && action != Action::Find && action != Action::Patch && action != Action::PutBack)
+        return std::nullopt;
+    // A reader that goes away (`| head`) shows as EPIPE: a dump or a search
+    // ends quietly, and a write, whose line comes after it, is not stopped.
+    std::signal(SIGPIPE, SIG_IGN);
+    switch (action) {
+    case Action::Dump: return RunDump(command.dump, stdout, stderr);
+    case Action::Find: return RunFind(command.find, stdout, stderr);
+    case Action::Patch: return RunPatch(command.patch, stdout, stderr);
+    case Action::PutBack: return RunPutBack(command.putBack, stdout, stderr);
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -42,25 +62,7 @@ int main(int argc, char* argv[])
         std::fputs(report.standardError.toLocal8Bit().constData(), stderr);
         return report.exitCode;
     }
-    if (command.action == CommandLine::Action::Dump) {
-        // A reader that goes away (`| head`) shows as EPIPE, and the dump ends quietly.
-        std::signal(SIGPIPE, SIG_IGN);
-        return RunDump(command.dump, stdout, stderr);
-    }
-    if (command.action == CommandLine::Action::Find) {
-        // As the dump: a reader that goes away ends the search quietly.
-        std::signal(SIGPIPE, SIG_IGN);
-        return RunFind(command.find, stdout, stderr);
-    }
-    if (command.action == CommandLine::Action::Patch) {
-        // Its one line is printed after the write: a reader gone away must not stop it.
-        std::signal(SIGPIPE, SIG_IGN);
-        return RunPatch(command.patch, stdout, stderr);
-    }
-    if (command.action == CommandLine::Action::PutBack) {
-        std::signal(SIGPIPE, SIG_IGN);
-        return RunPutBack(command.putBack, stdout, stderr);
-    }
+    if (const auto exitCode = runWithoutWindow(command)) return *exitCode;
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(command.standardError.toLocal8Bit().constData(), stderr);

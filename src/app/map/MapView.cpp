@@ -1,7 +1,6 @@
 #include "app/map/MapView.h"
 
 #include "app/file/OpenFile.h"
-#include "rtl/TextConv.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -51,11 +50,10 @@ void MapView::setPointer(std::int64_t address)
 QString MapView::cellText(int cell) const
 {
     if (cell < 0 || cell >= cells_.count) return {};
-    const int digits = AddressDigits(cells_.fileSize);
     const CellFigure& figure = figures_[std::size_t(cell)];
     QString text = QStringLiteral("%1-%2  %3")
-                       .arg(rtl::IntToHex(std::uint64_t(cells_.start(cell)), digits),
-                            rtl::IntToHex(std::uint64_t(cells_.end(cell) - 1), digits), CellClassName(figure.cellClass));
+                       .arg(AddressText(cells_.start(cell), cells_.fileSize),
+                            AddressText(cells_.end(cell) - 1, cells_.fileSize), CellClassName(figure.cellClass));
     if (figure.cellClass != CellClass::Unread && figure.cellClass != CellClass::Hole)
         text += QStringLiteral(", %1 bits a byte").arg(double(figure.entropy), 0, 'f', 2);
     if (figure.cellClass != CellClass::Unread && !figure.exact) text += QStringLiteral(" (sampled)");

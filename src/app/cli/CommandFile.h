@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+class OpenFile;
+namespace rtl {
+class UntypedFile;
+}
+
+// How the commands without a window open their file and read where to start.
+
+// Opens `name` for reading only, for a command that only reads. False, with
+// the reason on `err`, when it cannot be opened.
+bool OpenForReading(rtl::UntypedFile& file, const QString& name, std::FILE* err);
+
+// Opens `name` as the window would for a command that writes: for writing,
+// or for reading only in a --read-only run, with every write recorded in
+// the file's history first unless `keepHistory` is false. With nobody to
+// ask, a write whose history cannot be written is refused, and why goes to
+// `err`. False, with the reason on `err`, when the file cannot be opened.
+bool OpenForWriting(OpenFile& file, const QString& name, bool readOnly, bool keepHistory, std::FILE* err);
+
+// --from's digits (empty: 0) read as an address of the file `name` of `size`
+// bytes, which must lie inside it, or at its end too when `endAllowed`.
+// Nothing, with why on `err`, when it does not.
+std::optional<std::int64_t> StartAddress(const QString& digits, const QString& name, std::int64_t size,
+                                         bool endAllowed, std::FILE* err);
