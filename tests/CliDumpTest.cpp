@@ -60,17 +60,6 @@ QStringList logLines(const QString& path, std::int64_t from, std::int64_t count,
     return lines;
 }
 
-// A file of `size` bytes, zeros that take no room but for `pieces`; false
-// when the file system refuses a file that big.
-bool makeSparse(const QString& path, std::int64_t size, const std::vector<std::pair<std::int64_t, QByteArray>>& pieces)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) return false;
-    for (const auto& [at, piece] : pieces)
-        if (!file.seek(at) || file.write(piece) != piece.size()) return false;
-    return true;
-}
-
 QByteArray repeated(char c, int n)
 {
     return QByteArray(n, c);
@@ -125,7 +114,7 @@ TEST_F(CliDumpTest, PrintsTheRangeAskedAsBuildLineWritesIt)
     const QString small = thousand();
     const QString empty = writeFile(QStringLiteral("empty.bin"), {});
     const QString big = path(QStringLiteral("big.img"));
-    if (!makeSparse(big, FourGiB + 0x40, {{FourGiB - 3, "Straddle"}, {FourGiB + 0x3F, "Z"}}))
+    if (!MakeSparse(big, FourGiB + 0x40, {{FourGiB - 3, "Straddle"}, {FourGiB + 0x3F, "Z"}}))
         GTEST_SKIP() << "this file system refuses a sparse file above 4 GiB";
     struct Case {
         QStringList options;
@@ -190,7 +179,7 @@ TEST_F(CliDumpTest, SqueezeShowsARunOfIdenticalLinesAsAStar)
     // A terabyte of holes with a little data: the holes are never read.
     const QString tera = path(QStringLiteral("tera.img"));
     const QByteArray middle = QByteArray("Middle") + QByteArray(10, '\0');
-    if (!makeSparse(tera, OneTiB, {{0, a + a}, {OneTiB / 2, middle.left(6)}}))
+    if (!MakeSparse(tera, OneTiB, {{0, a + a}, {OneTiB / 2, middle.left(6)}}))
         GTEST_SKIP() << "this file system refuses a sparse file of 1 TiB";
     const QByteArray zeros(16, '\0');
     const int digits = AddressDigits(OneTiB);
@@ -274,7 +263,7 @@ private:
 TEST_F(CliDumpTest, AReadErrorComesAfterTheLinesAlreadyPrinted)
 {
     const QString file = path(QStringLiteral("bad.img"));
-    ASSERT_TRUE(makeSparse(file, 3 << 20, {}));
+    ASSERT_TRUE(MakeSparse(file, 3 << 20, {}));
     const FailReadsFrom faults(2 << 20);
     const Ran ran = runDump({QStringLiteral("--dump"), file});
     EXPECT_EQ(ran.exitCode, 1);
@@ -284,31 +273,15 @@ TEST_F(CliDumpTest, AReadErrorComesAfterTheLinesAlreadyPrinted)
     EXPECT_EQ(ran.err.count('\n'), 1);
 }
 
-namespace {
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
-    return env;
-}
-
-} // namespace
-
 // The real binary, from a console with no display at all.
 TEST_F(CliDumpTest, TheProgramDumpsWithoutADisplay)
 {
     const QString file = thousand();
-    QProcess program;
-    program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(TOLVEX_BINARY),
-                  {QStringLiteral("--dump"), QStringLiteral("--from"), QStringLiteral("DA"), QStringLiteral("--length"),
-                   QStringLiteral("20"), file});
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(linesOf(program.readAllStandardOutput()), logLines(file, 0xDA, 0x20, DumpFormat::Bits8));
-    EXPECT_TRUE(program.readAllStandardError().isEmpty());
+    const Ran ran = RunProgram({QStringLiteral("--dump"), QStringLiteral("--from"), QStringLiteral("DA"),
+                                QStringLiteral("--length"), QStringLiteral("20"), file});
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(linesOf(ran.out), logLines(file, 0xDA, 0x20, DumpFormat::Bits8));
+    EXPECT_TRUE(ran.err.isEmpty());
 }
 
 // A reader that goes away (`| head`): the dump ends at once, quietly. The
@@ -316,7 +289,7 @@ TEST_F(CliDumpTest, TheProgramDumpsWithoutADisplay)
 TEST_F(CliDumpTest, TheProgramEndsQuietlyWhenItsPipeIsClosed)
 {
     const QString file = path(QStringLiteral("long.img"));
-    ASSERT_TRUE(makeSparse(file, std::int64_t(1) << 30, {}));
+    ASSERT_TRUE(MakeSparse(file, std::int64_t(1) << 30, {}));
     const QByteArray name = QFile::encodeName(file);
     const QByteArray errors = QFile::encodeName(path(QStringLiteral("errors.txt")));
     int pipeEnds[2];

@@ -40,15 +40,6 @@ QByteArray scanned(const QByteArray& bytes, const QByteArray& pattern, bool igno
     return lines;
 }
 
-bool makeSparse(const QString& path, std::int64_t size, const std::vector<std::pair<std::int64_t, QByteArray>>& pieces)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) return false;
-    for (const auto& [at, piece] : pieces)
-        if (!file.seek(at) || file.write(piece) != piece.size()) return false;
-    return true;
-}
-
 class CliFindTest : public TolvexTest {
 protected:
     // Letters of both cases, runs that overlap, the accented and the
@@ -107,7 +98,7 @@ TEST_F(CliFindTest, PrintsWhereTheTextMatchesAsAScanFindsIt)
 TEST_F(CliFindTest, FindsPast4GiBInASparseFileWithTheSizesDigits)
 {
     const QString big = path(QStringLiteral("big.img"));
-    if (!makeSparse(big, FourGiB + 0x100, {{0x20, "Needle"}, {FourGiB - 3, "Needle"}, {FourGiB + 0x10, "Needle"}}))
+    if (!MakeSparse(big, FourGiB + 0x100, {{0x20, "Needle"}, {FourGiB - 3, "Needle"}, {FourGiB + 0x10, "Needle"}}))
         GTEST_SKIP() << "this file system refuses a sparse file above 4 GiB";
     struct Case {
         QStringList options;
@@ -179,8 +170,6 @@ TEST_F(CliFindTest, RefusesWhatFindRefusesWithItsWords)
 TEST_F(CliFindTest, TheProgramFindsWithoutADisplay)
 {
     const QString file = writeFile(QStringLiteral("disk.img"), text());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -192,13 +181,9 @@ TEST_F(CliFindTest, TheProgramFindsWithoutADisplay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(TOLVEX_BINARY), c.arguments);
-        ASSERT_TRUE(program.waitForFinished(10000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.exitCode);
-        EXPECT_EQ(program.readAllStandardOutput(), c.out);
-        EXPECT_TRUE(program.readAllStandardError().isEmpty());
+        const Ran ran = RunProgram(c.arguments);
+        EXPECT_EQ(ran.exitCode, c.exitCode);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_TRUE(ran.err.isEmpty());
     }
 }

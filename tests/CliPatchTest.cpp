@@ -189,25 +189,15 @@ TEST_F(CliPatchTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHistory
 TEST_F(CliPatchTest, TheProgramPatchesAndPutsBackWithoutADisplay)
 {
     const QString file = writeFile(QStringLiteral("disk.img"), counting(512));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
-    const auto run = [&](const QStringList& arguments, bool closedOutput = false) {
-        QProcess program;
-        program.setProcessEnvironment(env);
-        if (closedOutput) {
-            // Standard output a pipe whose reader is gone: the line fails with EPIPE.
-            int ends[2];
-            EXPECT_EQ(::pipe(ends), 0);
-            ::close(ends[0]);
-            program.setChildProcessModifier([fd = ends[1]] { ::dup2(fd, 1); });
-            program.start(QStringLiteral(TOLVEX_BINARY), arguments);
-            ::close(ends[1]);
-        } else {
-            program.start(QStringLiteral(TOLVEX_BINARY), arguments);
-        }
-        EXPECT_TRUE(program.waitForFinished(10000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        return Ran{program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+    const auto run = [](const QStringList& arguments, bool closedOutput = false) {
+        if (!closedOutput) return RunProgram(arguments);
+        // Standard output a pipe whose reader is gone: the line fails with EPIPE.
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const Ran ran = RunProgram(arguments, WithoutDisplay(), [fd = ends[1]] { ::dup2(fd, 1); });
+        ::close(ends[1]);
+        return ran;
     };
     Ran ran = run({"--patch", "--expect", "FE FF", "1FE", "55 AA", file});
     EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();

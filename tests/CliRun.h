@@ -5,8 +5,17 @@
 #include "app/main/CommandLine.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
 struct Ran {
     int exitCode = -1;
@@ -39,4 +48,38 @@ Ran RunCommand(const QStringList& arguments, CommandLine::Action action, Run run
     ran.out = readBack(out);
     ran.err = readBack(err);
     return ran;
+}
+
+// `env` as a console without a display has it: no X, no Wayland, no Qt platform named.
+inline QProcessEnvironment WithoutDisplay(QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+// The real program run to its end, and what it printed. `setUpChild`, when
+// given, runs in the child just before the program starts (to point its
+// standard output elsewhere).
+inline Ran RunProgram(const QStringList& arguments, const QProcessEnvironment& env = WithoutDisplay(),
+                      const std::function<void()>& setUpChild = {})
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    if (setUpChild) program.setChildProcessModifier(setUpChild);
+    program.start(QStringLiteral(TOLVEX_BINARY), arguments);
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+}
+
+// A file of `size` bytes, zeros that take no room but for `pieces`; false
+// when the file system refuses a file that big.
+inline bool MakeSparse(const QString& path, std::int64_t size,
+                       const std::vector<std::pair<std::int64_t, QByteArray>>& pieces)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) return false;
+    for (const auto& [at, piece] : pieces)
+        if (!file.seek(at) || file.write(piece) != piece.size()) return false;
+    return true;
 }

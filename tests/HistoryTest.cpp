@@ -1,5 +1,6 @@
 // The write history: every write goes first to a history, synced, so that it
 // can be listed and put back after a restart or a crash.
+#include "CliRun.h"
 #include "HistoryTest.h"
 
 #include <QCoreApplication>
@@ -699,7 +700,7 @@ TEST_F(HistoryTest, TheProgramPrintsAFilesHistoryOldestFirst)
     env.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
     env.insert(QStringLiteral("TZ"), QString::fromLatin1(ZoneText));
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env = WithoutDisplay(env);
     const auto run = [&](const QString& name) {
         QProcess program;
         program.setProcessEnvironment(env);

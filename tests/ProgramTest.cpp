@@ -1,3 +1,5 @@
+#include "CliRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,18 +113,12 @@ TEST(Program, AnswersItsCommandLineWithoutADisplay)
         {{"a.bin", "b.bin"}, 2, "", "tolvex: Only one file can be opened at a time; 2 were given.\nUsage: tolvex "},
         {{"--bogus"}, 2, "", "tolvex: Unknown option 'bogus'.\nUsage: tolvex "},
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(TOLVEX_BINARY), c.arguments);
-        ASSERT_TRUE(program.waitForFinished(10000));
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.exitCode) << err.toStdString();
+        const Ran ran = RunProgram(c.arguments);
+        const QString out = QString::fromLocal8Bit(ran.out);
+        const QString err = QString::fromLocal8Bit(ran.err);
+        EXPECT_EQ(ran.exitCode, c.exitCode) << err.toStdString();
         for (const auto& [text, begins] : {std::pair{out, c.standardOutput}, std::pair{err, c.standardError}}) {
             if (*begins)
                 EXPECT_TRUE(text.startsWith(QString::fromUtf8(begins))) << text.toStdString();
