@@ -222,17 +222,7 @@ TEST_F(CliDumpTest, RefusesWhatItCannotDumpAndSaysWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const Ran ran = runDump(c.arguments);
-        EXPECT_EQ(ran.exitCode, c.exitCode);
-        EXPECT_TRUE(ran.out.isEmpty());
-        const QStringList lines = QString::fromUtf8(ran.err).split(u'\n');
-        EXPECT_TRUE(lines[0].startsWith(c.firstLine)) << lines[0].toStdString();
-        if (c.usage) {
-            ASSERT_GE(lines.size(), 2);
-            EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
-        } else {
-            EXPECT_EQ(lines.size(), 2) << ran.err.toStdString(); // one line and its break
-        }
+        ExpectRefusal(runDump(c.arguments), c.exitCode, c.firstLine, c.usage);
     }
 }
 

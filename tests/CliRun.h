@@ -83,3 +83,20 @@ inline bool MakeSparse(const QString& path, std::int64_t size,
         if (!file.seek(at) || file.write(piece) != piece.size()) return false;
     return true;
 }
+
+// A command refused: `exitCode`, nothing on standard output, and on standard
+// error a first line that begins with `firstLine`, then the usage when
+// `usage` (a command line refused), else nothing more (a file refused).
+inline void ExpectRefusal(const Ran& ran, int exitCode, const QString& firstLine, bool usage)
+{
+    EXPECT_EQ(ran.exitCode, exitCode);
+    EXPECT_TRUE(ran.out.isEmpty());
+    const QStringList lines = QString::fromUtf8(ran.err).split(u'\n');
+    EXPECT_TRUE(lines[0].startsWith(firstLine)) << lines[0].toStdString();
+    if (usage) {
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+    } else {
+        EXPECT_EQ(lines.size(), 2) << ran.err.toStdString(); // one line and its break
+    }
+}
