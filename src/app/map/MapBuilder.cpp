@@ -60,10 +60,8 @@ void MapBuilder::stop()
 
 void MapBuilder::reread(std::int64_t address, std::int64_t count)
 {
-    if (!running() || count <= 0) return;
-    const int first = cells_.cellOf(address);
-    const int last = cells_.cellOf(address + count - 1);
-    if (first < 0 || last < 0) return;
+    const auto [first, last] = cells_.cellsOf(address, count);
+    if (!running() || first < 0) return;
     {
         std::lock_guard lock(mutex_);
         for (int cell = first; cell <= last; ++cell) urgent_.push_back(cell);

@@ -13,6 +13,14 @@ int MapCells::cellOf(std::int64_t address) const
     return int(address / cellBytes);
 }
 
+std::pair<int, int> MapCells::cellsOf(std::int64_t address, std::int64_t count) const
+{
+    const int first = cellOf(address);
+    const int last = count > 0 ? cellOf(address + count - 1) : -1;
+    if (first < 0 || last < 0) return {-1, -1};
+    return {first, last};
+}
+
 MapCells CellsFor(std::int64_t fileSize, int maxCells)
 {
     MapCells cells;

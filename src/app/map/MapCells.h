@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 // How the file is cut into the map's cells: equal ranges in address order,
 // the last maybe shorter. A cell is never smaller than what a click on it
@@ -17,6 +18,9 @@ struct MapCells {
     std::int64_t end(int cell) const; // one past the cell's last byte
     // The cell that holds `address`; -1 for none (past the end).
     int cellOf(std::int64_t address) const;
+    // The first and the last cell that hold the `count` bytes from
+    // `address`; {-1, -1} when they do not lie inside the file.
+    std::pair<int, int> cellsOf(std::int64_t address, std::int64_t count) const;
 };
 
 // At most `maxCells` cells (1 at least) for a file of `fileSize` bytes; none for an empty file.

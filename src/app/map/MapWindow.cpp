@@ -144,10 +144,8 @@ void MapWindow::written(std::int64_t address, std::int64_t count)
         return;
     }
     // Stopped: the cells no longer show what they hold, and say so.
-    const MapCells& cells = view_->cells();
-    const int first = cells.cellOf(address);
-    const int last = cells.cellOf(address + count - 1);
-    if (first < 0 || last < 0) return;
+    const auto [first, last] = view_->cells().cellsOf(address, count);
+    if (first < 0) return;
     MapBuilder::Figures unread;
     for (int cell = first; cell <= last; ++cell) unread.emplace_back(cell, CellFigure{});
     view_->setFigures(unread);
