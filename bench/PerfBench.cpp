@@ -6,10 +6,10 @@
 // the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
-#include "app/dump/DumpLine.h"
+#include "core/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
-#include "app/history/HistoryFile.h"
+#include "core/history/HistoryFile.h"
 #include "app/map/MapView.h"
 #include "app/map/MapWindow.h"
 #include "support/TolvexSession.h"

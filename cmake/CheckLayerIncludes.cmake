@@ -1,10 +1,42 @@
-# cmake -DFILES=a|b -DFORBIDDEN_DIRS=app|platform -DFORBIDDEN_QT_DIRS=/usr/.../QtWidgets|... -P CheckLayerIncludes.cmake
-# Fails, naming file and line, when a file includes a header it must not see.
+# cmake -DFILES=a|b -DFORBIDDEN_DIRS=app|platform -DFORBIDDEN_QT_DIRS=/usr/.../QtWidgets|...
+#       [-DLAYER=core -DLAYER_DIR=/src/core -DFOLDER_ORDER=file|history|...] -P CheckLayerIncludes.cmake
+# Fails, naming file and line, when a file includes a header it must not see:
+# one of a layer above, one of a Qt module not for this layer, or, inside the
+# layer, one of a feature folder that comes after the file's own in
+# FOLDER_ORDER (lowest first; files at the layer's top come before them all).
 string(REPLACE "|" ";" files "${FILES}")
 string(REPLACE "|" ";" forbidden_dirs "${FORBIDDEN_DIRS}")
 string(REPLACE "|" ";" forbidden_qt "${FORBIDDEN_QT_DIRS}")
+string(REPLACE "|" ";" folder_order "${FOLDER_ORDER}")
 set(errors "")
+
+# The place of a layer's folder in the order: -1 for the layer's top, -2 for
+# a folder the order does not name.
+function(folder_rank folder out)
+  if(folder STREQUAL "")
+    set(${out} -1 PARENT_SCOPE)
+  else()
+    list(FIND folder_order "${folder}" rank)
+    if(rank EQUAL -1)
+      set(rank -2)
+    endif()
+    set(${out} ${rank} PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(file IN LISTS files)
+  set(own_rank -1)
+  if(LAYER_DIR)
+    file(RELATIVE_PATH relative "${LAYER_DIR}" "${file}")
+    set(own_folder "")
+    if(relative MATCHES "^([^/]+)/")
+      set(own_folder "${CMAKE_MATCH_1}")
+    endif()
+    folder_rank("${own_folder}" own_rank)
+    if(own_rank EQUAL -2)
+      string(APPEND errors "${file}: its folder ${own_folder}/ is not in ${LAYER}'s order of folders\n")
+    endif()
+  endif()
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
     if(line MATCHES "include[ \t]*\"([^\"]+)\"")
@@ -14,6 +46,12 @@ foreach(file IN LISTS files)
           string(APPEND errors "${file}: ${line}  (a layer above this one)\n")
         endif()
       endforeach()
+      if(LAYER AND own_rank GREATER -2 AND header MATCHES "^${LAYER}/([^/]+)/")
+        folder_rank("${CMAKE_MATCH_1}" rank)
+        if(rank EQUAL -2 OR rank GREATER own_rank)
+          string(APPEND errors "${file}: ${line}  (a folder above this one in ${LAYER}: the include runs back up)\n")
+        endif()
+      endif()
     elseif(line MATCHES "include[ \t]*<([^>]+)>")
       set(header "${CMAKE_MATCH_1}")
       foreach(dir IN LISTS forbidden_qt)

@@ -38,9 +38,12 @@ endfunction()
 # Fails the build of `target` when one of its sources includes a header of a
 # layer above it: a quoted include under one of `FORBIDDEN_DIRS` ("app/...")
 # or a header of one of the Qt modules in `FORBIDDEN_QT` (Gui, Widgets, ...),
-# in either spelling (<QWidget> or <QtWidgets/QWidget>).
+# in either spelling (<QWidget> or <QtWidgets/QWidget>). With `LAYER` (the
+# layer's folder under src/, where the target's sources are), each source
+# must sit in one of the feature folders `FOLDER_ORDER` names, lowest first,
+# and may include from its own folder and those before it only.
 function(tolvex_layer_check target)
-  cmake_parse_arguments(ARG "" "" "FORBIDDEN_DIRS;FORBIDDEN_QT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "FORBIDDEN_DIRS;FORBIDDEN_QT;FOLDER_ORDER" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(files)
@@ -55,8 +58,14 @@ function(tolvex_layer_check target)
   string(REPLACE ";" "|" files_arg "${files}")
   string(REPLACE ";" "|" dirs_arg "${ARG_FORBIDDEN_DIRS}")
   string(REPLACE ";" "|" qt_arg "${qt_dirs}")
+  set(order_args)
+  if(ARG_LAYER)
+    string(REPLACE ";" "|" order_arg "${ARG_FOLDER_ORDER}")
+    set(order_args "-DLAYER=${ARG_LAYER}" "-DLAYER_DIR=${source_dir}" "-DFOLDER_ORDER=${order_arg}")
+  endif()
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} "-DFILES=${files_arg}" "-DFORBIDDEN_DIRS=${dirs_arg}" "-DFORBIDDEN_QT_DIRS=${qt_arg}"
+            ${order_args}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake

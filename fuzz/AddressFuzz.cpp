@@ -4,7 +4,7 @@
 // digits, unsigned, and shows addresses with as many digits as its size needs.
 
 #include "FuzzSupport.h"
-#include "app/main/ScreenLog.h"
+#include "app/work/ScreenLog.h"
 #include "rtl/TextConv.h"
 
 #include <QAction>

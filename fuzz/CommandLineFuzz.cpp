@@ -3,8 +3,8 @@
 // for arguments that are no options, against the file it must name.
 
 #include "FuzzSupport.h"
-#include "app/file/WriteRecorder.h"
-#include "app/main/CommandLine.h"
+#include "core/file/WriteRecorder.h"
+#include "cli/CommandLine.h"
 #include "rtl/TextConv.h"
 
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 // never read.
 
 #include "FuzzSupport.h"
-#include "app/history/HistoryFile.h"
+#include "core/history/HistoryFile.h"
 
 #include <QDate>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "rtl/FloatParse.h"
 #include "rtl/FloatText.h"
 #include "FuzzSupport.h"
-#include "app/edit/ItemCodec.h"
+#include "core/edit/ItemCodec.h"
 
 #include <cerrno>
 #include <cstdio>

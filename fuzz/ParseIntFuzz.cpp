@@ -2,7 +2,7 @@
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 
 #include "FuzzSupport.h"
-#include "app/edit/ItemCodec.h"
+#include "core/edit/ItemCodec.h"
 #include "rtl/TextConv.h"
 
 namespace {

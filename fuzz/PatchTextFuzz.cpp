@@ -3,7 +3,7 @@
 // file", then "Undo". Only the item's eight bytes may ever change.
 
 #include "FuzzSupport.h"
-#include "app/dump/DumpLine.h"
+#include "core/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 #include "CliRun.h"
 #include "Fixture.h"
 
-#include "app/cli/DumpCommand.h"
-#include "app/dump/DumpFormat.h"
-#include "app/dump/DumpLine.h"
-#include "app/file/OpenFile.h"
-#include "app/main/CommandLine.h"
+#include "cli/DumpCommand.h"
+#include "core/dump/DumpFormat.h"
+#include "core/dump/DumpLine.h"
+#include "core/file/OpenFile.h"
+#include "cli/CommandLine.h"
 #include "rtl/UntypedFile.h"
 
 #include <QFileInfo>

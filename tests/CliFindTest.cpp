@@ -3,9 +3,9 @@
 #include "CliRun.h"
 #include "Fixture.h"
 
-#include "app/cli/FindOnCommandLine.h"
-#include "app/main/CommandLine.h"
-#include "app/ui/Texts.h"
+#include "cli/FindCommand.h"
+#include "cli/CommandLine.h"
+#include "core/Texts.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

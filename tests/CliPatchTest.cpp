@@ -5,9 +5,9 @@
 #include "HistoryTest.h"
 #include "LoopDevice.h"
 
-#include "app/cli/DumpCommand.h"
-#include "app/cli/PatchCommand.h"
-#include "app/cli/PutBackCommand.h"
+#include "cli/DumpCommand.h"
+#include "cli/PatchCommand.h"
+#include "cli/PutBackCommand.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -2,7 +2,7 @@
 
 // The commands that run without a window, called as main calls them: the
 // command line parsed, then the command run on real streams.
-#include "app/main/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/main/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Fixture.h"
 
 #include "DialogInput.h"
-#include "app/dump/DumpLine.h"
-#include "app/dump/Dumper.h"
+#include "core/dump/DumpLine.h"
+#include "app/dump/DumpActions.h"
 #include "app/dump/ScreenLines.h"
 #include "support/FaultInjection.h"
 
@@ -179,7 +179,7 @@ TEST_F(DumpCommandTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
     mainWindow().format16BitsAction()->trigger();
     mainWindow().file().bytes().seek(0);
     ScreenLines lines(mainWindow());
-    Dump(mainWindow().file(), mainWindow().work(), mainWindow().format(), 3, lines);
+    DumpAsLongWork(mainWindow().file(), mainWindow().work(), mainWindow().format(), 3, lines);
     EXPECT_EQ(log().last(), "00000000:  0100 0302 " + QString(40, ' ') + "....");
     EXPECT_EQ(mainWindow().file().pointer(), 4);
 }

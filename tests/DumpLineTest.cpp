@@ -1,5 +1,5 @@
-#include "app/dump/DumpFormat.h"
-#include "app/dump/DumpLine.h"
+#include "core/dump/DumpFormat.h"
+#include "core/dump/DumpLine.h"
 
 #include <gtest/gtest.h>
 

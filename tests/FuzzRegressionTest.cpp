@@ -1,7 +1,7 @@
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
 #include "Fixture.h"
-#include "app/main/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "rtl/IniFile.h"
 #include "app/print/PrintRangeDialog.h"
 

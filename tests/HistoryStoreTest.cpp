@@ -3,7 +3,7 @@
 // damaged line is skipped and the rest listed; a torn write is put back.
 #include "HistoryTest.h"
 
-#include "app/file/WriteRecorder.h"
+#include "core/file/WriteRecorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "DialogInput.h"
 #include "EditDialogTest.h"
 #include "app/history/HistoryDialog.h"
-#include "app/history/HistoryReport.h"
-#include "app/history/PutBack.h"
-#include "app/history/HistoryFile.h"
-#include "app/ui/Texts.h"
+#include "core/history/HistoryReport.h"
+#include "core/history/PutBack.h"
+#include "core/history/HistoryFile.h"
+#include "core/Texts.h"
 #include "support/FaultInjection.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/edit/ItemCodec.h"
+#include "core/edit/ItemCodec.h"
 #include "rtl/Cp1252.h"
 #include "rtl/Errors.h"
 #include "rtl/FloatText.h"

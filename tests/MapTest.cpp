@@ -3,9 +3,9 @@
 #include "Fixture.h"
 #include "LoopDevice.h"
 
-#include "app/map/CellClass.h"
-#include "app/map/CellReader.h"
-#include "app/map/MapCells.h"
+#include "core/map/CellClass.h"
+#include "core/map/CellReader.h"
+#include "core/map/MapCells.h"
 #include "app/map/MapView.h"
 #include "app/map/MapWindow.h"
 #include "rtl/TextConv.h"

@@ -37,8 +37,8 @@
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/history/HistoryDialog.h"
-#include "app/history/HistoryFile.h"
-#include "app/ui/Texts.h"
+#include "core/history/HistoryFile.h"
+#include "core/Texts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
 #include "DialogInput.h"
-#include "app/main/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "app/recent/RecentFiles.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "rtl/TextConv.h"
 
 #include <QCoreApplication>

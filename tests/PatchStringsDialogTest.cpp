@@ -1,7 +1,7 @@
 #include "DialogInput.h"
 #include "Fixture.h"
 #include "app/edit/PatchStringsDialog.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "rtl/TextConv.h"
 
 #include <QApplication>

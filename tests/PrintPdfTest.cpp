@@ -1,4 +1,4 @@
-#include "app/dump/DumpLine.h"
+#include "core/dump/DumpLine.h"
 #include "DialogInput.h"
 #include "Fixture.h"
 #include "PdfText.h"

@@ -2,9 +2,9 @@
 // everything that reads works, and nothing writes.
 #include "DialogInput.h"
 #include "EditDialogTest.h"
-#include "app/dump/DumpLine.h"
+#include "core/dump/DumpLine.h"
 #include "app/recent/RecentFiles.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 
 #include <QDir>
 #include <QFile>

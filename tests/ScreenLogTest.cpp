@@ -1,4 +1,4 @@
-#include "app/main/ScreenLog.h"
+#include "app/work/ScreenLog.h"
 
 #include <gtest/gtest.h>
 

@@ -324,6 +324,13 @@ void FileReader::blockReadAt(std::int64_t position, void* buffer, std::int32_t c
     }
 }
 
+std::int32_t FileReader::readSomeAt(std::int64_t position, void* buffer, std::int32_t count)
+{
+    requireOpen();
+    if (count <= 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
+    return static_cast<std::int32_t>(readFromDisk(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(count), position));
+}
+
 std::int32_t FileReader::readSome(void* buffer, std::int32_t count)
 {
     requireOpen();

@@ -94,6 +94,10 @@ public:
     // the position and the read-ahead as they are: for long scans that must
     // not disturb where the next dump reads. Fails as blockRead does.
     void blockReadAt(std::int64_t position, void* buffer, std::int32_t count);
+    // One read from the disk at `position`, past the read-ahead, of 1 to
+    // `count` bytes: what comes, so that a read cut short by a failure
+    // still gives the bytes before it. Fails as blockRead does, at the end too.
+    std::int32_t readSomeAt(std::int64_t position, void* buffer, std::int32_t count);
 
     // Where the file holds data from `at` on, as the file system knows it
     // (SEEK_DATA, SEEK_HOLE): the first byte of data at or after `at` and

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dump/DumpLine.h"
-#include "app/dump/LineSink.h"
-#include "app/main/ScreenLog.h"
+#include "core/dump/DumpLine.h"
+#include "core/dump/LineSink.h"
+#include "app/work/ScreenLog.h"
 
 #include <array>
 

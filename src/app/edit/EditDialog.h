@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/edit/ItemCodec.h"
+#include "core/edit/ItemCodec.h"
 #include "platform/ModalDialog.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "app/edit/PatchStringsDialog.h"
 
-#include "app/dump/DumpLine.h"
-#include "app/edit/TypedCharacters.h"
-#include "app/file/OpenFile.h"
+#include "core/dump/DumpLine.h"
+#include "core/edit/TypedCharacters.h"
+#include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
 #include "app/ui/FormLook.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
 

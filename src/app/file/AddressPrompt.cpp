@@ -1,8 +1,8 @@
 #include "app/file/AddressPrompt.h"
 
-#include "app/file/OpenFile.h"
+#include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "rtl/TextConv.h"
 
 std::optional<std::int64_t> AskAddress(std::int64_t fileSize)

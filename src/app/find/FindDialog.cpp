@@ -2,7 +2,7 @@
 
 #include "app/ui/Alert.h"
 #include "app/ui/FormLook.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "rtl/SearchText.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "app/history/HistoryDialog.h"
 
-#include "app/file/OpenFile.h"
-#include "app/history/HistoryFile.h"
-#include "app/history/PutBack.h"
+#include "core/file/OpenFile.h"
+#include "core/history/HistoryFile.h"
+#include "core/history/PutBack.h"
 #include "rtl/Errors.h"
 #include "app/ui/Alert.h"
 #include "app/ui/FormLook.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "app/work/LogAndStatus.h"
 
 #include <QHeaderView>

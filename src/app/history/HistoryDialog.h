@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/history/HistoryEntry.h"
+#include "core/history/HistoryEntry.h"
 #include "platform/ModalDialog.h"
 
 #include <vector>

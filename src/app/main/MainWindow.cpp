@@ -1,17 +1,17 @@
 #include "app/main/MainWindow.h"
 
-#include "app/dump/DumpCommands.h"
+#include "app/dump/DumpActions.h"
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
-#include "app/find/FindCommand.h"
+#include "app/find/FindActions.h"
 #include "app/history/HistoryDialog.h"
-#include "app/history/KeepHistories.h"
+#include "app/history/AskBeforeUnrecordedWrites.h"
 #include "app/map/MapWindow.h"
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/FormLook.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "platform/Platform.h"
 
 #include <QAction>
@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/tolvex/tolvex32.xpm")));
     resize(669, 479);
     CentreOnScreen(this);
-    KeepHistories(file_);
+    KeepHistoriesAskingUser(file_);
     // An edit redraws the cells of the map that it touched.
     file_.setWriteListener([this](std::int64_t address, std::int32_t count) {
         if (map_) map_->written(address, count);

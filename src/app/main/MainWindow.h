@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dump/DumpFormat.h"
-#include "app/file/OpenFile.h"
-#include "app/main/ScreenLog.h"
+#include "core/dump/DumpFormat.h"
+#include "core/file/OpenFile.h"
+#include "app/work/ScreenLog.h"
 #include "app/work/LogAndStatus.h"
 #include "app/work/LongWork.h"
 

@@ -6,7 +6,7 @@
 #include "app/map/MapWindow.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/Alert.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
 

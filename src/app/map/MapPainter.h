@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/map/CellReader.h"
+#include "core/map/CellReader.h"
 
 #include <QColor>
 #include <QImage>

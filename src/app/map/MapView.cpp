@@ -1,6 +1,6 @@
 #include "app/map/MapView.h"
 
-#include "app/file/OpenFile.h"
+#include "core/file/OpenFile.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/map/CellReader.h"
-#include "app/map/MapCells.h"
+#include "core/map/CellReader.h"
+#include "core/map/MapCells.h"
 #include "app/map/MapPainter.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/map/MapBuilder.h"
+#include "core/map/MapBuilder.h"
 
 #include <QTimer>
 #include <QWidget>

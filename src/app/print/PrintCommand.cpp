@@ -1,10 +1,10 @@
 // The print command: a range of the dump on the line printer.
 #include "app/print/PrintCommand.h"
 
-#include "app/dump/DumpLine.h"
-#include "app/dump/Dumper.h"
-#include "app/dump/LineSink.h"
-#include "app/file/OpenFile.h"
+#include "core/dump/DumpLine.h"
+#include "core/dump/LineSink.h"
+#include "core/file/OpenFile.h"
+#include "app/dump/DumpActions.h"
 #include "app/print/LinePrinter.h"
 #include "app/print/PrintRangeDialog.h"
 #include "app/work/LogAndStatus.h"
@@ -66,7 +66,7 @@ void PrintRange(OpenFile& file, LongWork& work, LogAndStatus& screen, PrintRange
         if (to < from) std::swap(from, to);
         file.movePointer(from);
         PrinterLines lines(*printer);
-        Dump(file, work, format, to - from + 1, lines);
+        DumpAsLongWork(file, work, format, to - from + 1, lines);
     } catch (...) {
         finish();
         // A line read but not printed leaves the file ahead of the pointer.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dump/DumpFormat.h"
+#include "core/dump/DumpFormat.h"
 
 class LogAndStatus;
 class LongWork;

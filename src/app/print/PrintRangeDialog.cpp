@@ -1,9 +1,9 @@
 #include "app/print/PrintRangeDialog.h"
 
-#include "app/file/OpenFile.h"
+#include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
 #include "app/ui/FormLook.h"
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "rtl/TextConv.h"
 
 #include <QLabel>

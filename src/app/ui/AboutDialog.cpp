@@ -1,6 +1,6 @@
 #include "app/ui/AboutDialog.h"
 
-#include "app/ui/Texts.h"
+#include "core/Texts.h"
 #include "app/ui/FormLook.h"
 
 #include <QFrame>

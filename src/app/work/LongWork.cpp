@@ -43,7 +43,7 @@ LongWork::Run::~Run()
     }
 }
 
-bool LongWork::Run::pumpDue() const
+bool LongWork::Run::reportDue() const
 {
     // Pending messages run after the first step and then at a human rate:
     // Esc still stops the work within a few milliseconds, and long work is
@@ -52,9 +52,9 @@ bool LongWork::Run::pumpDue() const
     return !work_.pumpClock_.isValid() || work_.pumpClock_.nsecsElapsed() >= PumpIntervalNs;
 }
 
-void LongWork::Run::pump(std::int64_t done)
+void LongWork::Run::report(std::int64_t done)
 {
-    if (!pumpDue()) return;
+    if (!reportDue()) return;
     work_.showProgress(done);
     QCoreApplication::processEvents();
     work_.pumpClock_.start();

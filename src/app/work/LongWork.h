@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/work/Progress.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
@@ -30,21 +32,21 @@ public:
     enum class StatusOnFailure { Clear, Keep };
 
     // One run of long work, for as long as it lives.
-    class Run {
+    class Run : public Progress {
     public:
         // Shows `status` and prepares the progress over `total` bytes.
         // `onFailure` says whether the status goes when the work fails.
         Run(LongWork& work, const QString& status, std::int64_t total, StatusOnFailure onFailure);
-        ~Run();
+        ~Run() override;
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
         // Whether pending messages are due: at the first step, then every 10 ms.
-        bool pumpDue() const;
+        bool reportDue() const override;
         // When due: shows `done` bytes of progress and lets pending messages
         // run (Esc among them).
-        void pump(std::int64_t done);
-        bool stopRequested() const { return work_.stopRequested_; }
+        void report(std::int64_t done) override;
+        bool stopRequested() const override { return work_.stopRequested_; }
 
     private:
         LongWork& work_;

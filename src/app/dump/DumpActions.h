@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/dump/DumpFormat.h"
+
+#include <cstdint>
+
+class LineSink;
+class LogAndStatus;
+class LongWork;
+class OpenFile;
+
+// The dump engine from the pointer on, as long work: its status, Esc, the
+// progress bar; a failed dump keeps its status, as the lines it did output.
+void DumpAsLongWork(OpenFile& file, LongWork& work, DumpFormat format, std::int64_t count, LineSink& out);
+
+// Dump > Next 256 bytes: the next 256 bytes from the pointer (fewer at the
+// end, then "** END-OF-FILE **"); a pointer beyond the end is warned about.
+void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format);
+
+// Dump > To EOF: everything from the pointer to the end, or until Esc.
+void DumpToEnd(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format);

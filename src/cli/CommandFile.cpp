@@ -1,0 +1,47 @@
+// How the commands without a window open their file and read where to start.
+#include "cli/CommandFile.h"
+
+#include "cli/CommandOutput.h"
+#include "core/file/OpenFile.h"
+#include "core/history/KeepHistories.h"
+#include "rtl/Errors.h"
+#include "rtl/UntypedFile.h"
+
+bool OpenForReading(rtl::UntypedFile& file, const QString& name, std::FILE* err)
+{
+    try {
+        file.open(name, rtl::FileAccess::ReadOnly);
+    } catch (const rtl::EInOutError& error) {
+        PrintError(err, error.message());
+        return false;
+    }
+    return true;
+}
+
+bool OpenForWriting(OpenFile& file, const QString& name, bool readOnly, bool keepHistory, std::FILE* err)
+{
+    file.setKeepHistory(keepHistory);
+    KeepHistories(file, [err](const QString& why) {
+        PrintError(err, why);
+        PrintError(err, QStringLiteral("Nothing was written: without a window nobody can say to write without the "
+                                       "history; --no-history writes without one."));
+        return false;
+    });
+    try {
+        file.open(name, readOnly ? rtl::FileAccess::ReadOnly : rtl::FileAccess::ReadWrite);
+    } catch (const rtl::EInOutError& error) {
+        PrintError(err, error.message());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> StartAddress(const QString& digits, const QString& name, std::int64_t size,
+                                         bool endAllowed, std::FILE* err)
+{
+    if (digits.isEmpty()) return 0;
+    const auto address = ReadAddress(digits, size);
+    if (address && *address >= 0 && (*address < size || (endAllowed && *address == size))) return address;
+    PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).").arg(digits, name).arg(size));
+    return std::nullopt;
+}

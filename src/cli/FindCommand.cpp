@@ -1,0 +1,94 @@
+// `tolvex --find`: Find's search from the command line, with no window.
+#include "cli/FindCommand.h"
+
+#include "cli/CommandFile.h"
+#include "cli/CommandOutput.h"
+
+#include "core/file/OpenFile.h"
+#include "core/Texts.h"
+#include "rtl/ByteSearch.h"
+#include "rtl/Errors.h"
+#include "rtl/SearchText.h"
+#include "rtl/TextConv.h"
+#include "rtl/UntypedFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Why Find refuses the text, in the dialog's own words; empty when it takes it.
+// The dialog answers an empty text with a beep alone: here it needs words.
+QString refusal(const FindOptions& options, const rtl::SearchText& read)
+{
+    using Result = rtl::SearchText::Result;
+    switch (read.result) {
+    case Result::Ok: return {};
+    case Result::Empty: return QStringLiteral("There is nothing to search for.");
+    case Result::OddLength: return OddHexLengthText;
+    case Result::TooManyBytes: return TooManyBytesText;
+    case Result::InvalidDigit: return InvalidDataText;
+    case Result::NoByteForCharacter: return NoByteForCharacterText(options.text.at(read.refusedAt));
+    }
+    return InvalidDataText;
+}
+
+// One address a line, as the log writes "** Found at": a line goes out at
+// once, so that a script reading the pipe sees each match as it is found.
+void putAddress(std::FILE* out, const QString& address)
+{
+    const QByteArray line = address.toLatin1() + '\n';
+    if (std::fwrite(line.constData(), 1, std::size_t(line.size()), out) == std::size_t(line.size()) &&
+        std::fflush(out) == 0)
+        return;
+    ThrowOutputError();
+}
+
+} // namespace
+
+int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
+{
+    // The text first: a text Find refuses is refused whatever the file.
+    const rtl::SearchText read = rtl::ReadSearchText(options.text, options.hexadecimal);
+    if (const QString why = refusal(options, read); !why.isEmpty()) {
+        PrintError(err, why);
+        return 2;
+    }
+
+    rtl::UntypedFile file;
+    if (!OpenForReading(file, options.file, err)) return 1;
+    const std::int64_t size = file.size();
+    // The pointer may rest at the end, as after To EOF: a search from there finds nothing.
+    const auto start = StartAddress(options.from, options.file, size, true, err);
+    if (!start) return 2;
+    const std::int64_t from = *start;
+
+    // As the window's Find: case matters to hexadecimal bytes never.
+    const rtl::ByteSearcher searcher(read.bytes, options.ignoreCase && !options.hexadecimal);
+    bool found = false;
+    try {
+        try {
+            // Each next search starts at the byte after a match, as Find next
+            // does, so overlapping matches are found too.
+            for (std::int64_t start = from;;) {
+                const rtl::FileSearchResult result =
+                    rtl::SearchFile(file, start, size, searcher, [](std::int64_t) { return true; });
+                if (result.outcome != rtl::FileSearchResult::Outcome::Found) break;
+                found = true;
+                putAddress(out, AddressText(result.position, size));
+                if (!options.all) break;
+                start = result.position + 1;
+            }
+        } catch (const rtl::EInOutError& error) {
+            PrintError(err, error.message()); // after the addresses already written
+            return 1;
+        }
+    } catch (const OutputClosed&) {
+        return 0;
+    } catch (const OutputFailed& failure) {
+        PrintError(err, QStringLiteral("the addresses cannot be written: %1.")
+                            .arg(QString::fromLocal8Bit(std::strerror(failure.error))));
+        return 1;
+    }
+    return found ? 0 : 1;
+}

@@ -1,0 +1,55 @@
+// `tolvex --patch`: bytes written in place from the command line, with no window.
+#include "cli/PatchCommand.h"
+
+#include "cli/CommandOutput.h"
+#include "cli/CommandFile.h"
+#include "core/file/OpenFile.h"
+#include "core/history/HistoryEntry.h"
+#include "core/Texts.h"
+#include "rtl/Errors.h"
+
+int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
+{
+    OpenFile file;
+    if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
+
+    const auto address = ReadAddress(options.address, file.size());
+    if (!address || *address < 0) {
+        PrintError(err, QStringLiteral("%1 is not an address of \"%2\" (%3 bytes): nothing was written.")
+                            .arg(options.address, options.file)
+                            .arg(file.size()));
+        return 2;
+    }
+    const auto count = std::int32_t(options.bytes.size());
+    // The file never changes size: not one byte past its end.
+    if (*address > file.size() - count) {
+        PrintError(err, QStringLiteral("%1 bytes at %2 do not lie inside \"%3\" (%4 bytes): nothing was written.")
+                            .arg(count)
+                            .arg(file.addressText(*address), options.file)
+                            .arg(file.size()));
+        return 2;
+    }
+    if (file.isReadOnly()) {
+        PrintError(err, ReadOnlyText);
+        return 1;
+    }
+    try {
+        QByteArray found(count, '\0');
+        file.bytes().blockReadAt(*address, found.data(), count);
+        if (options.expect && found != *options.expect) {
+            PrintError(err, QStringLiteral("The bytes at %1 are %2, not the %3 expected: nothing was written.")
+                                .arg(file.addressText(*address), BytesText(found), BytesText(*options.expect)));
+            return 1;
+        }
+        if (!file.writeAt(*address, options.bytes.constData(), count, QStringLiteral("Patch"))) return 1;
+        const QString line =
+            QStringLiteral("%1  %2  ->  %3\n").arg(file.addressText(*address), BytesText(found), BytesText(options.bytes));
+        // Written is written: a reader gone away changes nothing of it.
+        std::fputs(line.toLatin1().constData(), out);
+        std::fflush(out);
+    } catch (const rtl::EInOutError& error) {
+        PrintError(err, error.message());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// `tolvex --put-back`: the newest writes of a file's history put back, with no window.
+#include "cli/PutBackCommand.h"
+
+#include "cli/CommandOutput.h"
+#include "cli/CommandFile.h"
+#include "core/file/OpenFile.h"
+#include "core/history/HistoryFile.h"
+#include "core/history/PutBack.h"
+#include "core/Texts.h"
+#include "rtl/Errors.h"
+
+int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
+{
+    OpenFile file;
+    if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
+    if (file.isReadOnly()) {
+        PrintError(err, ReadOnlyText);
+        return 1;
+    }
+    try {
+        const std::vector<HistoryEntry> entries = HistoryFile::Of(file.name(), file.bytes()).entries();
+        if (entries.empty()) {
+            PrintError(err, QStringLiteral("\"%1\" has no history: nothing was put back.").arg(options.file));
+            return 1;
+        }
+        if (std::size_t(options.count) > entries.size()) {
+            PrintError(err, QStringLiteral("The history of \"%1\" holds %2, not %3: nothing was put back.")
+                                .arg(options.file,
+                                     entries.size() == 1 ? QStringLiteral("1 write")
+                                                         : QStringLiteral("%1 writes").arg(entries.size()))
+                                .arg(options.count));
+            return 2;
+        }
+        const PutBackResult result = PutBack(file, entries, entries.size() - std::size_t(options.count));
+        QString lines;
+        for (const std::size_t i : result.entries) {
+            const HistoryEntry& entry = entries[i];
+            lines += QStringLiteral("%1  %2  ->  %3\n")
+                         .arg(file.addressText(entry.address), BytesText(entry.after), BytesText(entry.before));
+        }
+        lines += result.putBack == 1 ? QStringLiteral("Put back 1 write\n")
+                                     : QStringLiteral("Put back %1 writes\n").arg(result.putBack);
+        std::fputs(lines.toLatin1().constData(), out);
+        std::fflush(out);
+        if (result.stop) {
+            PrintError(err, *result.stop);
+            return 1;
+        }
+    } catch (const rtl::EInOutError& error) {
+        PrintError(err, error.message());
+        return 1;
+    }
+    return 0;
+}

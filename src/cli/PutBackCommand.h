@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/PutBackOptions.h"
+
+#include <cstdio>
+
+// `tolvex --put-back`, without a window: the newest writes of the file's
+// history put back, newest first, as Dump > History... puts them back, each
+// one a line on `out` ("00000010  58 59  ->  41 42": the bytes it wrote, then
+// the ones put back), then how many. Returns the exit code: 0 when every
+// write asked for was put back (or was never made); 1 when the file cannot be
+// opened or written, the run is read-only, the file has no history, or it
+// stopped at a write (why, on `err`); 2 when the history holds fewer writes
+// than asked for, with nothing written.
+int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err);

@@ -1,0 +1,147 @@
+#include "core/file/OpenFile.h"
+
+#include "rtl/Errors.h"
+#include "rtl/TextConv.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+void OpenFile::open(const QString& name, rtl::FileAccess access)
+{
+    close();
+    try {
+        file_.open(name, access);
+        size_ = file_.size();
+    } catch (...) {
+        // Whatever went wrong, the file must not stay open without a name.
+        if (file_.isOpen()) {
+            try {
+                file_.close();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    name_ = name; // whole: the first 255 characters of a longer name can name another file
+    pointer_ = 0;
+    recorder_.reset();
+    writeUnrecorded_ = false;
+}
+
+void OpenFile::close()
+{
+    name_.clear();
+    recorder_.reset();
+    if (file_.isOpen()) file_.close();
+}
+
+void OpenFile::requireOpen() const
+{
+    if (!file_.isOpen()) file_.position(); // throws the file's "not open" error
+}
+
+void OpenFile::movePointer(std::int64_t position)
+{
+    file_.seek(position);
+    pointer_ = position;
+}
+
+void OpenFile::restorePosition() noexcept
+{
+    try {
+        if (file_.isOpen() && file_.position() != pointer_) file_.seek(pointer_);
+    } catch (...) {
+        // The error already being reported is the one that matters.
+    }
+}
+
+void OpenFile::setRecording(RecorderMaker make, UnrecordedWriteQuestion ask)
+{
+    makeRecorder_ = std::move(make);
+    askUnrecorded_ = std::move(ask);
+    recorder_.reset();
+}
+
+bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
+{
+    // Never written unrecorded by oversight: only by the user's choice.
+    if (!makeRecorder_ || !askUnrecorded_)
+        throw rtl::EInOutError(QStringLiteral("Aucun historique où noter l'écriture : rien n'a été écrit."));
+    // The bytes replaced are read first: a failure to read the file is the file's, not the record's.
+    std::vector<WriteRecord> writes;
+    const auto* in = static_cast<const char*>(bytes);
+    for (std::int32_t done = 0; done < count;) {
+        WriteRecord& write = writes.emplace_back();
+        write.address = address + done;
+        write.after = QByteArray(in + done, std::min(count - done, WriteRecord::MaxBytes));
+        write.before.resize(write.after.size());
+        file_.blockReadAt(write.address, write.before.data(), std::int32_t(write.before.size()));
+        write.command = command;
+        done += std::int32_t(write.after.size());
+    }
+    try {
+        if (!recorder_) recorder_ = makeRecorder_(name_, file_);
+        for (const WriteRecord& write : writes) recorder_->record(write);
+    } catch (const rtl::EInOutError& error) {
+        if (!writeUnrecorded_) {
+            if (!askUnrecorded_(error.message())) return false;
+            writeUnrecorded_ = true;
+        }
+    }
+    return true;
+}
+
+bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
+{
+    requireOpen();
+    file_.requireWritable(); // what would refuse the write refuses it before it is recorded
+    // A write the file refuses (one past its end) needs no record: it fails as it is.
+    if (keepHistory_ && count > 0 && address >= 0 && address <= file_.size() - count
+        && !record(address, bytes, count, command))
+        return false;
+    file_.seek(address);
+    file_.blockWrite(bytes, count);
+    if (writeListener_) writeListener_(address, count);
+    return true;
+}
+
+QString AddressText(std::int64_t address, std::int64_t size)
+{
+    const int digits = AddressDigits(size);
+    // Under 4 GiB exactly as ever: 32 bits, so the last byte of an empty file is FFFFFFFF.
+    if (digits == 8 && address < (std::int64_t(1) << 32)) return rtl::IntToHex8(std::int32_t(address));
+    // An address past the file (a history entry of the file it was once) keeps all its digits.
+    return rtl::IntToHex(std::uint64_t(address), std::max(digits, AddressDigits(address)));
+}
+
+QString OpenFile::addressText(std::int64_t address) const
+{
+    return AddressText(address, size_);
+}
+
+int AddressDigits(std::int64_t size)
+{
+    int digits = 8;
+    while (digits < 16 && (std::uint64_t(size) >> (4 * digits)) != 0) ++digits;
+    return digits;
+}
+
+QString SizeText(std::int64_t fileSize)
+{
+    return QStringLiteral("File size: %1 (%2)").arg(fileSize).arg(rtl::IntToHex(std::uint64_t(fileSize), AddressDigits(fileSize)));
+}
+
+std::optional<std::int64_t> ReadAddress(const QString& digits, std::int64_t fileSize)
+{
+    constexpr std::int64_t TwoGiB = std::int64_t(1) << 31;
+    if (fileSize < TwoGiB) {
+        const auto address = rtl::StrToInt(QStringLiteral("$") + digits);
+        if (!address) return std::nullopt;
+        return *address;
+    }
+    const auto address = rtl::HexToUInt64(digits);
+    if (!address) return std::nullopt;
+    // Past the largest size a file can have: beyond the end all the same.
+    return std::int64_t(std::min<std::uint64_t>(*address, std::uint64_t(INT64_MAX)));
+}

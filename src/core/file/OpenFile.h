@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/file/WriteRecorder.h"
+#include "rtl/UntypedFile.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The hexadecimal digits of the addresses of a file of `size` bytes: 8 for a
+// file under 4 GiB, else as many as the size itself needs.
+int AddressDigits(std::int64_t size);
+
+// An address of a file of `size` bytes as the log shows it: upper-case,
+// AddressDigits(size) digits, and all of its own for one past them.
+QString AddressText(std::int64_t address, std::int64_t size);
+
+// The file being edited: its name, its size, the internal file pointer from
+// which dumps read and the dialogs edit, and the file of bytes itself. The
+// pointer and the file's position move together through this object, so
+// that the next dump reads from where the pointer says.
+class OpenFile {
+public:
+    // Opens `name` for reading and writing (or for reading only) and takes
+    // its size from that same descriptor, so the size is the size of the file
+    // opened even when the name comes to mean another file meanwhile. The
+    // pointer goes to 0. On failure nothing is open and the file's error is
+    // thrown.
+    void open(const QString& name, rtl::FileAccess access = rtl::FileAccess::ReadWrite);
+    // Forgets the name, then closes the file: no file counts as open
+    // afterwards even when closing reports an error.
+    void close();
+
+    // Whether a file is open: the commands that need one check this first.
+    bool isOpen() const { return !name_.isEmpty(); }
+    // Throws the file's own "file not open" error when no file is open, so a
+    // command fails with it before doing anything else.
+    void requireOpen() const;
+
+    const QString& name() const { return name_; }
+    std::int64_t size() const { return size_; }
+    std::int64_t pointer() const { return pointer_; }
+    // Opened for reading only: every command that would write refuses.
+    bool isReadOnly() const { return file_.isReadOnly(); }
+    // How many hexadecimal digits an address of this file is shown with: 8
+    // below 4 GiB, as many as the size needs above, so the columns line up.
+    int addressDigits() const { return AddressDigits(size_); }
+    // An address of this file as shown: upper-case, addressDigits() digits.
+    QString addressText(std::int64_t address) const;
+
+    // Moves the pointer and the file's position together; the pointer stays
+    // where it was when the seek fails.
+    void movePointer(std::int64_t position);
+    // Sets the pointer alone, for a place the file's position cannot take
+    // (beyond the end); restorePosition() follows before the next read.
+    void setPointer(std::int64_t position) { pointer_ = position; }
+    // The bytes at the pointer were read or written: the pointer follows the
+    // file's position past them.
+    void advancePointer(std::int64_t count) { pointer_ += count; }
+    // Seeks the file back to the pointer after a command failed midway.
+    void restorePosition() noexcept;
+
+    // Makes the recorder of the file just opened, from its name and the
+    // file; throws rtl::EInOutError when it cannot.
+    using RecorderMaker = std::function<std::unique_ptr<WriteRecorder>(const QString& name, const rtl::FileReader& file)>;
+    // Asked when a write cannot be recorded, with why: true writes it all the same.
+    using UnrecordedWriteQuestion = std::function<bool(const QString& why)>;
+    // Where the writes of every file opened from now on are recorded, and
+    // who is asked when they cannot be. Without it a write is refused, unless
+    // writes are not to be recorded at all.
+    void setRecording(RecorderMaker make, UnrecordedWriteQuestion ask);
+    // Whether writes are recorded (not with --no-history).
+    void setKeepHistory(bool keep) { keepHistory_ = keep; }
+    bool keepsHistory() const { return keepHistory_; }
+
+    // Writes `count` bytes at `address`, the one way the file is written:
+    // first the bytes they replace are recorded, synced, so that the write
+    // can be put back even after a crash; a write longer than a record holds
+    // is recorded in several. When it cannot be recorded, asks (once per
+    // opened file) whether to write without it; false, and nothing written,
+    // when the answer is no. The file's position ends after the bytes, the
+    // pointer stays.
+    bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+
+    // Told of every write, after it is made: what shows the file's bytes elsewhere (the map).
+    using WriteListener = std::function<void(std::int64_t address, std::int32_t count)>;
+    void setWriteListener(WriteListener listener) { writeListener_ = std::move(listener); }
+
+    // The file of bytes, for reading at its position: it is written through
+    // writeAt() alone.
+    rtl::FileReader& bytes() { return file_; }
+    const rtl::FileReader& bytes() const { return file_; }
+
+private:
+    QString name_;
+    std::int64_t size_ = 0;
+    std::int64_t pointer_ = 0;
+    rtl::UntypedFile file_;
+    // Records the write before it is made; false when it could not be and
+    // the user said not to write without it.
+    bool record(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+
+    bool keepHistory_ = true;
+    RecorderMaker makeRecorder_;
+    UnrecordedWriteQuestion askUnrecorded_;
+    std::unique_ptr<WriteRecorder> recorder_; // made at the first write of the opened file
+    bool writeUnrecorded_ = false;            // the user said so, for this opened file
+    WriteListener writeListener_;
+};
+
+// "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with
+// the file's address digits.
+QString SizeText(std::int64_t fileSize);
+
+// Reads typed hexadecimal digits as an address of a file of `fileSize`
+// bytes; nothing when they are none. Below 2 GiB as ever: at most 8
+// significant digits, 80000000 to FFFFFFFF giving negative numbers, which are
+// no address. From 2 GiB on: up to 16 significant digits, unsigned. An
+// address past the end is returned as it is, for the caller to refuse.
+std::optional<std::int64_t> ReadAddress(const QString& digits, std::int64_t fileSize);

@@ -1,0 +1,15 @@
+#include "core/history/KeepHistories.h"
+
+#include "core/history/HistoryFile.h"
+
+#include <memory>
+#include <utility>
+
+void KeepHistories(OpenFile& file, OpenFile::UnrecordedWriteQuestion ask)
+{
+    file.setRecording(
+        [](const QString& name, const rtl::FileReader& opened) -> std::unique_ptr<WriteRecorder> {
+            return std::make_unique<HistoryFile>(HistoryFile::Of(name, opened));
+        },
+        std::move(ask));
+}
