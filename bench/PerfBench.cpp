@@ -212,7 +212,7 @@ int childEngine(const QString& path, qint64 base, int digits)
             clock.start();
             for (std::int64_t at = 0; at < size; at += 16) {
                 const int n = int(std::min<std::int64_t>(16, size - at));
-                file.blockRead(buffer, n);
+                file.read(buffer, n);
                 char16_t line[MaxDumpLineLength];
                 sink += std::size_t(words ? WriteLine16(line, base + at, digits, buffer, n, table)
                                           : WriteLine8(line, base + at, digits, buffer, n, table));

@@ -104,8 +104,8 @@ private:
 
     void show()
     {
-        if (dialog_.isVisible()) dialog_.done(ModalDialog::mrCancel);
-        dialog_.setModalResult(ModalDialog::mrNone);
+        if (dialog_.isVisible()) dialog_.done(int(ModalResult::Cancel));
+        dialog_.setModalResult(ModalResult::None);
         dialog_.show();
         FUZZ_CHECK(dialog_.isVisible(), QStringLiteral("not shown"));
     }
@@ -119,11 +119,11 @@ private:
         dialog_.okButton()->click();
         FUZZ_CHECK(app_.platform.exceptions.empty(), app_.platform.exceptions.front());
         const QStringList messages = app_.platform.messageTexts();
-        if (dialog_.modalResult() == ModalDialog::mrOk) {
+        if (dialog_.modalResult() == ModalResult::Ok) {
             FUZZ_CHECK(messages.isEmpty() && !dialog_.isVisible(), messages.join(u'|'));
             return Outcome::Accepted;
         }
-        FUZZ_CHECK(dialog_.modalResult() == ModalDialog::mrNone && dialog_.isVisible(), QString::number(dialog_.modalResult()));
+        FUZZ_CHECK(dialog_.modalResult() == ModalResult::None && dialog_.isVisible(), QString::number(int(dialog_.modalResult())));
         FUZZ_CHECK(messages == QStringList{QStringLiteral("Invalid file address!")}, messages.join(u'|'));
         const QWidget* focus = dialog_.focusWidget();
         FUZZ_CHECK(focus == dialog_.fromEdit() || focus == dialog_.toEdit(), QStringLiteral("focus"));

@@ -135,8 +135,8 @@ TEST_F(CliFindTest, RefusesWhatFindRefusesWithItsWords)
         {{"--find", "--hex", "414", file}, 2, "tolvex: " + OddHexLengthText, false},
         {{"--find", "", file}, 2, "tolvex: There is nothing to search for.", false},
         {{"--find", "--hex", "  ", file}, 2, "tolvex: There is nothing to search for.", false},
-        {{"--find", QString(257, u'x'), file}, 2, "tolvex: " + TooManyBytesText, false},
-        {{"--find", "--hex", QString(514, u'0'), file}, 2, "tolvex: " + TooManyBytesText, false},
+        {{"--find", QString(257, u'x'), file}, 2, "tolvex: " + TooManySearchBytesText, false},
+        {{"--find", "--hex", QString(514, u'0'), file}, 2, "tolvex: " + TooManySearchBytesText, false},
         {{"--find", QStringLiteral("ab\u0100"), file}, 2, "tolvex: " + NoByteForCharacterText(QChar(0x100)), false},
         {{"--find", "--hex", "41", missing}, 1, "tolvex: ", false}, // the text is read first, then the file
         {{"--find", "--from", "xyz", "a", file}, 2, "tolvex: --from \"xyz\" is not a hexadecimal number.", true},

@@ -64,7 +64,7 @@ TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStays
         click(d.exitButton());
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
+    EXPECT_EQ(dlg().modalResult(), ModalResult::Cancel);
     EXPECT_EQ(mainWindow().file().pointer(), 0x1A);
 }
 
@@ -150,7 +150,7 @@ TEST_F(EditDialogTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses
                 EXPECT_EQ(platform.messages[0].kind, AlertKind::Error);
                 EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
                 EXPECT_TRUE(platform.exceptions.empty()); // nothing was read after the alert
-                EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
+                EXPECT_EQ(dlg().modalResult(), ModalResult::Cancel);
                 EXPECT_EQ(mainWindow().file().pointer(), c.at);
                 EXPECT_EQ(dlg().undoBytes(), undoBefore); // a refused read keeps what Undo writes back
             }
@@ -313,7 +313,7 @@ TEST_F(EditDialogTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
             // stays, and the combo box stays shown.
             platform.clearRecords();
             chooseFormat(1);
-            EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EInvalidOp().message()});
+            EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::InvalidOperationError().message()});
             EXPECT_EQ(d.valueEdit()->text(), shown);
             EXPECT_TRUE(d.floatFormatBox()->isVisible());
             EXPECT_TRUE(d.floatFormatButton()->isHidden());

@@ -125,7 +125,7 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 [[fallthrough]];
             case Outcome::Overflow:
                 if (c.outcome == Outcome::Overflow) {
-                    EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EOverflow().message()});
+                    EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::OverflowError().message()});
                     EXPECT_TRUE(platform.messages.empty());
                 }
                 EXPECT_EQ(fileBytes().toHex(), original.toHex());
@@ -361,7 +361,7 @@ TEST_F(EditDialogTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
         QTest::keyClick(d.valueEdit(), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
+    EXPECT_EQ(dlg().modalResult(), ModalResult::Cancel);
     EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
 }
 

@@ -126,10 +126,10 @@ TEST(Real48Codec, WritingBeyondTheRangeIsAnOverflow)
     for (double value : {1e39, -1e39, rtl::Real48Max + ulp / 2, -(rtl::Real48Max + ulp / 2), std::ldexp(1.0, 127),
                          std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity()})
-        EXPECT_THROW(rtl::DoubleToReal48(value), rtl::EOverflow) << value;
+        EXPECT_THROW(rtl::DoubleToReal48(value), rtl::OverflowError) << value;
     // under half a step above the largest value rounds back to it
     EXPECT_EQ(rtl::DoubleToReal48(rtl::Real48Max + ulp / 4), (Real48{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
-    EXPECT_THROW(rtl::DoubleToReal48(std::numeric_limits<double>::quiet_NaN()), rtl::EInvalidOp);
+    EXPECT_THROW(rtl::DoubleToReal48(std::numeric_limits<double>::quiet_NaN()), rtl::InvalidOperationError);
 }
 
 TEST(Real48Codec, WritingRandomDoublesGivesTheNearestRealHalvesAway)
@@ -175,6 +175,6 @@ TEST(SingleCodec, NarrowsToNearestWithTiesToEvenAndDenormals)
 TEST(SingleCodec, AFiniteValueBeyondTheRangeIsAnOverflow)
 {
     for (double value : {1e39, -1e39, std::ldexp(1.0, 128) - std::ldexp(1.0, 103), 1e300})
-        EXPECT_THROW(rtl::DoubleToSingle(value), rtl::EOverflow) << value;
+        EXPECT_THROW(rtl::DoubleToSingle(value), rtl::OverflowError) << value;
     EXPECT_TRUE(std::isinf(rtl::DoubleToSingle(std::numeric_limits<double>::infinity())));
 }

@@ -130,8 +130,8 @@ TEST(FloatTextCodecRounding, NoDecimalsTakesHalvesToEvenAndRefusesWhatHasNoInteg
     };
     for (const auto& c : cases) EXPECT_EQ(rtl::RoundToInt32(c.value), c.result) << c.value;
     for (double value : {2147483647.5, 2147483648.0, -2147483649.0, -2147483648.6, 1e20, Inf, -Inf, NaN})
-        EXPECT_THROW(rtl::RoundToInt32(value), rtl::EInvalidOp) << value;
-    EXPECT_THROW(rtl::FormatFloat(Inf, rtl::ffNoDecimals), rtl::EInvalidOp);
+        EXPECT_THROW(rtl::RoundToInt32(value), rtl::InvalidOperationError) << value;
+    EXPECT_THROW(rtl::FormatFloat(Inf, rtl::ffNoDecimals), rtl::InvalidOperationError);
 }
 
 TEST(FloatTextCodecSeparator, StartsFromTheSystemLocaleAndCanBeSet)

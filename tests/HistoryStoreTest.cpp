@@ -190,7 +190,7 @@ TEST_F(HistoryStoreTest, TwoWritersWithACompactionLoseNoEntry)
             HistoryEntry e = entry(which * 1000 + i, "x", "y", which == 0 ? "Left" : "Right", QDateTime::currentDateTimeUtc());
             try {
                 mine.append(e);
-            } catch (const rtl::EInOutError&) {
+            } catch (const rtl::IoError&) {
                 ++failures;
             }
         }
@@ -274,7 +274,7 @@ TEST_F(HistoryStoreTest, ATornWriteIsListedAsPartlyWrittenAndPutBack)
     {
         InjectedFaults faults;
         faults.failWriteAfter(2, ENOSPC);
-        EXPECT_THROW(write(8, "WXYZ", "Edit"), rtl::EInOutError);
+        EXPECT_THROW(write(8, "WXYZ", "Edit"), rtl::IoError);
     }
     QByteArray torn = original_;
     torn.replace(8, 2, "WX");

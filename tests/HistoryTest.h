@@ -166,8 +166,8 @@ protected:
     // pointer as every command does.
     bool write(std::int64_t address, const QByteArray& bytes, const char* command)
     {
-        const bool written = mainWindow().file().writeAt(address, bytes.constData(), std::int32_t(bytes.size()),
-                                                         QString::fromLatin1(command));
+        const bool written = !mainWindow().file().writeAt(address, bytes.constData(), std::int32_t(bytes.size()),
+                                                          QString::fromLatin1(command));
         mainWindow().file().restorePosition();
         return written;
     }

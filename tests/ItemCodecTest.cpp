@@ -241,7 +241,7 @@ TEST_F(ItemCodecTest, FloatsAreWrittenUpToTheirFormatsLimits)
             EXPECT_EQ(floatValue, QByteArray(c.text).toDouble());
             break;
         case Outcome::Overflow:
-            EXPECT_THROW(write(c.type, QString::fromLatin1(c.text), bytes), rtl::EOverflow);
+            EXPECT_THROW(write(c.type, QString::fromLatin1(c.text), bytes), rtl::OverflowError);
             EXPECT_EQ(hex(bytes), hex(asRead));
             EXPECT_EQ(floatValue, QByteArray(c.text).toDouble());
             break;
@@ -307,7 +307,7 @@ TEST_F(ItemCodecTest, FloatsShowInTheChosenFormatAndNoDecimalsKeepsTheInteger)
     EXPECT_EQ(intValue, 2);
     // No integer for a NaN: the value is kept before the failure.
     std::memcpy(bytes.data(), &nan, 8);
-    EXPECT_THROW(read(Double, bytes), rtl::EInvalidOp);
+    EXPECT_THROW(read(Double, bytes), rtl::InvalidOperationError);
     EXPECT_TRUE(std::isnan(floatValue));
     EXPECT_EQ(intValue, 2);
 }

@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndTheWarning)
     mainWindow().aboutAction()->trigger();
     EXPECT_EQ(platform.modalShown, std::vector<QString>{"About Tolvex..."});
     EXPECT_EQ(version, "TOLVEX version 1.0");
-    EXPECT_EQ(about->modalResult(), ModalDialog::mrOk);
+    EXPECT_EQ(about->modalResult(), ModalResult::Ok);
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(about->titleLabel()->text(), "Hexadecimal File Editor");
     const QStringList lines = about->warningText()->toPlainText().split('\n');

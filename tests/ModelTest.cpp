@@ -1703,7 +1703,7 @@ void ModelTest::opened(bool rewritten)
     rtl::UntypedFile opened;
     try {
         opened.open(file_, rtl::FileAccess::ReadOnly);
-    } catch (const rtl::EInOutError&) {
+    } catch (const rtl::IoError&) {
         return fail("the file cannot be looked at");
     }
     // A history follows the file, whatever its name.
@@ -1902,7 +1902,7 @@ bool ModelTest::editShowFloat()
     if (edit_.formatIndex == rtl::ffNoDecimals) {
         const double r = std::nearbyint(edit_.floatValue); // ties to even
         if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
-            exception(rtl::EInvalidOp().message());
+            exception(rtl::InvalidOperationError().message());
             return false;
         }
         edit_.text = QString::number(std::int32_t(r));
@@ -2012,12 +2012,12 @@ void ModelTest::editPatch()
         n = TypeSizes[type];
         if (type == 7) {
             const auto single = toSingle(*v);
-            if (!single) return exception(rtl::EOverflow().message());
+            if (!single) return exception(rtl::OverflowError().message());
             const auto bits = std::bit_cast<std::uint32_t>(*single);
             for (int i = 0; i < 4; ++i) out[std::size_t(i)] = Byte(bits >> (8 * i));
         } else if (type == 8) {
             const auto real = toReal48(*v);
-            if (!real) return exception(rtl::EOverflow().message());
+            if (!real) return exception(rtl::OverflowError().message());
             std::copy(real->begin(), real->end(), out.begin());
         } else {
             const auto bits = std::bit_cast<std::uint64_t>(*v);

@@ -111,7 +111,7 @@ TEST_F(PatchStringsDialogTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
 
         click(d.quitButton());
         EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
+        EXPECT_EQ(d.modalResult(), ModalResult::Cancel);
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(mainWindow().file().pointer(), 50);
@@ -449,7 +449,7 @@ TEST_F(PatchStringsDialogTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
                 case Leave::Tab: QTest::keyClick(d.textEdit(), Qt::Key_Tab); break;
                 }
                 EXPECT_FALSE(d.isVisible());
-                EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
+                EXPECT_EQ(d.modalResult(), ModalResult::Cancel);
                 EXPECT_EQ(d.windowAddress(), 20);
             });
             ASSERT_EQ(platform.messages.size(), 1u);

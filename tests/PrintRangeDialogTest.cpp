@@ -2,6 +2,7 @@
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
 
+#include <optional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -134,7 +135,7 @@ TEST_F(PrintRangeDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
 {
     open(writeFile("empty.bin", QByteArray()));
     platform.clearRecords();
-    int result = -1;
+    std::optional<ModalResult> result;
     QStringList shown;
     bool openAfterEachOk = true;
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
@@ -153,7 +154,7 @@ TEST_F(PrintRangeDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
     EXPECT_EQ(shown, QStringList({"00000000", "FFFFFFFF"}));
     EXPECT_TRUE(openAfterEachOk);
     EXPECT_EQ(platform.messageTexts(), QStringList({"Invalid file address!", "Invalid file address!"}));
-    EXPECT_EQ(result, ModalDialog::mrCancel);
+    EXPECT_EQ(result, ModalResult::Cancel);
     EXPECT_TRUE(platform.printJobs.empty());
 }
 

@@ -56,14 +56,14 @@ TEST_F(UntypedFileTest, ReadsSeeksAndWritesInPlace)
     f.open(p);
     EXPECT_EQ(f.size(), 10);
     char buf[4] = {};
-    f.blockRead(buf, 4);
+    f.read(buf, 4);
     EXPECT_EQ(QByteArray(buf, 4), "0123");
     EXPECT_EQ(f.position(), 4);
     f.seek(8);
-    f.blockWrite("XY", 2);
+    f.write("XY", 2);
     EXPECT_EQ(f.position(), 10);
     f.seek(2);
-    f.blockRead(buf, 2);
+    f.read(buf, 2);
     EXPECT_EQ(QByteArray(buf, 2), "23");
     f.close();
     QFile back(p);
@@ -78,9 +78,9 @@ TEST_F(UntypedFileTest, ShortReadFailsAndWriteNeverExtends)
     f.open(p);
     char buf[8];
     f.seek(2);
-    EXPECT_THROW(f.blockRead(buf, 3), rtl::EInOutError);
+    EXPECT_THROW(f.read(buf, 3), rtl::IoError);
     f.seek(3);
-    EXPECT_THROW(f.blockWrite("AB", 2), rtl::EInOutError);
+    EXPECT_THROW(f.write("AB", 2), rtl::IoError);
     f.close();
     EXPECT_EQ(QFileInfo(p).size(), 4);
 }
@@ -91,7 +91,7 @@ TEST_F(UntypedFileTest, SeesBytesWrittenByOthersAfterASeek)
     rtl::UntypedFile f;
     f.open(p);
     char buf[1];
-    f.blockRead(buf, 1);
+    f.read(buf, 1);
     {
         QFile other(p);
         other.open(QIODevice::ReadWrite);
@@ -99,7 +99,7 @@ TEST_F(UntypedFileTest, SeesBytesWrittenByOthersAfterASeek)
         other.write("b");
     }
     f.seek(1);
-    f.blockRead(buf, 1);
+    f.read(buf, 1);
     EXPECT_EQ(buf[0], 'b');
 }
 
@@ -109,7 +109,7 @@ TEST_F(UntypedFileTest, ReadSomeTakesWhatTheReadAheadHoldsThenReadsOnAndFailsAtT
     rtl::UntypedFile f;
     f.open(p);
     char buf[16] = {};
-    f.blockRead(buf, 2); // the read-ahead now holds the whole file
+    f.read(buf, 2); // the read-ahead now holds the whole file
     {
         QFile other(p);
         other.open(QIODevice::ReadWrite);
@@ -119,7 +119,7 @@ TEST_F(UntypedFileTest, ReadSomeTakesWhatTheReadAheadHoldsThenReadsOnAndFailsAtT
     EXPECT_EQ(f.readSome(buf, 16), 8);
     EXPECT_EQ(QByteArray(buf, 8), "23456789"); // as read ahead
     EXPECT_EQ(f.position(), 10);
-    EXPECT_THROW(f.readSome(buf, 1), rtl::EInOutError); // at the end
+    EXPECT_THROW(f.readSome(buf, 1), rtl::IoError); // at the end
     EXPECT_EQ(f.position(), 10);
     f.seek(1);
     EXPECT_EQ(f.readSome(buf, 3), 3);
@@ -135,12 +135,12 @@ TEST_F(UntypedFileTest, RefusesWhatIsNotAWritableRegularFile)
     ::mkfifo(fifo.toLocal8Bit().constData(), 0666);
     for (const QString& p : {dir.filePath("missing"), dir.path(), ro, fifo, QStringLiteral("/dev/null"), QString()}) {
         rtl::UntypedFile f;
-        EXPECT_THROW(f.open(p), rtl::EInOutError) << p.toStdString();
+        EXPECT_THROW(f.open(p), rtl::IoError) << p.toStdString();
         EXPECT_FALSE(f.isOpen());
     }
     rtl::UntypedFile closed;
-    EXPECT_THROW(closed.seek(0), rtl::EInOutError);
-    EXPECT_THROW(closed.close(), rtl::EInOutError);
+    EXPECT_THROW(closed.seek(0), rtl::IoError);
+    EXPECT_THROW(closed.close(), rtl::IoError);
 }
 
 TEST_F(UntypedFileTest, ErrorTextsAreFrench)
@@ -149,13 +149,13 @@ TEST_F(UntypedFileTest, ErrorTextsAreFrench)
     try {
         f.open(dir.filePath("missing"));
         FAIL();
-    } catch (const rtl::EInOutError& e) {
+    } catch (const rtl::IoError& e) {
         EXPECT_TRUE(e.message().startsWith("Fichier introuvable")) << e.message().toStdString();
     }
     try {
         f.open(dir.path());
         FAIL();
-    } catch (const rtl::EInOutError& e) {
+    } catch (const rtl::IoError& e) {
         EXPECT_TRUE(e.message().contains("dossier")) << e.message().toStdString();
     }
 }

@@ -11,7 +11,7 @@ bool OpenForReading(rtl::UntypedFile& file, const QString& name, std::FILE* err)
 {
     try {
         file.open(name, rtl::FileAccess::ReadOnly);
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         PrintError(err, error.message());
         return false;
     }
@@ -29,7 +29,7 @@ bool OpenForWriting(OpenFile& file, const QString& name, bool readOnly, bool kee
     });
     try {
         file.open(name, readOnly ? rtl::FileAccess::ReadOnly : rtl::FileAccess::ReadWrite);
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         PrintError(err, error.message());
         return false;
     }

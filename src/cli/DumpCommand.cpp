@@ -200,7 +200,7 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
                 lines.finish();
             }
             output.flush();
-        } catch (const rtl::EInOutError& error) {
+        } catch (const rtl::IoError& error) {
             output.flush(); // the lines before the failure, then why it stopped
             PrintError(err, error.message());
             return 1;

@@ -26,7 +26,7 @@ QString refusal(const FindOptions& options, const rtl::SearchText& read)
     case Result::Ok: return {};
     case Result::Empty: return QStringLiteral("There is nothing to search for.");
     case Result::OddLength: return OddHexLengthText;
-    case Result::TooManyBytes: return TooManyBytesText;
+    case Result::TooManyBytes: return TooManySearchBytesText;
     case Result::InvalidDigit: return InvalidDataText;
     case Result::NoByteForCharacter: return NoByteForCharacterText(options.text.at(read.refusedAt));
     }
@@ -79,7 +79,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
                 if (!options.all) break;
                 start = result.position + 1;
             }
-        } catch (const rtl::EInOutError& error) {
+        } catch (const rtl::IoError& error) {
             PrintError(err, error.message()); // after the addresses already written
             return 1;
         }

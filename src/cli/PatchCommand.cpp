@@ -5,7 +5,6 @@
 #include "cli/CommandFile.h"
 #include "core/file/OpenFile.h"
 #include "core/history/HistoryEntry.h"
-#include "core/Texts.h"
 #include "rtl/Errors.h"
 
 int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
@@ -21,33 +20,33 @@ int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
         return 2;
     }
     const auto count = std::int32_t(options.bytes.size());
-    // The file never changes size: not one byte past its end.
-    if (*address > file.size() - count) {
-        PrintError(err, QStringLiteral("%1 bytes at %2 do not lie inside \"%3\" (%4 bytes): nothing was written.")
-                            .arg(count)
-                            .arg(file.addressText(*address), options.file)
-                            .arg(file.size()));
-        return 2;
-    }
-    if (file.isReadOnly()) {
-        PrintError(err, ReadOnlyText);
-        return 1;
+    // Refused before the bytes there are read for --expect: a range outside
+    // the file is a command line refused, a read-only run a write not done.
+    const auto exitCodeOf = [](const WriteRefused& refused) {
+        return refused.reason == WriteRefused::Reason::OutsideTheFile ? 2 : 1;
+    };
+    if (const auto refused = file.refusesWrite(*address, count)) {
+        PrintError(err, refused->text);
+        return exitCodeOf(*refused);
     }
     try {
         QByteArray found(count, '\0');
-        file.bytes().blockReadAt(*address, found.data(), count);
+        file.bytes().readAt(*address, found.data(), count);
         if (options.expect && found != *options.expect) {
             PrintError(err, QStringLiteral("The bytes at %1 are %2, not the %3 expected: nothing was written.")
                                 .arg(file.addressText(*address), BytesText(found), BytesText(*options.expect)));
             return 1;
         }
-        if (!file.writeAt(*address, options.bytes.constData(), count, QStringLiteral("Patch"))) return 1;
+        if (const auto refused = file.writeAt(*address, options.bytes.constData(), count, QStringLiteral("Patch"))) {
+            if (!refused->text.isEmpty()) PrintError(err, refused->text);
+            return exitCodeOf(*refused);
+        }
         const QString line =
             QStringLiteral("%1  %2  ->  %3\n").arg(file.addressText(*address), BytesText(found), BytesText(options.bytes));
         // Written is written: a reader gone away changes nothing of it.
         std::fputs(line.toLatin1().constData(), out);
         std::fflush(out);
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         PrintError(err, error.message());
         return 1;
     }

@@ -6,15 +6,14 @@
 #include "core/file/OpenFile.h"
 #include "core/history/HistoryFile.h"
 #include "core/history/PutBack.h"
-#include "core/Texts.h"
 #include "rtl/Errors.h"
 
 int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
 {
     OpenFile file;
     if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
-    if (file.isReadOnly()) {
-        PrintError(err, ReadOnlyText);
+    if (const auto refused = file.refusesWrites()) {
+        PrintError(err, refused->text);
         return 1;
     }
     try {
@@ -46,7 +45,7 @@ int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
             PrintError(err, *result.stop);
             return 1;
         }
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         PrintError(err, error.message());
         return 1;
     }

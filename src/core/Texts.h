@@ -16,7 +16,7 @@ inline const QString InvalidAddressText = QStringLiteral("Invalid file address!"
 inline const QString InvalidDataText = QStringLiteral("Invalid data!");
 inline const QString OddHexLengthText = QStringLiteral("Hexadecimal data must be of even length.");
 // Find's refusal of a text longer than rtl::MaxSearchBytes bytes (256).
-inline const QString TooManyBytesText = QStringLiteral("Cannot search for more than 256 bytes at a time!");
+inline const QString TooManySearchBytesText = QStringLiteral("Cannot search for more than 256 bytes at a time!");
 
 // The warning for a typed character that has no byte in the Windows-1252 code page.
 inline QString NoByteForCharacterText(QChar c)

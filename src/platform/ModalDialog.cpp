@@ -11,24 +11,25 @@ ModalDialog::ModalDialog(QWidget* parent)
     setModal(true);
 }
 
-int ModalDialog::showModal()
+ModalResult ModalDialog::showModal()
 {
-    modalResult_ = mrNone;
+    modalResult_ = ModalResult::None;
     return CurrentPlatform().showModal(*this);
 }
 
-void ModalDialog::setModalResult(int result)
+void ModalDialog::setModalResult(ModalResult result)
 {
     modalResult_ = result;
-    if (result != mrNone && isVisible()) done(result);
+    if (result != ModalResult::None && isVisible()) done(int(result));
 }
 
 void ModalDialog::done(int result)
 {
     if (!isVisible()) return;
-    if (modalResult_ == mrNone) modalResult_ = result == mrNone ? int(mrCancel) : result;
+    // Qt's own closing (Esc, the close box, reject()) says 0: that is Cancel.
+    if (modalResult_ == ModalResult::None) modalResult_ = result == int(ModalResult::Ok) ? ModalResult::Ok : ModalResult::Cancel;
     RunGuarded([this] { onClose(); });
-    QDialog::done(modalResult_);
+    QDialog::done(int(modalResult_));
 }
 
 void ModalDialog::showEvent(QShowEvent* event)
@@ -37,12 +38,12 @@ void ModalDialog::showEvent(QShowEvent* event)
     if (!event->spontaneous()) RunGuarded([this] { onShow(); });
 }
 
-void ModalDialog::connectModalButton(QAbstractButton* button, int result, std::function<void()> handler)
+void ModalDialog::connectModalButton(QAbstractButton* button, ModalResult result, std::function<void()> handler)
 {
     connect(button, &QAbstractButton::clicked, this, [this, result, handler] {
         modalResult_ = result;
         if (handler) RunGuarded(handler);
-        if (modalResult_ != mrNone) done(modalResult_);
+        if (modalResult_ != ModalResult::None) done(int(modalResult_));
     });
 }
 

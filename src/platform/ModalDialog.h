@@ -5,23 +5,24 @@
 
 class QAbstractButton;
 
-// A dialog with the modal results of the forms: none 0, OK 1, Cancel 2.
-// It closes as soon as its result becomes non-zero; closing it any other way
-// (Esc, the close box) gives Cancel.
+// How a modal dialog was closed: none while it is open, then OK or Cancel,
+// with the values the windows have always given them.
+enum class ModalResult : int { None = 0, Ok = 1, Cancel = 2 };
+
+// A dialog that closes as soon as its modal result is set to OK or Cancel;
+// closing it any other way (Esc, the close box) gives Cancel.
 class ModalDialog : public QDialog {
     Q_OBJECT
 public:
-    enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
-
     explicit ModalDialog(QWidget* parent = nullptr);
 
-    // mrNone while the dialog is open; how it was closed once it is.
-    int modalResult() const { return modalResult_; }
+    // ModalResult::None while the dialog is open; how it was closed once it is.
+    ModalResult modalResult() const { return modalResult_; }
 
     // Shows the dialog modally through the platform and returns its modal result.
-    int showModal();
-    // Sets the result; a non-zero one closes the dialog.
-    void setModalResult(int result);
+    ModalResult showModal();
+    // Sets the result; OK or Cancel closes the dialog.
+    void setModalResult(ModalResult result);
 
     void done(int result) override;
 
@@ -34,11 +35,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     // A click sets the dialog's result to `result` first, then runs the handler
-    // (guarded), then closes the dialog if the result is still non-zero.
-    void connectModalButton(QAbstractButton* button, int result, std::function<void()> handler = {});
+    // (guarded), then closes the dialog unless the handler set it back to none.
+    void connectModalButton(QAbstractButton* button, ModalResult result, std::function<void()> handler = {});
     // A plain click handler, guarded.
     void connectClick(QAbstractButton* button, std::function<void()> handler);
 
 private:
-    int modalResult_ = mrNone;
+    ModalResult modalResult_ = ModalResult::None;
 };

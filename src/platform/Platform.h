@@ -6,13 +6,14 @@
 #include <optional>
 
 class ModalDialog;
+enum class ModalResult : int;
 class PagePrinter;
 class QWidget;
 
 enum class AlertKind { Warning = 0, Error = 1 };
 enum class BeepKind { Default, Exclamation };
 
-// What the forms ask of the desktop. The program installs QtPlatform; tests
+// What the windows ask of the desktop. The program installs QtPlatform; tests
 // install ScriptedPlatform, which answers from queues and records what was shown.
 class Platform {
 public:
@@ -36,7 +37,7 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                                 const QString& suggested) = 0;
     // Shows the dialog modally and returns its modal result.
-    virtual int showModal(ModalDialog& dialog) = 0;
+    virtual ModalResult showModal(ModalDialog& dialog) = 0;
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
     // The application's default exception display: a stop box with the message.

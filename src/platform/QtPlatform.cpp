@@ -95,7 +95,7 @@ std::optional<QString> QtPlatform::saveFileName(QWidget* parent, const QString& 
     return chosenFile(dialog, QStringLiteral("&Enregistrer"));
 }
 
-int QtPlatform::showModal(ModalDialog& dialog)
+ModalResult QtPlatform::showModal(ModalDialog& dialog)
 {
     dialog.exec();
     return dialog.modalResult();

@@ -15,7 +15,7 @@ public:
                                         const QString& filter) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                         const QString& suggested) override;
-    int showModal(ModalDialog& dialog) override;
+    ModalResult showModal(ModalDialog& dialog) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
     void showException(const QString& message) override;

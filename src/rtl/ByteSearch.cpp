@@ -120,7 +120,7 @@ FileSearchResult SearchFile(FileReader& file, std::int64_t from, std::int64_t en
                 // Only zeros are left. Their last byte is read all the same,
                 // so that a file cut or replaced meanwhile fails as a dump does.
                 std::uint8_t last = 0;
-                file.blockReadAt(end - 1, &last, 1);
+                file.readAt(end - 1, &last, 1);
                 break;
             }
             if (data - overlap > next) {
@@ -135,7 +135,7 @@ FileSearchResult SearchFile(FileReader& file, std::int64_t from, std::int64_t en
             if (readEnd <= next) readEnd = end;
         }
         const auto count = std::int32_t(std::min<std::int64_t>(blockBytes, readEnd - next));
-        file.blockReadAt(next, buffer.data() + kept, count);
+        file.readAt(next, buffer.data() + kept, count);
         const std::size_t held = kept + std::size_t(count);
         const std::int64_t heldFrom = next - std::int64_t(kept);
         next += count;

@@ -7,12 +7,12 @@ Exception::Exception(QString message)
 {
 }
 
-EOverflow::EOverflow()
+OverflowError::OverflowError()
     : Exception(QStringLiteral("Débordement de virgule flottante"))
 {
 }
 
-EInvalidOp::EInvalidOp()
+InvalidOperationError::InvalidOperationError()
     : Exception(QStringLiteral("Opération de virgule flottante incorrecte"))
 {
 }

@@ -19,21 +19,21 @@ private:
 };
 
 // A failed file call (open, seek, read, write, size, close).
-class EInOutError : public Exception {
+class IoError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // Floating-point overflow: a value beyond the range of its target type.
-class EOverflow : public Exception {
+class OverflowError : public Exception {
 public:
-    EOverflow();
+    OverflowError();
 };
 
 // Floating-point invalid operation: no integer for an infinity, a NaN or a value out of range.
-class EInvalidOp : public Exception {
+class InvalidOperationError : public Exception {
 public:
-    EInvalidOp();
+    InvalidOperationError();
 };
 
 } // namespace rtl

@@ -26,8 +26,8 @@ double Real48ToDouble(const Real48& b)
 
 Real48 DoubleToReal48(double value)
 {
-    if (std::isnan(value)) throw EInvalidOp();
-    if (std::isinf(value)) throw EOverflow();
+    if (std::isnan(value)) throw InvalidOperationError();
+    if (std::isinf(value)) throw OverflowError();
     Real48 out{};
     if (value == 0.0) return out;
 
@@ -46,7 +46,7 @@ Real48 DoubleToReal48(double value)
     }
     const int stored = exponent + Real48Bias;
     if (stored <= 0) return out;
-    if (stored > 255) throw EOverflow();
+    if (stored > 255) throw OverflowError();
 
     const std::uint64_t fraction = kept & FractionMask;
     out[0] = static_cast<std::uint8_t>(stored);
@@ -58,7 +58,7 @@ Real48 DoubleToReal48(double value)
 float DoubleToSingle(double value)
 {
     const auto narrowed = static_cast<float>(value);
-    if (std::isinf(narrowed) && std::isfinite(value)) throw EOverflow();
+    if (std::isinf(narrowed) && std::isfinite(value)) throw OverflowError();
     return narrowed;
 }
 

@@ -18,12 +18,12 @@ double Real48ToDouble(const Real48& bytes);
 
 // Rounds to 39 fraction bits, halves away from zero; a carry out of the
 // fraction raises the exponent. Values too small for the format become six
-// zero bytes. Throws EOverflow beyond the format's range (infinities too)
-// and EInvalidOp for a NaN, which the format cannot hold.
+// zero bytes. Throws OverflowError beyond the format's range (infinities too)
+// and InvalidOperationError for a NaN, which the format cannot hold.
 Real48 DoubleToReal48(double value);
 
 // IEEE single from a double, to nearest with ties to even; values too small
-// become denormals or zero. Throws EOverflow when a finite value would
+// become denormals or zero. Throws OverflowError when a finite value would
 // become infinite. Infinities and NaNs pass through unchanged.
 float DoubleToSingle(double value);
 

@@ -160,11 +160,11 @@ QString FormatScientific(double value)
 
 std::int32_t RoundToInt32(double value)
 {
-    if (!std::isfinite(value)) throw EInvalidOp();
+    if (!std::isfinite(value)) throw InvalidOperationError();
     double whole = std::floor(value);
     const double part = value - whole; // exact
     if (part > 0.5 || (part == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-    if (whole < -2147483648.0 || whole > 2147483647.0) throw EInvalidOp();
+    if (whole < -2147483648.0 || whole > 2147483647.0) throw InvalidOperationError();
     return static_cast<std::int32_t>(whole);
 }
 

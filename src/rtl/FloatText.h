@@ -36,7 +36,7 @@ QString FormatFixed(double value, int decimals);
 QString FormatScientific(double value);
 
 // The nearest signed 32-bit integer, halves to the even neighbour. Throws
-// EInvalidOp for an infinity, a NaN or a value out of range.
+// InvalidOperationError for an infinity, a NaN or a value out of range.
 std::int32_t RoundToInt32(double value);
 
 // The text of `value` in the given format; an unknown index gives "%g".

@@ -132,12 +132,12 @@ UntypedFile::~UntypedFile()
 
 void FileReader::fail(int error) const
 {
-    throw EInOutError(errorText(error, name_));
+    throw IoError(errorText(error, name_));
 }
 
 void FileReader::requireOpen() const
 {
-    if (fd_ < 0) throw EInOutError(QStringLiteral("Fichier non ouvert."));
+    if (fd_ < 0) throw IoError(QStringLiteral("Fichier non ouvert."));
 }
 
 void FileReader::requireSameFile(const QString& refused) const
@@ -146,7 +146,7 @@ void FileReader::requireSameFile(const QString& refused) const
     if (::stat(nativeName_.constData(), &st) == 0) {
         if (S_ISBLK(st.st_mode) == blockDevice_ && FileIdentityOf(st) == identity_) return;
     }
-    throw EInOutError(QStringLiteral("%1 : %2 a été supprimé, renommé ou remplacé par un autre programme "
+    throw IoError(QStringLiteral("%1 : %2 a été supprimé, renommé ou remplacé par un autre programme "
                                      "depuis son ouverture. Ouvrez-le de nouveau.")
                           .arg(refused, QuotedName(name_)));
 }
@@ -166,9 +166,9 @@ void UntypedFile::open(const QString& path, FileAccess access)
     if (S_ISDIR(st.st_mode)) fail(EISDIR);
     const bool device = S_ISBLK(st.st_mode);
     if (!S_ISREG(st.st_mode) && !device)
-        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
+        throw IoError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
     if (forWriting && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw EInOutError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(QuotedName(path)) + ReadOnlyHint);
+        throw IoError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(QuotedName(path)) + ReadOnlyHint);
 
     // O_NONBLOCK keeps a file swapped for a FIFO in the meantime from hanging
     // us. A device opened for writing is opened exclusively: the kernel then
@@ -179,17 +179,17 @@ void UntypedFile::open(const QString& path, FileAccess access)
     if (fd < 0) {
         const int error = errno;
         if (device && error == EBUSY)
-            throw EInOutError(QStringLiteral("Périphérique utilisé : %1 est monté ou ouvert par un autre programme.")
+            throw IoError(QStringLiteral("Périphérique utilisé : %1 est monté ou ouvert par un autre programme.")
                                   .arg(QuotedName(path)) + (forWriting ? ReadOnlyHint : QString()));
         if (forWriting && (error == EACCES || error == EPERM || error == EROFS) && ::access(native.constData(), R_OK) == 0)
-            throw EInOutError(errorText(error, path) + ReadOnlyHint);
+            throw IoError(errorText(error, path) + ReadOnlyHint);
         fail(error);
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || (device ? !S_ISBLK(opened.st_mode) || opened.st_rdev != st.st_rdev
                                              : !S_ISREG(opened.st_mode))) {
         ::close(fd);
-        throw EInOutError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
+        throw IoError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
@@ -212,7 +212,7 @@ void UntypedFile::close()
 void FileReader::seek(std::int64_t position)
 {
     requireOpen();
-    if (position < 0) throw EInOutError(QStringLiteral("Position incorrecte dans %1.").arg(QuotedName(name_)));
+    if (position < 0) throw IoError(QStringLiteral("Position incorrecte dans %1.").arg(QuotedName(name_)));
     position_ = position;
     discardReadAhead();
 }
@@ -273,10 +273,10 @@ void FileReader::discardReadAhead()
     aheadStart_ = 0;
 }
 
-void FileReader::blockRead(void* buffer, std::int32_t count)
+void FileReader::read(void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
+    if (count < 0) throw IoError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t wanted = static_cast<std::size_t>(count);
     // A failed read leaves the position where it was: the dump labels its
@@ -309,10 +309,10 @@ void FileReader::blockRead(void* buffer, std::int32_t count)
     }
 }
 
-void FileReader::blockReadAt(std::int64_t position, void* buffer, std::int32_t count)
+void FileReader::readAt(std::int64_t position, void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count < 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
+    if (count < 0 || position < 0) throw IoError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t wanted = static_cast<std::size_t>(count);
     std::int64_t at = position;
@@ -327,14 +327,14 @@ void FileReader::blockReadAt(std::int64_t position, void* buffer, std::int32_t c
 std::int32_t FileReader::readSomeAt(std::int64_t position, void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count <= 0 || position < 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
+    if (count <= 0 || position < 0) throw IoError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     return static_cast<std::int32_t>(readFromDisk(static_cast<unsigned char*>(buffer), static_cast<std::size_t>(count), position));
 }
 
 std::int32_t FileReader::readSome(void* buffer, std::int32_t count)
 {
     requireOpen();
-    if (count <= 0) throw EInOutError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
+    if (count <= 0) throw IoError(QStringLiteral("Lecture incorrecte dans %1.").arg(QuotedName(name_)));
     auto* out = static_cast<unsigned char*>(buffer);
     const bool inAhead = position_ >= aheadStart_ && position_ < aheadStart_ + static_cast<std::int64_t>(aheadLength_);
     std::size_t got;
@@ -358,7 +358,7 @@ std::size_t FileReader::readFromDisk(unsigned char* buffer, std::size_t size, st
         got = installedCalls->pread(fd_, buffer, size, at);
     } while (got < 0 && errno == EINTR);
     if (got < 0) fail(errno);
-    if (got == 0) throw EInOutError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(QuotedName(name_)));
+    if (got == 0) throw IoError(QStringLiteral("Lecture au-delà de la fin du fichier %1.").arg(QuotedName(name_)));
     return static_cast<std::size_t>(got);
 }
 
@@ -366,18 +366,18 @@ void UntypedFile::requireWritable() const
 {
     requireOpen();
     if (readOnly_)
-        throw EInOutError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(QuotedName(name_)));
+        throw IoError(QStringLiteral("Écriture refusée : %1 est ouvert en lecture seule.").arg(QuotedName(name_)));
     requireSameFile(QStringLiteral("Écriture refusée"));
 }
 
-void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
+void UntypedFile::write(const void* buffer, std::int32_t count)
 {
     requireOpen();
     discardReadAhead();
-    if (count < 0) throw EInOutError(QStringLiteral("Écriture incorrecte dans %1.").arg(QuotedName(name_)));
+    if (count < 0) throw IoError(QStringLiteral("Écriture incorrecte dans %1.").arg(QuotedName(name_)));
     requireWritable();
     if (position_ + count > size())
-        throw EInOutError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(QuotedName(name_)));
+        throw IoError(QStringLiteral("Écriture refusée : elle allongerait le fichier %1.").arg(QuotedName(name_)));
 
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t left = static_cast<std::size_t>(count);
@@ -388,11 +388,11 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
             if (put < 0 && error == EINTR) continue;
             const std::size_t done = static_cast<std::size_t>(count) - left;
             if (done == 0)
-                throw EInOutError(QStringLiteral("Échec de l'écriture dans %1 : %2. Rien n'a été écrit.")
+                throw IoError(QStringLiteral("Échec de l'écriture dans %1 : %2. Rien n'a été écrit.")
                                       .arg(QuotedName(name_), writeReason(error)));
             const QString written = done == 1 ? QStringLiteral("Seul 1 octet sur %1 a été écrit.").arg(count)
                                               : QStringLiteral("Seuls %1 octets sur %2 ont été écrits.").arg(done).arg(count);
-            throw EInOutError(QStringLiteral("Écriture interrompue dans %1 : %2. %3")
+            throw IoError(QStringLiteral("Écriture interrompue dans %1 : %2. %3")
                                   .arg(QuotedName(name_), writeReason(error), written));
         }
         in += put;
@@ -403,7 +403,7 @@ void UntypedFile::blockWrite(const void* buffer, std::int32_t count)
     // succeed over bytes that never reached the disk.
     if (count > 0 && installedCalls->fdatasync(fd_) != 0) {
         const int error = errno;
-        throw EInOutError(QStringLiteral("Écriture non confirmée dans %1 : %2. "
+        throw IoError(QStringLiteral("Écriture non confirmée dans %1 : %2. "
                                          "Les octets écrits n'ont peut-être pas atteint le disque.")
                               .arg(QuotedName(name_), writeReason(error)));
     }

@@ -52,7 +52,7 @@ enum class FileAccess { ReadWrite, ReadOnly };
 
 // A file of bytes addressed by 64-bit positions, over POSIX calls, as far
 // as reading goes: what an open file hands to those who only read it. Every
-// failure throws EInOutError with a French text.
+// failure throws IoError with a French text.
 //
 // The file is the one that was opened, not whatever its name comes to mean:
 // before each read from the disk and before each write, the name must still
@@ -81,22 +81,22 @@ public:
     std::int64_t size() const;
 
     // Reads exactly count bytes; fewer is an error.
-    void blockRead(void* buffer, std::int32_t count);
+    void read(void* buffer, std::int32_t count);
     // Reads 1 to count bytes, for a long sequential read that takes what
     // comes: what the read-ahead holds at the position, else one read from
     // the disk straight into `buffer`. At the end of the file, and on every
-    // other failure, it fails as blockRead does.
+    // other failure, it fails as read does.
     std::int32_t readSome(void* buffer, std::int32_t count);
 
     void discardReadAhead();
 
     // Reads exactly count bytes at `position`, past the read-ahead, leaving
     // the position and the read-ahead as they are: for long scans that must
-    // not disturb where the next dump reads. Fails as blockRead does.
-    void blockReadAt(std::int64_t position, void* buffer, std::int32_t count);
+    // not disturb where the next dump reads. Fails as read does.
+    void readAt(std::int64_t position, void* buffer, std::int32_t count);
     // One read from the disk at `position`, past the read-ahead, of 1 to
     // `count` bytes: what comes, so that a read cut short by a failure
-    // still gives the bytes before it. Fails as blockRead does, at the end too.
+    // still gives the bytes before it. Fails as read does, at the end too.
     std::int32_t readSomeAt(std::int64_t position, void* buffer, std::int32_t count);
 
     // Where the file holds data from `at` on, as the file system knows it
@@ -161,9 +161,9 @@ public:
     // that would make the file longer is refused. A write that fails after
     // some of its bytes went out says how many did; the position then stands
     // after them.
-    void blockWrite(const void* buffer, std::int32_t count);
+    void write(const void* buffer, std::int32_t count);
 
-    // Throws as blockWrite would before writing anything: the file open
+    // Throws as write would before writing anything: the file open
     // read-only, or no longer the file that was opened.
     void requireWritable() const;
 };

@@ -126,7 +126,7 @@ public:
 
     off_t lseek(int fd, off_t offset, int whence) override
     {
-        if (seekLimit_ >= 0 && seeks >= seekLimit_) throw rtl::EInOutError(QStringLiteral("Too many lseek calls."));
+        if (seekLimit_ >= 0 && seeks >= seekLimit_) throw rtl::IoError(QStringLiteral("Too many lseek calls."));
         ++seeks;
         const SeekFault fault = whence == SEEK_DATA ? dataSeek_ : whence == SEEK_HOLE ? holeSeek_ : SeekFault{};
         if (fault.error != 0) {

@@ -54,7 +54,7 @@ std::optional<QString> ScriptedPlatform::saveFileName(QWidget*, const QString& t
     return takeFront(fileAnswers, std::optional<QString>());
 }
 
-int ScriptedPlatform::showModal(ModalDialog& dialog)
+ModalResult ScriptedPlatform::showModal(ModalDialog& dialog)
 {
     modalShown.push_back(dialog.windowTitle());
     dialog.show();
@@ -63,7 +63,7 @@ int ScriptedPlatform::showModal(ModalDialog& dialog)
         modalScripts.pop_front();
         if (dialog.isVisible()) script(dialog);
     }
-    if (dialog.isVisible()) dialog.done(ModalDialog::mrCancel);
+    if (dialog.isVisible()) dialog.done(int(ModalResult::Cancel));
     return dialog.modalResult();
 }
 

@@ -4,7 +4,7 @@
 #include "app/file/AddressPrompt.h"
 #include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
@@ -35,7 +35,7 @@ EditDialog::EditDialog(OpenFile& file, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Edit file"));
     setFixedSize(370, TypeGroupTop + TypeGroupHeight + 13);
-    SetFormFont(this);
+    SetWindowFont(this);
     createControls();
     CentreOnScreen(this);
     resetFloatFormat();
@@ -107,7 +107,7 @@ void EditDialog::createControls()
     connectClick(patchButton_, [this] { runHandler([this] { patchClicked(); }); });
     connectClick(undoButton_, [this] { runHandler([this] { undoClicked(); }); });
     // Esc and the close box give the cancel result too (QDialog::reject).
-    connectModalButton(exitButton_, mrCancel);
+    connectModalButton(exitButton_, ModalResult::Cancel);
 
     setTabOrder(valueEdit_, floatFormatBox_);
     setTabOrder(floatFormatBox_, goToButton_);
@@ -202,17 +202,17 @@ bool EditDialog::readItem(std::int32_t size)
 {
     if (size < 1 || size > 8) {
         Alert(QStringLiteral("Attempting illegal read..."), AlertKind::Error);
-        setModalResult(mrCancel);
+        setModalResult(ModalResult::Cancel);
         return false;
     }
     // Nothing is read after this refusal: the position stays on itemAddress_,
     // where the selection put the pointer, and the dialog closes.
     if (size > file_.size() - itemAddress_) {
         Alert(BeyondEofText, AlertKind::Error);
-        setModalResult(mrCancel);
+        setModalResult(ModalResult::Cancel);
         return false;
     }
-    file_.bytes().blockRead(item_.data(), size);
+    file_.bytes().read(item_.data(), size);
     file_.advancePointer(size);
     undoBytes_ = item_;
     return true;
@@ -249,8 +249,8 @@ void EditDialog::continueClicked()
 
 void EditDialog::patchClicked()
 {
-    if (file_.isReadOnly()) {
-        Alert(ReadOnlyText, AlertKind::Warning);
+    if (const auto refused = file_.refusesWrites()) {
+        Alert(*refused);
         return;
     }
     if (rtl::TrimText(valueEdit_->text()).isEmpty()) {
@@ -278,7 +278,10 @@ bool EditDialog::patchItem(int index)
     ItemBytes item = item_;
     ItemState state = itemState();
     if (const auto refusal = type.write(type, valueEdit_->text(), item, state)) return refuse(*refusal);
-    if (!file_.writeAt(itemAddress_, item.data(), type.size, QStringLiteral("Edit"))) return false;
+    if (const auto refused = file_.writeAt(itemAddress_, item.data(), type.size, QStringLiteral("Edit"))) {
+        Alert(*refused);
+        return false;
+    }
     item_ = item;
     file_.advancePointer(type.size);
     onShow();
@@ -296,8 +299,8 @@ void EditDialog::goToClicked()
 
 void EditDialog::undoClicked()
 {
-    if (file_.isReadOnly()) {
-        Alert(ReadOnlyText, AlertKind::Warning);
+    if (const auto refused = file_.refusesWrites()) {
+        Alert(*refused);
         return;
     }
     const std::int32_t size = typeSize(lastType_);
@@ -305,7 +308,10 @@ void EditDialog::undoClicked()
     // write it still stands after the item, so a second Undo aims at the
     // same item and never at the bytes before it.
     const std::int64_t address = file_.pointer() - size;
-    if (!file_.writeAt(address, undoBytes_.data(), size, QStringLiteral("Edit-Undo"))) return;
+    if (const auto refused = file_.writeAt(address, undoBytes_.data(), size, QStringLiteral("Edit-Undo"))) {
+        Alert(*refused);
+        return;
+    }
     file_.movePointer(address);
     undoButton_->setEnabled(false);
     onShow();

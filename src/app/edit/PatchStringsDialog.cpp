@@ -4,7 +4,7 @@
 #include "core/edit/TypedCharacters.h"
 #include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "platform/Platform.h"
 #include "rtl/TextConv.h"
@@ -32,7 +32,7 @@ PatchStringsDialog::PatchStringsDialog(OpenFile& file, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Patch strings"));
     setFixedSize(361, 194);
-    SetFormFont(this);
+    SetWindowFont(this);
 
     warning_ = MakePatchWarning(QRect(25, 8, 312, 41), this);
 
@@ -65,7 +65,7 @@ PatchStringsDialog::PatchStringsDialog(OpenFile& file, QWidget* parent)
     connectAction(rightButton_, &PatchStringsDialog::rightClicked);
     connectAction(patchButton_, &PatchStringsDialog::patchClicked);
     connectAction(undoButton_, &PatchStringsDialog::undoClicked);
-    connectModalButton(quitButton_, mrCancel);
+    connectModalButton(quitButton_, ModalResult::Cancel);
 
     CentreOnScreen(this);
 }
@@ -113,7 +113,7 @@ void PatchStringsDialog::loadWindow()
     std::array<std::uint8_t, WindowSize> bytes{};
     try {
         file_.bytes().seek(windowAddress_);
-        file_.bytes().blockRead(bytes.data(), count);
+        file_.bytes().read(bytes.data(), count);
     } catch (...) {
         // Never leave the previous window's bytes on show at the new address,
         // where a Patch would write them.
@@ -157,11 +157,11 @@ void PatchStringsDialog::textEdited()
 
 void PatchStringsDialog::textLeft()
 {
-    if (exiting_ || !isVisible() || modalResult() != mrNone) return;
+    if (exiting_ || !isVisible() || modalResult() != ModalResult::None) return;
     if (textEdit_->text().size() == windowLength_) return;
     exiting_ = true;
     Alert(LengthErrorText, AlertKind::Error);
-    setModalResult(mrCancel);
+    setModalResult(ModalResult::Cancel);
     exiting_ = false;
 }
 
@@ -203,9 +203,9 @@ void PatchStringsDialog::rightClicked()
 void PatchStringsDialog::patchClicked()
 {
     patchRefused_ = false;
-    if (file_.isReadOnly()) {
+    if (const auto refused = file_.refusesWrites()) {
         patchRefused_ = true;
-        Alert(ReadOnlyText, AlertKind::Warning);
+        Alert(*refused);
         return;
     }
     const QString text = textEdit_->text();
@@ -233,8 +233,9 @@ void PatchStringsDialog::patchClicked()
     // Nothing changes before the write has succeeded: after a failed one,
     // the next Patch compares with the same bytes, and Undo still finds the
     // window from the pointer.
-    if (!file_.writeAt(windowAddress_, bytes.data(), windowLength_, QStringLiteral("Patch-strings"))) {
+    if (const auto refused = file_.writeAt(windowAddress_, bytes.data(), windowLength_, QStringLiteral("Patch-strings"))) {
         patchRefused_ = true;
+        Alert(*refused);
         return;
     }
     windowBytes_ = bytes;
@@ -249,14 +250,17 @@ void PatchStringsDialog::patchClicked()
 
 void PatchStringsDialog::undoClicked()
 {
-    if (file_.isReadOnly()) {
-        Alert(ReadOnlyText, AlertKind::Warning);
+    if (const auto refused = file_.refusesWrites()) {
+        Alert(*refused);
         return;
     }
     // The pointer moves back only once the window is written: an Undo that
     // fails can be repeated.
     const std::int64_t address = file_.pointer() - windowLength_;
-    if (!file_.writeAt(address, undoBytes_.data(), windowLength_, QStringLiteral("Patch-strings-Undo"))) return;
+    if (const auto refused = file_.writeAt(address, undoBytes_.data(), windowLength_, QStringLiteral("Patch-strings-Undo"))) {
+        Alert(*refused);
+        return;
+    }
     file_.setPointer(address);
     onShow();
 }

@@ -53,7 +53,7 @@ void SearchFrom(OpenFile& file, LongWork& work, LogAndStatus& screen, const Find
 
 void Find(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& dialog)
 {
-    if (dialog.showModal() != ModalDialog::mrOk) return;
+    if (dialog.showModal() != ModalResult::Ok) return;
     SearchFrom(file, work, screen, *dialog.lastSearch(), file.pointer());
 }
 

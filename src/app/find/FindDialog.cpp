@@ -1,7 +1,7 @@
 #include "app/find/FindDialog.h"
 
 #include "app/ui/Alert.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "rtl/SearchText.h"
 
@@ -12,14 +12,14 @@
 #include <QRadioButton>
 #include <QStyle>
 
-static_assert(rtl::MaxSearchBytes == 256, "TooManyBytesText names the limit");
+static_assert(rtl::MaxSearchBytes == 256, "TooManySearchBytesText names the limit");
 
 FindDialog::FindDialog(QWidget* parent)
     : ModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("Find"));
     setFixedSize(305, 129);
-    SetFormFont(this);
+    SetWindowFont(this);
 
     searchLabel_ = new QLabel(QStringLiteral("Search for"), this);
     searchLabel_->setGeometry(12, 16, 64, 17);
@@ -41,11 +41,11 @@ FindDialog::FindDialog(QWidget* parent)
     findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find"), this);
     findButton_->setGeometry(140, 94, 73, 25);
     findButton_->setDefault(true);
-    connectModalButton(findButton_, mrOk, [this] { findClicked(); });
+    connectModalButton(findButton_, ModalResult::Ok, [this] { findClicked(); });
     cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     cancelButton_->setGeometry(220, 94, 73, 25);
     cancelButton_->setAutoDefault(false);
-    connectModalButton(cancelButton_, mrCancel);
+    connectModalButton(cancelButton_, ModalResult::Cancel);
 
     setTabOrder(searchEdit_, charactersButton_);
     setTabOrder(charactersButton_, hexadecimalButton_);
@@ -71,7 +71,7 @@ void FindDialog::refuse(const QString& text)
 {
     Alert(text, AlertKind::Warning);
     searchEdit_->setFocus();
-    setModalResult(mrNone);
+    setModalResult(ModalResult::None);
 }
 
 void FindDialog::findClicked()
@@ -87,10 +87,10 @@ void FindDialog::findClicked()
         // As "Patch file" answers an empty text: a beep, nothing else.
         CurrentPlatform().beep(BeepKind::Exclamation);
         searchEdit_->setFocus();
-        setModalResult(mrNone);
+        setModalResult(ModalResult::None);
         return;
     case Result::OddLength: return refuse(OddHexLengthText);
-    case Result::TooManyBytes: return refuse(TooManyBytesText);
+    case Result::TooManyBytes: return refuse(TooManySearchBytesText);
     case Result::InvalidDigit: return refuse(InvalidDataText);
     case Result::NoByteForCharacter:
         refuse(NoByteForCharacterText(request.text.at(read.refusedAt)));

@@ -5,7 +5,7 @@
 #include "core/history/PutBack.h"
 #include "rtl/Errors.h"
 #include "app/ui/Alert.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "app/work/LogAndStatus.h"
 
@@ -42,7 +42,7 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
 {
     setWindowTitle(QStringLiteral("History"));
     resize(720, 360);
-    SetFormFont(this);
+    SetWindowFont(this);
 
     list_ = new QTreeWidget(this);
     list_->setGeometry(8, 8, 704, 306);
@@ -59,7 +59,7 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     connectClick(putBackButton_, [this] { putBackClicked(); });
     closeButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
     closeButton_->setGeometry(632, 324, 81, 25);
-    connectModalButton(closeButton_, mrCancel);
+    connectModalButton(closeButton_, ModalResult::Cancel);
     // Enter closes: a put-back is a write, made only by choosing it.
     putBackButton_->setAutoDefault(false);
     closeButton_->setDefault(true);
@@ -78,7 +78,7 @@ void HistoryDialog::load()
     entries_.clear();
     try {
         if (file_.isOpen()) entries_ = HistoryFile::Of(file_.name(), file_.bytes()).entries();
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         Alert(error.message(), AlertKind::Warning); // a store that cannot be trusted is never read
     }
     const std::vector<WriteState> states = WriteStates(file_, entries_);
@@ -104,8 +104,8 @@ void HistoryDialog::putBackClicked()
 {
     const QTreeWidgetItem* selected = list_->currentItem();
     if (!selected) return;
-    if (file_.isReadOnly()) {
-        Alert(ReadOnlyText, AlertKind::Warning);
+    if (const auto refused = file_.refusesWrites()) {
+        Alert(*refused);
         return;
     }
     const auto from = std::size_t(selected->data(TimeColumn, Qt::UserRole).toULongLong());

@@ -10,7 +10,7 @@
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "platform/Platform.h"
 

@@ -33,7 +33,7 @@ private:
 
 void PrintRange(OpenFile& file, LongWork& work, LogAndStatus& screen, PrintRangeDialog& dialog, DumpFormat format)
 {
-    if (dialog.showModal() != ModalDialog::mrOk) return;
+    if (dialog.showModal() != ModalResult::Ok) return;
     // With no file open (after a failed open) the file's own "not open" error
     // comes now, before a job starts and a header page is printed for nothing.
     file.requireOpen();

@@ -2,7 +2,7 @@
 
 #include "core/file/OpenFile.h"
 #include "app/ui/Alert.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "rtl/TextConv.h"
 
@@ -16,7 +16,7 @@ PrintRangeDialog::PrintRangeDialog(const OpenFile& file, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Dump to printer"));
     setFixedSize(177, 127);
-    SetFormFont(this);
+    SetWindowFont(this);
 
     fromPanel_ = MakePanel(QStringLiteral("From"), QRect(16, 16, 65, 21), this);
     toPanel_ = MakePanel(QStringLiteral("To"), QRect(16, 48, 65, 21), this);
@@ -31,11 +31,11 @@ PrintRangeDialog::PrintRangeDialog(const OpenFile& file, QWidget* parent)
     okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     okButton_->setGeometry(12, 88, 73, 25);
     okButton_->setDefault(true);
-    connectModalButton(okButton_, mrOk, [this] { okClicked(); });
+    connectModalButton(okButton_, ModalResult::Ok, [this] { okClicked(); });
     cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     cancelButton_->setGeometry(92, 88, 73, 25);
     cancelButton_->setAutoDefault(false);
-    connectModalButton(cancelButton_, mrCancel);
+    connectModalButton(cancelButton_, ModalResult::Cancel);
 
     setTabOrder(fromEdit_, toEdit_);
     setTabOrder(toEdit_, okButton_);
@@ -68,7 +68,7 @@ void PrintRangeDialog::rejectAddress(QLineEdit* field)
 {
     Alert(InvalidAddressText, AlertKind::Warning);
     field->setFocus();
-    setModalResult(mrNone);
+    setModalResult(ModalResult::None);
 }
 
 void PrintRangeDialog::okClicked()

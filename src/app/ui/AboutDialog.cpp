@@ -1,7 +1,7 @@
 #include "app/ui/AboutDialog.h"
 
 #include "core/Texts.h"
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -66,7 +66,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setGeometry(163, 268, 75, 25);
     okButton_->setDefault(true);
-    connectModalButton(okButton_, mrOk);
+    connectModalButton(okButton_, ModalResult::Ok);
 
     warningText_ = new QPlainTextEdit(this);
     warningText_->setGeometry(14, 184, 373, 73);

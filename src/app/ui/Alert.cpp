@@ -6,3 +6,8 @@ void Alert(const QString& text, AlertKind kind)
     platform.beep(kind == AlertKind::Error ? BeepKind::Exclamation : BeepKind::Default);
     platform.messageBox(text, kind);
 }
+
+void Alert(const WriteRefused& refused)
+{
+    if (!refused.text.isEmpty()) Alert(refused.text, AlertKind::Warning);
+}

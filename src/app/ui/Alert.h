@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file/OpenFile.h"
 #include "platform/Platform.h"
 
 #include <QString>
@@ -7,3 +8,6 @@
 // Beeps (the default sound for a warning, the exclamation sound for an
 // error), then shows the text in a modal box with one OK button.
 void Alert(const QString& text, AlertKind kind = AlertKind::Warning);
+
+// Why a write was refused, as a warning; nothing when a question already said why.
+void Alert(const WriteRefused& refused);

@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-const QString TooManyBytesText = QStringLiteral("Cannot patch more than 8 bytes at a time!");
+const QString TooManyPatchBytesText = QStringLiteral("Cannot patch more than 8 bytes at a time!");
 
 QString readHex(const ItemType& type, const ItemBytes& bytes, ItemState&)
 {
@@ -34,7 +34,7 @@ std::optional<QString> writeHex(const ItemType& type, const QString& text, ItemB
     QByteArray typed;
     switch (rtl::ParseHexPairs(text, type.size, typed)) {
     case rtl::HexPairsResult::OddLength: return OddHexLengthText;
-    case rtl::HexPairsResult::TooManyBytes: return TooManyBytesText;
+    case rtl::HexPairsResult::TooManyBytes: return TooManyPatchBytesText;
     case rtl::HexPairsResult::InvalidDigit: return InvalidDataText;
     case rtl::HexPairsResult::Ok: break;
     }
@@ -53,7 +53,7 @@ QString readCharacters(const ItemType& type, const ItemBytes& bytes, ItemState& 
 
 std::optional<QString> writeCharacters(const ItemType& type, const QString& text, ItemBytes& bytes, ItemState& state)
 {
-    if (text.size() > type.size) return TooManyBytesText;
+    if (text.size() > type.size) return TooManyPatchBytesText;
     // Every changed character needs a byte before any byte changes.
     const int refused = ApplyTypedCharacters(text, state.shownText, bytes.data(), type.size);
     if (refused >= 0) return NoByteForCharacterText(text[refused]);

@@ -40,7 +40,7 @@ struct ItemType {
     QString (*read)(const ItemType& type, const ItemBytes& bytes, ItemState& state);
     // Puts the item typed as `text` (untrimmed) into `bytes`, which hold the
     // item as read; or returns the warning that refuses the text, and then
-    // leaves `bytes` as they were. Throws EOverflow for a value beyond the
+    // leaves `bytes` as they were. Throws OverflowError for a value beyond the
     // range of a floating-point format.
     std::optional<QString> (*write)(const ItemType& type, const QString& text, ItemBytes& bytes, ItemState& state);
 };
@@ -60,6 +60,6 @@ bool ParseItemInt(const QString& text, std::int32_t min, std::int32_t max, std::
 bool ParseItemFloat(const QString& text, double& value);
 
 // A floating-point value as shown in display format `format`, trimmed. "No
-// decimals" keeps the rounded integer in `intValue`, and throws EInvalidOp
+// decimals" keeps the rounded integer in `intValue`, and throws InvalidOperationError
 // when there is none.
 QString FloatItemText(double value, std::uint8_t format, std::int32_t& intValue);

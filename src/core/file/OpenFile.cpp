@@ -1,5 +1,6 @@
 #include "core/file/OpenFile.h"
 
+#include "core/Texts.h"
 #include "rtl/Errors.h"
 #include "rtl/TextConv.h"
 
@@ -67,7 +68,7 @@ bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t coun
 {
     // Never written unrecorded by oversight: only by the user's choice.
     if (!makeRecorder_ || !askUnrecorded_)
-        throw rtl::EInOutError(QStringLiteral("Aucun historique où noter l'écriture : rien n'a été écrit."));
+        throw rtl::IoError(QStringLiteral("Aucun historique où noter l'écriture : rien n'a été écrit."));
     // The bytes replaced are read first: a failure to read the file is the file's, not the record's.
     std::vector<WriteRecord> writes;
     const auto* in = static_cast<const char*>(bytes);
@@ -76,14 +77,14 @@ bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t coun
         write.address = address + done;
         write.after = QByteArray(in + done, std::min(count - done, WriteRecord::MaxBytes));
         write.before.resize(write.after.size());
-        file_.blockReadAt(write.address, write.before.data(), std::int32_t(write.before.size()));
+        file_.readAt(write.address, write.before.data(), std::int32_t(write.before.size()));
         write.command = command;
         done += std::int32_t(write.after.size());
     }
     try {
         if (!recorder_) recorder_ = makeRecorder_(name_, file_);
         for (const WriteRecord& write : writes) recorder_->record(write);
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         if (!writeUnrecorded_) {
             if (!askUnrecorded_(error.message())) return false;
             writeUnrecorded_ = true;
@@ -92,18 +93,37 @@ bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t coun
     return true;
 }
 
-bool OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command)
+std::optional<WriteRefused> OpenFile::refusesWrites() const
 {
     requireOpen();
-    file_.requireWritable(); // what would refuse the write refuses it before it is recorded
-    // A write the file refuses (one past its end) needs no record: it fails as it is.
-    if (keepHistory_ && count > 0 && address >= 0 && address <= file_.size() - count
-        && !record(address, bytes, count, command))
-        return false;
+    if (file_.isReadOnly()) return WriteRefused{WriteRefused::Reason::ReadOnly, ReadOnlyText};
+    return std::nullopt;
+}
+
+std::optional<WriteRefused> OpenFile::refusesWrite(std::int64_t address, std::int32_t count) const
+{
+    requireOpen();
+    if (address < 0 || count < 0 || address > size_ - count)
+        return WriteRefused{WriteRefused::Reason::OutsideTheFile,
+                            QStringLiteral("%1 bytes at %2 do not lie inside \"%3\" (%4 bytes): nothing was written.")
+                                .arg(count)
+                                .arg(addressText(address), name_)
+                                .arg(size_)};
+    return refusesWrites();
+}
+
+std::optional<WriteRefused> OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count,
+                                              const QString& command)
+{
+    if (auto refused = refusesWrite(address, count)) return refused;
+    file_.requireWritable(); // a file replaced under its name is refused before the write is recorded
+    // A write the file refuses (one past its end, as it is now) needs no record: it fails as it is.
+    if (keepHistory_ && count > 0 && address <= file_.size() - count && !record(address, bytes, count, command))
+        return WriteRefused{WriteRefused::Reason::HistoryDeclined, QString()};
     file_.seek(address);
-    file_.blockWrite(bytes, count);
+    file_.write(bytes, count);
     if (writeListener_) writeListener_(address, count);
-    return true;
+    return std::nullopt;
 }
 
 QString AddressText(std::int64_t address, std::int64_t size)

@@ -18,6 +18,17 @@ int AddressDigits(std::int64_t size);
 // AddressDigits(size) digits, and all of its own for one past them.
 QString AddressText(std::int64_t address, std::int64_t size);
 
+// Why the door for writing wrote nothing, in the program's words.
+struct WriteRefused {
+    enum class Reason {
+        OutsideTheFile,  // the bytes do not lie wholly inside the file, which never changes size
+        ReadOnly,        // the file is open for reading only
+        HistoryDeclined, // the history could not be written, and the answer was not to write without it
+    };
+    Reason reason;
+    QString text; // for a box or a line on standard error; empty when a question already said why
+};
+
 // The file being edited: its name, its size, the internal file pointer from
 // which dumps read and the dialogs edit, and the file of bytes itself. The
 // pointer and the file's position move together through this object, so
@@ -64,7 +75,7 @@ public:
     void restorePosition() noexcept;
 
     // Makes the recorder of the file just opened, from its name and the
-    // file; throws rtl::EInOutError when it cannot.
+    // file; throws rtl::IoError when it cannot.
     using RecorderMaker = std::function<std::unique_ptr<WriteRecorder>(const QString& name, const rtl::FileReader& file)>;
     // Asked when a write cannot be recorded, with why: true writes it all the same.
     using UnrecordedWriteQuestion = std::function<bool(const QString& why)>;
@@ -76,14 +87,24 @@ public:
     void setKeepHistory(bool keep) { keepHistory_ = keep; }
     bool keepsHistory() const { return keepHistory_; }
 
+    // Whether this file refuses every write (open for reading only), for a
+    // command that must say so before it asks for anything else; nothing
+    // when it may be written.
+    std::optional<WriteRefused> refusesWrites() const;
+    // Whether a write of `count` bytes at `address` would be refused before
+    // anything is read or recorded: outside the file, or read-only.
+    std::optional<WriteRefused> refusesWrite(std::int64_t address, std::int32_t count) const;
+
     // Writes `count` bytes at `address`, the one way the file is written:
     // first the bytes they replace are recorded, synced, so that the write
     // can be put back even after a crash; a write longer than a record holds
     // is recorded in several. When it cannot be recorded, asks (once per
-    // opened file) whether to write without it; false, and nothing written,
-    // when the answer is no. The file's position ends after the bytes, the
-    // pointer stays.
-    bool writeAt(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+    // opened file) whether to write without it. Returns why nothing was
+    // written (refusesWrite's reasons, or the answer no), nothing when
+    // written; a failure of the file itself is thrown. The file's position
+    // ends after the bytes, the pointer stays.
+    std::optional<WriteRefused> writeAt(std::int64_t address, const void* bytes, std::int32_t count,
+                                        const QString& command);
 
     // Told of every write, after it is made: what shows the file's bytes elsewhere (the map).
     using WriteListener = std::function<void(std::int64_t address, std::int32_t count)>;

@@ -21,7 +21,7 @@ class WriteRecorder {
 public:
     virtual ~WriteRecorder() = default;
     // Records the write and syncs it before returning; throws
-    // rtl::EInOutError, saying why, when it cannot (then the write is not
+    // rtl::IoError, saying why, when it cannot (then the write is not
     // made unless the user says so).
     virtual void record(const WriteRecord& write) = 0;
 };

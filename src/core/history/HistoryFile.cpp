@@ -86,7 +86,7 @@ void HistoryFile::record(const WriteRecord& write)
 void HistoryFile::append(const HistoryEntry& entry)
 {
     if (!isIdentityText(stableIdentity_))
-        throw rtl::EInOutError(QStringLiteral("L'historique ne peut pas être écrit : le fichier %1 ne peut pas être "
+        throw rtl::IoError(QStringLiteral("L'historique ne peut pas être écrit : le fichier %1 ne peut pas être "
                                               "reconnu d'un autre.")
                                    .arg(rtl::QuotedName(fileName_)));
     const QByteArray entryLine = FormatHistoryEntry(entry) + '\n';

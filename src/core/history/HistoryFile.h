@@ -30,7 +30,7 @@ public:
     // `stableIdentity` (rtl::StableIdentityOf). `legacy`, its device and
     // inode, finds a history that an earlier version kept under its name.
     HistoryFile(QString fileName, QByteArray stableIdentity, std::optional<rtl::FileIdentity> legacy = std::nullopt);
-    // The history of an open file; throws rtl::EInOutError when the file
+    // The history of an open file; throws rtl::IoError when the file
     // cannot be identified.
     static HistoryFile Of(const QString& fileName, const rtl::FileReader& file);
     HistoryFile(HistoryFile&&) = default;
@@ -40,11 +40,11 @@ public:
     // Records the write, now, with append().
     void record(const WriteRecord& write) override;
     // Appends the entry and syncs it to the disk before returning. Throws
-    // rtl::EInOutError when it cannot (no room, no permission, a store that
+    // rtl::IoError when it cannot (no room, no permission, a store that
     // cannot be trusted); then the file must not be written.
     void append(const HistoryEntry& entry);
     // The entries that can be read, oldest first; none when there is no
-    // history. Throws rtl::EInOutError when the store cannot be trusted.
+    // history. Throws rtl::IoError when the store cannot be trusted.
     std::vector<HistoryEntry> entries() const;
 
 private:

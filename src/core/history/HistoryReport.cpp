@@ -26,7 +26,7 @@ HistoryReport HistoryOf(const QString& fileName)
         file.open(fileName, rtl::FileAccess::ReadOnly);
         digits = AddressDigits(file.size());
         entries = HistoryFile::Of(fileName, file).entries();
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         report.exitCode = 1;
         report.standardError = QStringLiteral("tolvex: %1\n").arg(error.message());
         return report;

@@ -43,7 +43,7 @@ QString verb(HistoryAccess access)
 
 [[noreturn]] void refuseFolder(HistoryAccess access, const QString& folder, const QString& why)
 {
-    throw rtl::EInOutError(QStringLiteral("L'historique ne peut pas être %1 : le dossier %2 %3.")
+    throw rtl::IoError(QStringLiteral("L'historique ne peut pas être %1 : le dossier %2 %3.")
                                .arg(verb(access), rtl::QuotedName(folder), why));
 }
 
@@ -152,7 +152,7 @@ HistoryStore::HistoryStore(HistoryAccess access) : access_(access)
 
 void HistoryStore::refuse(const QString& name, const QString& why) const
 {
-    throw rtl::EInOutError(QStringLiteral("L'historique %1 ne peut pas être %2 : %3.")
+    throw rtl::IoError(QStringLiteral("L'historique %1 ne peut pas être %2 : %3.")
                                .arg(rtl::QuotedName(HistoryFolder() + u'/' + name), verb(access_), why));
 }
 

@@ -18,7 +18,7 @@ enum class HistoryAccess { Read, Write };
 // group or other bits is tightened to 0700. Each history is opened relative
 // to the folder's descriptor, never through a link, never blocking, and
 // checked once open: a regular file of the effective user's, with no group
-// or other bits and one name. Whatever is refused throws rtl::EInOutError
+// or other bits and one name. Whatever is refused throws rtl::IoError
 // naming the folder or the file and why; nothing refused is followed,
 // truncated, read or written.
 class HistoryStore {

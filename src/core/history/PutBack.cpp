@@ -13,7 +13,7 @@ std::optional<QByteArray> bytesAt(OpenFile& file, std::int64_t address, qsizetyp
 {
     if (address < 0 || address + count > file.size()) return std::nullopt;
     QByteArray bytes(count, '\0');
-    file.bytes().blockReadAt(address, bytes.data(), std::int32_t(count));
+    file.bytes().readAt(address, bytes.data(), std::int32_t(count));
     return bytes;
 }
 
@@ -78,13 +78,16 @@ PutBackResult PutBack(OpenFile& file, const std::vector<HistoryEntry>& entries, 
                               .arg(EntryName(entry, file), newerWritesText(result.putBack));
             break;
         }
-        if (entry.before != entry.after
-            && !file.writeAt(entry.address, entry.before.constData(), std::int32_t(entry.before.size()),
-                             QStringLiteral("Put-back"))) {
-            result.stop = QStringLiteral("The write of %1 was not put back: its history could not be written, and "
-                                         "nothing is written without it. %2")
-                              .arg(EntryName(entry, file), newerWritesText(result.putBack));
-            break;
+        if (entry.before != entry.after) {
+            if (const auto refused = file.writeAt(entry.address, entry.before.constData(),
+                                                  std::int32_t(entry.before.size()), QStringLiteral("Put-back"))) {
+                const QString why = refused->reason == WriteRefused::Reason::HistoryDeclined
+                                        ? QStringLiteral("its history could not be written, and nothing is written without it.")
+                                        : refused->text;
+                result.stop = QStringLiteral("The write of %1 was not put back: %2 %3")
+                                  .arg(EntryName(entry, file), why, newerWritesText(result.putBack));
+                break;
+            }
         }
         ++result.putBack;
         result.entries.push_back(i);

@@ -46,7 +46,7 @@ CellFigure ReadCell(rtl::FileReader& file, std::int64_t start, std::int64_t end,
     const auto needed = std::size_t(std::min(sampled ? SamplePiece : ReadBlock, dataBytes));
     if (buffer.size() < needed) buffer.resize(needed);
     const auto readCounted = [&](std::int64_t at, std::int64_t size) {
-        file.blockReadAt(at, buffer.data(), std::int32_t(size));
+        file.readAt(at, buffer.data(), std::int32_t(size));
         counts.add(buffer.data(), std::size_t(size));
         bytesRead += size;
     };

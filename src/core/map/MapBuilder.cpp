@@ -138,7 +138,7 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
         const auto openFile = [&](rtl::UntypedFile& file) {
             file.open(name, rtl::FileAccess::ReadOnly);
             if (file.identity() != identity)
-                throw rtl::EInOutError(QStringLiteral("%1 is no longer the file that is open.").arg(name));
+                throw rtl::IoError(QStringLiteral("%1 is no longer the file that is open.").arg(name));
         };
         rtl::UntypedFile file;
         openFile(file);
@@ -166,7 +166,7 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
                 rtl::UntypedFile own;
                 openFile(own);
                 readCells(own, cells, 1, 2, false, exact, generation);
-            } catch (const rtl::EInOutError& error) {
+            } catch (const rtl::IoError& error) {
                 secondFailed = error.message();
                 stop_ = true;
             }
@@ -179,7 +179,7 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
             throw;
         }
         second.join();
-        if (!secondFailed.isEmpty()) throw rtl::EInOutError(secondFailed);
+        if (!secondFailed.isEmpty()) throw rtl::IoError(secondFailed);
         if (stop_) return;
         setPhase(Phase::Exact, generation);
         // Then it waits for edits, until stopped.
@@ -191,7 +191,7 @@ void MapBuilder::run(QString name, rtl::FileIdentity identity, MapCells cells, u
             if (stop_) return;
             readCells(file, cells, cells.count, 1, false, exact, generation);
         }
-    } catch (const rtl::EInOutError& error) {
+    } catch (const rtl::IoError& error) {
         phase_ = Phase::Failed;
         const QString message = error.message();
         QMetaObject::invokeMethod(

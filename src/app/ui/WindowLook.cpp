@@ -1,4 +1,4 @@
-#include "app/ui/FormLook.h"
+#include "app/ui/WindowLook.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,11 +12,11 @@
 
 #include <algorithm>
 
-void SetFormFont(QWidget* form)
+void SetWindowFont(QWidget* window)
 {
     QFont font = QApplication::font();
     font.setPixelSize(11);
-    form->setFont(font);
+    window->setFont(font);
 }
 
 void CentreOnScreen(QWidget* window)

@@ -12,10 +12,10 @@ class QRect;
 class QTextEdit;
 class QWidget;
 
-// The designed look that several forms share.
+// The designed look that several windows share.
 
-// The forms' font ("MS Sans Serif", 11 pixels): the desktop's UI font at that height.
-void SetFormFont(QWidget* form);
+// The windows' font ("MS Sans Serif", 11 pixels): the desktop's UI font at that height.
+void SetWindowFont(QWidget* window);
 
 // Shows a top-level window centred on the screen.
 void CentreOnScreen(QWidget* window);
