@@ -40,8 +40,8 @@ std::optional<std::int64_t> StartAddress(const QString& digits, const QString& n
                                          bool endAllowed, std::FILE* err)
 {
     if (digits.isEmpty()) return 0;
-    const auto address = ReadAddress(digits, size);
-    if (address && *address >= 0 && (*address < size || (endAllowed && *address == size))) return address;
+    const CheckedAddress checked = CheckAddress(digits, size, endAllowed ? EndIncluded::Yes : EndIncluded::No);
+    if (checked.verdict == CheckedAddress::Verdict::Inside) return checked.address;
     PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).").arg(digits, name).arg(size));
     return std::nullopt;
 }

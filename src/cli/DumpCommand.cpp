@@ -157,9 +157,9 @@ private:
 // every address the file can have (the Go to box's own reading).
 std::optional<std::int64_t> number(const QString& digits, std::int64_t size)
 {
-    const auto value = ReadAddress(digits, size);
-    if (!value || *value < 0) return std::nullopt;
-    return value;
+    const CheckedAddress checked = CheckAddress(digits, size, EndIncluded::Yes);
+    if (checked.verdict == CheckedAddress::Verdict::NotAnAddress) return std::nullopt;
+    return checked.address;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "cli/CommandOutput.h"
 
 #include "core/file/OpenFile.h"
-#include "core/Texts.h"
+#include "core/find/SearchRefusal.h"
 #include "rtl/ByteSearch.h"
 #include "rtl/Errors.h"
 #include "rtl/SearchText.h"
@@ -16,22 +16,6 @@
 #include <cstring>
 
 namespace {
-
-// Why Find refuses the text, in the dialog's own words; empty when it takes it.
-// The dialog answers an empty text with a beep alone: here it needs words.
-QString refusal(const FindOptions& options, const rtl::SearchText& read)
-{
-    using Result = rtl::SearchText::Result;
-    switch (read.result) {
-    case Result::Ok: return {};
-    case Result::Empty: return QStringLiteral("There is nothing to search for.");
-    case Result::OddLength: return OddHexLengthText;
-    case Result::TooManyBytes: return TooManySearchBytesText;
-    case Result::InvalidDigit: return InvalidDataText;
-    case Result::NoByteForCharacter: return NoByteForCharacterText(options.text.at(read.refusedAt));
-    }
-    return InvalidDataText;
-}
 
 // One address a line, as the log writes "** Found at": a line goes out at
 // once, so that a script reading the pipe sees each match as it is found.
@@ -50,7 +34,7 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
 {
     // The text first: a text Find refuses is refused whatever the file.
     const rtl::SearchText read = rtl::ReadSearchText(options.text, options.hexadecimal);
-    if (const QString why = refusal(options, read); !why.isEmpty()) {
+    if (const QString why = SearchRefusal(read, options.text); !why.isEmpty()) {
         PrintError(err, why);
         return 2;
     }

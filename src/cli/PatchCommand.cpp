@@ -12,8 +12,9 @@ int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
     OpenFile file;
     if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
 
-    const auto address = ReadAddress(options.address, file.size());
-    if (!address || *address < 0) {
+    // Past the end it is an address still: the range check below says so.
+    const CheckedAddress address = CheckAddress(options.address, file.size(), EndIncluded::Yes);
+    if (address.verdict == CheckedAddress::Verdict::NotAnAddress) {
         PrintError(err, QStringLiteral("%1 is not an address of \"%2\" (%3 bytes): nothing was written.")
                             .arg(options.address, options.file)
                             .arg(file.size()));
@@ -25,24 +26,24 @@ int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
     const auto exitCodeOf = [](const WriteRefused& refused) {
         return refused.reason == WriteRefused::Reason::OutsideTheFile ? 2 : 1;
     };
-    if (const auto refused = file.refusesWrite(*address, count)) {
+    if (const auto refused = file.refusesWrite(address.address, count)) {
         PrintError(err, refused->text);
         return exitCodeOf(*refused);
     }
     try {
         QByteArray found(count, '\0');
-        file.bytes().readAt(*address, found.data(), count);
+        file.bytes().readAt(address.address, found.data(), count);
         if (options.expect && found != *options.expect) {
             PrintError(err, QStringLiteral("The bytes at %1 are %2, not the %3 expected: nothing was written.")
-                                .arg(file.addressText(*address), BytesText(found), BytesText(*options.expect)));
+                                .arg(file.addressText(address.address), BytesText(found), BytesText(*options.expect)));
             return 1;
         }
-        if (const auto refused = file.writeAt(*address, options.bytes.constData(), count, QStringLiteral("Patch"))) {
+        if (const auto refused = file.writeAt(address.address, options.bytes.constData(), count, QStringLiteral("Patch"))) {
             if (!refused->text.isEmpty()) PrintError(err, refused->text);
             return exitCodeOf(*refused);
         }
         const QString line =
-            QStringLiteral("%1  %2  ->  %3\n").arg(file.addressText(*address), BytesText(found), BytesText(options.bytes));
+            QStringLiteral("%1  %2  ->  %3\n").arg(file.addressText(address.address), BytesText(found), BytesText(options.bytes));
         // Written is written: a reader gone away changes nothing of it.
         std::fputs(line.toLatin1().constData(), out);
         std::fflush(out);

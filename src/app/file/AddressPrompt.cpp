@@ -1,6 +1,6 @@
 #include "app/file/AddressPrompt.h"
 
-#include "core/file/OpenFile.h"
+#include "core/file/Address.h"
 #include "app/ui/Alert.h"
 #include "core/Texts.h"
 #include "rtl/TextConv.h"
@@ -14,14 +14,11 @@ std::optional<std::int64_t> AskAddress(std::int64_t fileSize)
 
 std::optional<std::int64_t> TypedAddress(const QString& typed, std::int64_t fileSize)
 {
-    const auto address = ReadAddress(typed, fileSize);
-    if (!address || *address < 0) {
-        Alert(InvalidAddressText, AlertKind::Warning);
-        return std::nullopt;
+    const CheckedAddress checked = CheckAddress(typed, fileSize, EndIncluded::Yes);
+    switch (checked.verdict) {
+    case CheckedAddress::Verdict::NotAnAddress: Alert(InvalidAddressText, AlertKind::Warning); return std::nullopt;
+    case CheckedAddress::Verdict::PastTheEnd: Alert(BeyondEofText, AlertKind::Warning); return std::nullopt;
+    case CheckedAddress::Verdict::Inside: break;
     }
-    if (*address > fileSize) {
-        Alert(BeyondEofText, AlertKind::Warning);
-        return std::nullopt;
-    }
-    return address;
+    return checked.address;
 }

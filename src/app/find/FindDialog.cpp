@@ -2,7 +2,7 @@
 
 #include "app/ui/Alert.h"
 #include "app/ui/WindowLook.h"
-#include "core/Texts.h"
+#include "core/find/SearchRefusal.h"
 #include "rtl/SearchText.h"
 
 #include <QCheckBox>
@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QStyle>
 
-static_assert(rtl::MaxSearchBytes == 256, "TooManySearchBytesText names the limit");
 
 FindDialog::FindDialog(QWidget* parent)
     : ModalDialog(parent)
@@ -89,12 +88,12 @@ void FindDialog::findClicked()
         searchEdit_->setFocus();
         setModalResult(ModalResult::None);
         return;
-    case Result::OddLength: return refuse(OddHexLengthText);
-    case Result::TooManyBytes: return refuse(TooManySearchBytesText);
-    case Result::InvalidDigit: return refuse(InvalidDataText);
     case Result::NoByteForCharacter:
-        refuse(NoByteForCharacterText(request.text.at(read.refusedAt)));
+        refuse(SearchRefusal(read, request.text));
         searchEdit_->setCursorPosition(int(read.refusedAt));
         return;
+    case Result::OddLength:
+    case Result::TooManyBytes:
+    case Result::InvalidDigit: return refuse(SearchRefusal(read, request.text));
     }
 }

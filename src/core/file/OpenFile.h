@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file/Address.h"
 #include "core/file/WriteRecorder.h"
 #include "rtl/UntypedFile.h"
 
@@ -9,14 +10,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-// The hexadecimal digits of the addresses of a file of `size` bytes: 8 for a
-// file under 4 GiB, else as many as the size itself needs.
-int AddressDigits(std::int64_t size);
-
-// An address of a file of `size` bytes as the log shows it: upper-case,
-// AddressDigits(size) digits, and all of its own for one past them.
-QString AddressText(std::int64_t address, std::int64_t size);
 
 // Why the door for writing wrote nothing, in the program's words.
 struct WriteRefused {
@@ -131,14 +124,3 @@ private:
     bool writeUnrecorded_ = false;            // the user said so, for this opened file
     WriteListener writeListener_;
 };
-
-// "File size: 1234 (000004D2)": the size in decimal and in hexadecimal, with
-// the file's address digits.
-QString SizeText(std::int64_t fileSize);
-
-// Reads typed hexadecimal digits as an address of a file of `fileSize`
-// bytes; nothing when they are none. Below 2 GiB as ever: at most 8
-// significant digits, 80000000 to FFFFFFFF giving negative numbers, which are
-// no address. From 2 GiB on: up to 16 significant digits, unsigned. An
-// address past the end is returned as it is, for the caller to refuse.
-std::optional<std::int64_t> ReadAddress(const QString& digits, std::int64_t fileSize);
