@@ -5,6 +5,11 @@
 #include "FuzzSupport.h"
 #include "core/file/WriteRecorder.h"
 #include "cli/CommandLine.h"
+#include "cli/DumpCommand.h"
+#include "cli/FindCommand.h"
+#include "cli/HistoryCommand.h"
+#include "cli/PatchCommand.h"
+#include "cli/PutBackCommand.h"
 #include "rtl/TextConv.h"
 
 #include <QRegularExpression>
@@ -45,31 +50,24 @@ void checkTexts(const CommandLine& line, const QString& what)
         // --at: hexadecimal digits, and only with a file to open.
         FUZZ_CHECK(line.at.isEmpty() || (!line.file.isEmpty() && rtl::HexToUInt64(line.at)), what);
         break;
-    case Action::ShowHistory:
-    case Action::Find:
+    case Action::RunCommand:
         FUZZ_CHECK(line.exitCode == 0 && line.file.startsWith(u'/') && line.standardOutput.isEmpty()
-                       && line.standardError.isEmpty(),
+                       && line.standardError.isEmpty() && line.command,
                    what);
-        break;
-    case Action::Dump:
-        // The file to dump, absolute; both ends of a range never given at once.
-        FUZZ_CHECK(line.exitCode == 0 && line.dump.file.startsWith(u'/') && line.standardOutput.isEmpty()
-                       && line.standardError.isEmpty() && (line.dump.length.isEmpty() || line.dump.to.isEmpty()),
-                   what);
-        break;
-    case Action::Patch:
-        // Bytes that one write of the history holds, and as many expected.
-        FUZZ_CHECK(line.exitCode == 0 && line.patch.file.startsWith(u'/') && line.patch.file == line.file
-                       && line.standardOutput.isEmpty() && line.standardError.isEmpty()
-                       && !line.patch.bytes.isEmpty() && line.patch.bytes.size() <= WriteRecord::MaxBytes
-                       && rtl::HexToUInt64(line.patch.address)
-                       && (!line.patch.expect || line.patch.expect->size() == line.patch.bytes.size()),
-                   what);
-        break;
-    case Action::PutBack:
-        FUZZ_CHECK(line.exitCode == 0 && line.putBack.file.startsWith(u'/') && line.putBack.count >= 1
-                       && line.standardOutput.isEmpty() && line.standardError.isEmpty(),
-                   what);
+        if (const auto* dump = line.commandAs<DumpOptions>()) {
+            // The file to dump, absolute; both ends of a range never given at once.
+            FUZZ_CHECK(dump->file.startsWith(u'/') && (dump->length.isEmpty() || dump->to.isEmpty()), what);
+        } else if (const auto* patch = line.commandAs<PatchOptions>()) {
+            // Bytes that one write of the history holds, and as many expected.
+            FUZZ_CHECK(patch->file.startsWith(u'/') && patch->file == line.file && !patch->bytes.isEmpty()
+                           && patch->bytes.size() <= WriteRecord::MaxBytes && rtl::HexToUInt64(patch->address)
+                           && (!patch->expect || patch->expect->size() == patch->bytes.size()),
+                       what);
+        } else if (const auto* putBack = line.commandAs<PutBackOptions>()) {
+            FUZZ_CHECK(putBack->file.startsWith(u'/') && putBack->count >= 1, what);
+        } else {
+            FUZZ_CHECK(line.commandAs<FindOptions>() || line.commandAs<HistoryOptions>(), what);
+        }
         break;
     case Action::ShowHelp:
     case Action::ShowVersion:

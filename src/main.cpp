@@ -1,9 +1,4 @@
 #include "app/main/AppWindows.h"
-#include "cli/DumpCommand.h"
-#include "cli/FindCommand.h"
-#include "cli/PatchCommand.h"
-#include "cli/PutBackCommand.h"
-#include "core/history/HistoryReport.h"
 #include "cli/CommandLine.h"
 #include "platform/QtPlatform.h"
 #include "platform/QuitOnSignal.h"
@@ -14,7 +9,6 @@
 
 #include <climits>
 #include <csignal>
-#include <optional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -28,25 +22,6 @@ QByteArray currentFolder()
     return ::getcwd(name, sizeof name) ? QByteArray(name) : QByteArray();
 }
 
-// Runs the commands that need no window; nothing for the others.
-std::optional<int> runWithoutWindow(const CommandLine& command)
-{
-    using Action = CommandLine::Action;
-    const Action action = command.action;
-    if (action != Action::Dump && action != Action::Find && action != Action::Patch && action != Action::PutBack)
-        return std::nullopt;
-    // A reader that goes away (`| head`) shows as EPIPE: a dump or a search
-    // ends quietly, and a write, whose line comes after it, is not stopped.
-    std::signal(SIGPIPE, SIG_IGN);
-    switch (action) {
-    case Action::Dump: return RunDump(command.dump, stdout, stderr);
-    case Action::Find: return RunFind(command.find, stdout, stderr);
-    case Action::Patch: return RunPatch(command.patch, stdout, stderr);
-    case Action::PutBack: return RunPutBack(command.putBack, stdout, stderr);
-    default: return std::nullopt;
-    }
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -56,13 +31,13 @@ int main(int argc, char* argv[])
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
     const CommandLine command = ParseNativeCommandLine(arguments, currentFolder());
-    if (command.action == CommandLine::Action::ShowHistory) {
-        const HistoryReport report = HistoryOf(command.file);
-        std::fputs(report.standardOutput.toLocal8Bit().constData(), stdout);
-        std::fputs(report.standardError.toLocal8Bit().constData(), stderr);
-        return report.exitCode;
+    if (command.action == CommandLine::Action::RunCommand) {
+        // A reader that goes away (`| head`) shows as EPIPE: a dump or a
+        // search ends quietly, and a write, whose line comes after it, is
+        // not stopped.
+        std::signal(SIGPIPE, SIG_IGN);
+        return command.command->run(stdout, stderr);
     }
-    if (const auto exitCode = runWithoutWindow(command)) return *exitCode;
     if (command.action != CommandLine::Action::Run) {
         std::fputs(command.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(command.standardError.toLocal8Bit().constData(), stderr);

@@ -27,8 +27,7 @@ constexpr std::int64_t OneTiB = std::int64_t(1) << 40;
 
 Ran runDump(const QStringList& arguments)
 {
-    return RunCommand(arguments, CommandLine::Action::Dump,
-                      [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunDump(line.dump, out, err); });
+    return RunCommand<DumpOptions>(arguments);
 }
 
 QStringList linesOf(const QByteArray& output)

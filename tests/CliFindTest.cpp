@@ -18,8 +18,7 @@ constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
 
 Ran runFind(const QStringList& arguments)
 {
-    return RunCommand(arguments, CommandLine::Action::Find,
-                      [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunFind(line.find, out, err); });
+    return RunCommand<FindOptions>(arguments);
 }
 
 // Every place from `from` where `pattern` lies in `bytes`, one at a time, as

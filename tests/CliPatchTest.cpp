@@ -19,23 +19,17 @@ namespace {
 
 Ran runPatch(const QStringList& arguments)
 {
-    return RunCommand(arguments, CommandLine::Action::Patch, [](const CommandLine& line, std::FILE* out, std::FILE* err) {
-        return RunPatch(line.patch, out, err);
-    });
+    return RunCommand<PatchOptions>(arguments);
 }
 
 Ran runPutBack(const QStringList& arguments)
 {
-    return RunCommand(arguments, CommandLine::Action::PutBack,
-                      [](const CommandLine& line, std::FILE* out, std::FILE* err) {
-                          return RunPutBack(line.putBack, out, err);
-                      });
+    return RunCommand<PutBackOptions>(arguments);
 }
 
 Ran runDump(const QStringList& arguments)
 {
-    return RunCommand(arguments, CommandLine::Action::Dump,
-                      [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunDump(line.dump, out, err); });
+    return RunCommand<DumpOptions>(arguments);
 }
 
 class CliPatchTest : public TolvexTest {};

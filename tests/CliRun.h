@@ -34,17 +34,18 @@ inline QByteArray readBack(std::FILE* file)
     return bytes;
 }
 
-// `run` called with the parsed line when it asks for `action`; a refused
-// command line answers with the parser's texts.
-template <typename Run>
-Ran RunCommand(const QStringList& arguments, CommandLine::Action action, Run run)
+// The command run as the program runs it, when the command line asks for
+// the command whose options are `Options`; a refused command line answers
+// with the parser's texts.
+template <typename Options>
+Ran RunCommand(const QStringList& arguments)
 {
     const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("tolvex")} + arguments, QStringLiteral("/"));
-    if (line.action != action) return {line.exitCode, line.standardOutput.toUtf8(), line.standardError.toUtf8()};
+    if (!line.commandAs<Options>()) return {line.exitCode, line.standardOutput.toUtf8(), line.standardError.toUtf8()};
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Ran ran;
-    ran.exitCode = run(line, out, err);
+    ran.exitCode = line.command->run(out, err);
     ran.out = readBack(out);
     ran.err = readBack(err);
     return ran;

@@ -1,4 +1,9 @@
 #include "cli/CommandLine.h"
+#include "cli/DumpCommand.h"
+#include "cli/FindCommand.h"
+#include "cli/HistoryCommand.h"
+#include "cli/PatchCommand.h"
+#include "cli/PutBackCommand.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -6,6 +11,22 @@
 namespace {
 
 using Action = CommandLine::Action;
+
+// What a command line asks for: an action, and for Action::RunCommand which
+// command, told by the type of its options.
+struct Asked {
+    Action action;
+    bool (*isCommand)(const CommandLine&) = nullptr;
+    Asked(Action asked) : action(asked) {}
+    Asked(bool (*is)(const CommandLine&)) : action(Action::RunCommand), isCommand(is) {}
+    bool matches(const CommandLine& line) const { return line.action == action && (!isCommand || isCommand(line)); }
+};
+
+template <class Options>
+bool Is(const CommandLine& line)
+{
+    return line.commandAs<Options>() != nullptr;
+}
 
 const QString Here = QStringLiteral("/home/user/work");
 
@@ -18,7 +39,7 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
 {
     struct Case {
         QStringList arguments; // after the program's name
-        Action action;
+        Asked action;
         const char* file;         // the file to open, for Run
         const char* firstLine;    // of standard output, or of standard error for Refuse
         int exitCode;
@@ -47,22 +68,22 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--read-only", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
         {{"-r", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
         {{"--no-history", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
-        {{"--history", "a.bin"}, Action::ShowHistory, "/home/user/work/a.bin", "", 0},
+        {{"--history", "a.bin"}, Is<HistoryOptions>, "/home/user/work/a.bin", "", 0},
         {{"--history"}, Action::Refuse, "", "tolvex: --history needs the FILE whose history it prints.", 2},
-        {{"--dump", "a.bin"}, Action::Dump, "/home/user/work/a.bin", "", 0},
-        {{"--dump", "--from", "0x10", "--to", "1F", "--words", "--squeeze", "a.bin"}, Action::Dump,
+        {{"--dump", "a.bin"}, Is<DumpOptions>, "/home/user/work/a.bin", "", 0},
+        {{"--dump", "--from", "0x10", "--to", "1F", "--words", "--squeeze", "a.bin"}, Is<DumpOptions>,
          "/home/user/work/a.bin", "", 0},
         {{"--dump", "--from", "-1", "a.bin"}, Action::Refuse, "", "tolvex: --from \"-1\" is not a hexadecimal number.", 2},
-        {{"--find", "PK", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
-        {{"--find", "--all", "--hex", "55 AA", "--from", "0x200", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
-        {{"--find", "--ignore-case", "--", "-pk-", "a.bin"}, Action::Find, "/home/user/work/a.bin", "", 0},
+        {{"--find", "PK", "a.bin"}, Is<FindOptions>, "/home/user/work/a.bin", "", 0},
+        {{"--find", "--all", "--hex", "55 AA", "--from", "0x200", "a.bin"}, Is<FindOptions>, "/home/user/work/a.bin", "", 0},
+        {{"--find", "--ignore-case", "--", "-pk-", "a.bin"}, Is<FindOptions>, "/home/user/work/a.bin", "", 0},
         {{"--find", "a.bin"}, Action::Refuse, "", "tolvex: --find needs the TEXT to look for and the FILE to look in.", 2},
         {{"--ignore-case", "a.bin"}, Action::Refuse, "", "tolvex: --ignore-case goes with --find.", 2},
         {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump or --find.", 2},
-        {{"--patch", "--expect", "fe ff", "0x1FE", "55 AA", "a.bin"}, Action::Patch, "/home/user/work/a.bin", "", 0},
+        {{"--patch", "--expect", "fe ff", "0x1FE", "55 AA", "a.bin"}, Is<PatchOptions>, "/home/user/work/a.bin", "", 0},
         {{"--patch", "1FE", "55", "a.bin", "b.bin"}, Action::Refuse, "",
          "tolvex: Only one file can be opened at a time; 2 were given.", 2},
-        {{"--put-back", "--count", "0x2", "a.bin"}, Action::PutBack, "/home/user/work/a.bin", "", 0},
+        {{"--put-back", "--count", "0x2", "a.bin"}, Is<PutBackOptions>, "/home/user/work/a.bin", "", 0},
         {{"--put-back"}, Action::Refuse, "", "tolvex: --put-back needs the FILE whose writes it puts back.", 2},
         {{"--count", "2", "a.bin"}, Action::Refuse, "", "tolvex: --count goes with --put-back.", 2},
         {{"--put-back", "--dump", "a.bin"}, Action::Refuse, "", "tolvex: --dump and --put-back cannot be given together.", 2},
@@ -74,16 +95,12 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         const QString what = c.arguments.join(u' ');
         SCOPED_TRACE(what.toStdString());
         const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("/usr/bin/tolvex")} + c.arguments, Here);
-        EXPECT_EQ(line.action, c.action);
+        EXPECT_TRUE(c.action.matches(line)) << int(line.action);
         EXPECT_EQ(line.file, QString::fromUtf8(c.file));
         EXPECT_EQ(line.exitCode, c.exitCode);
-        switch (c.action) {
+        switch (c.action.action) {
         case Action::Run:
-        case Action::ShowHistory:
-        case Action::Dump:
-        case Action::Find:
-        case Action::Patch:
-        case Action::PutBack:
+        case Action::RunCommand:
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_TRUE(line.standardError.isEmpty());
             break;
@@ -152,7 +169,7 @@ TEST(CommandLineTest, ARelativeNameIsRefusedWhenTheCurrentFolderIsUnknown)
     struct Case {
         const char* folder;
         QStringList arguments;
-        Action action;
+        Asked action;
         const char* file;      // for Run
         const char* firstLine; // of standard error, for Refuse
     };
@@ -176,9 +193,9 @@ TEST(CommandLineTest, ARelativeNameIsRefusedWhenTheCurrentFolderIsUnknown)
         SCOPED_TRACE(("[" + QString::fromUtf8(c.folder) + "] " + c.arguments.join(u' ')).toStdString());
         const CommandLine line =
             ParseCommandLine(QStringList{QStringLiteral("tolvex")} + c.arguments, QString::fromUtf8(c.folder));
-        EXPECT_EQ(line.action, c.action);
+        EXPECT_TRUE(c.action.matches(line)) << int(line.action);
         EXPECT_EQ(line.file, QString::fromUtf8(c.file));
-        if (c.action == Action::Refuse) {
+        if (c.action.action == Action::Refuse) {
             EXPECT_EQ(line.exitCode, 2);
             EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
             EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Usage: tolvex [options] [FILE]"));
@@ -194,7 +211,7 @@ TEST(CommandLineTest, NamesWhoseBytesTheLocaleCannotDecodeAreRefused)
     struct Case {
         QByteArrayList arguments; // after the program's name
         QByteArray folder;
-        Action action;
+        Asked action;
         const char* file;      // for Run, in UTF-8
         const char* firstLine; // of standard error, for Refuse
     };
@@ -228,9 +245,9 @@ TEST(CommandLineTest, NamesWhoseBytesTheLocaleCannotDecodeAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE((c.arguments.join(' ').toHex(' ') + " in " + c.folder.toHex(' ')).toStdString());
         const CommandLine line = ParseNativeCommandLine(QByteArrayList{"/usr/bin/tolvex"} + c.arguments, c.folder);
-        EXPECT_EQ(line.action, c.action);
+        EXPECT_TRUE(c.action.matches(line)) << int(line.action);
         EXPECT_EQ(line.file, QString::fromUtf8(c.file));
-        if (c.action == Action::Refuse) {
+        if (c.action.action == Action::Refuse) {
             EXPECT_EQ(line.exitCode, 2);
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
-#include "core/file/WriteRecorder.h"
+#include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "core/Texts.h"
 #include "rtl/TextConv.h"
 
@@ -91,12 +92,6 @@ struct Argument {
     QString unreadable;
 };
 
-// A number's digits with the "0x" that scripts write taken off.
-QString hexDigits(const QString& typed)
-{
-    return typed.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? typed.mid(2) : typed;
-}
-
 CommandLine refuse(const QCommandLineParser& parser, const QString& error)
 {
     CommandLine result;
@@ -127,205 +122,36 @@ QString AbsoluteFileName(const QString& name, const QString& folder)
 
 namespace {
 
-// Every option the program takes, its own and then Qt's.
-struct Options {
+// The options of the whole run; those of each command come with it.
+struct RunOptions {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version.")};
     // Descriptions are single lines: the parser wraps them to its own column.
     QCommandLineOption readOnly{{QStringLiteral("r"), QStringLiteral("read-only")},
                                 QStringLiteral("Opens every file of this run for reading only: nothing can be "
                                                "written, and a mounted disk can be looked at.")};
-    QCommandLineOption history{QStringLiteral("history"),
-                               QStringLiteral("Prints the history of FILE's writes, oldest first, and exits.")};
     QCommandLineOption noHistory{QStringLiteral("no-history"), QStringLiteral("Keeps no history of this run's writes.")};
-    QCommandLineOption dump{QStringLiteral("dump"),
-                            QStringLiteral("Prints FILE's bytes as the dump shows them, one line of 16 bytes each, "
-                                           "and exits. Without a range, the whole file.")};
-    QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("With --dump or --find: the first byte dumped or searched (hexadecimal, "
-                                           "as in Go to; 0x taken too). It must lie inside the file; --find may "
-                                           "start at its end."),
-                            QStringLiteral("ADDR")};
-    QCommandLineOption length{QStringLiteral("length"),
-                              QStringLiteral("With --dump: how many bytes to dump (hexadecimal). A range past the "
-                                             "end stops at the end."),
-                              QStringLiteral("N")};
-    QCommandLineOption to{QStringLiteral("to"),
-                          QStringLiteral("With --dump: the last byte dumped (hexadecimal), instead of --length."),
-                          QStringLiteral("ADDR")};
-    QCommandLineOption words{QStringLiteral("words"), QStringLiteral("With --dump: the 16-bit format, little-endian words.")};
-    QCommandLineOption squeeze{QStringLiteral("squeeze"),
-                               QStringLiteral("With --dump: a run of identical lines shows as its first line, then "
-                                              "\"*\"; the holes of a sparse file are not read. A run that reaches "
-                                              "the end shows its last line too.")};
-    QCommandLineOption find{QStringLiteral("find"),
-                            QStringLiteral("Prints the address where TEXT, the argument before FILE, first matches "
-                                           "in FILE, as Find finds it, and exits: 0 when found, 1 when not. A TEXT "
-                                           "that begins with \"-\" follows \"--\".")};
-    QCommandLineOption hex{QStringLiteral("hex"), QStringLiteral("With --find: TEXT is hexadecimal pairs, blanks allowed.")};
-    QCommandLineOption ignoreCase{QStringLiteral("ignore-case"),
-                                  QStringLiteral("With --find: the letters A-Z and a-z match either case.")};
-    QCommandLineOption all{QStringLiteral("all"), QStringLiteral("With --find: every match, overlapping ones too, one a line.")};
-    QCommandLineOption patch{QStringLiteral("patch"),
-                             QStringLiteral("Writes BYTES (hexadecimal pairs, blanks allowed, up to 1024 bytes) at "
-                                            "ADDR in FILE, in place, recorded in its history first, prints what it "
-                                            "replaced, and exits. The arguments are ADDR BYTES FILE.")};
-    QCommandLineOption expect{QStringLiteral("expect"),
-                              QStringLiteral("With --patch: writes nothing, and exits 1, unless the bytes at ADDR "
-                                             "are these (hexadecimal pairs, as many as BYTES)."),
-                              QStringLiteral("BYTES")};
-    QCommandLineOption putBack{QStringLiteral("put-back"),
-                               QStringLiteral("Puts back the newest write of FILE's history, as Dump > History... "
-                                              "does, prints what it put back, and exits.")};
-    QCommandLineOption count{QStringLiteral("count"),
-                             QStringLiteral("With --put-back: how many of the newest writes to put back "
-                                            "(hexadecimal), newest first."),
-                             QStringLiteral("N")};
-    QCommandLineOption at{QStringLiteral("at"),
-                          QStringLiteral("Opens FILE in the window with the file pointer at ADDR (hexadecimal), as "
-                                         "Go to does."),
-                          QStringLiteral("ADDR")};
-
-    explicit Options(QCommandLineParser& parser)
-    {
-        for (const QCommandLineOption* option : {&help, &version, &readOnly, &history, &noHistory, &dump, &from,
-                                                 &length, &to, &words, &squeeze, &find, &hex, &ignoreCase, &all,
-                                                 &patch, &expect, &putBack, &count, &at})
-            parser.addOption(*option);
-        addQtOptions(parser);
-    }
 };
 
-QString nameOf(const QCommandLineOption& option)
-{
-    return QStringLiteral("--") + option.names().last();
-}
+// The commands' options, each once, in the table's order, with the commands
+// that take it.
+struct CommandOption {
+    QCommandLineOption option;
+    std::vector<const Command*> commands;
+};
 
-// A command's number as typed, "0x" taken off; nothing, with the refusal
-// set, when it is given twice or is not hexadecimal. How many digits the
-// file's size allows is checked once it is open.
-std::optional<QString> hexValue(const QCommandLineParser& parser, const QCommandLineOption& option, CommandLine& refusal)
+std::vector<CommandOption> commandOptions()
 {
-    const QStringList values = parser.values(option);
-    if (values.size() > 1) {
-        refusal = refuse(parser, QStringLiteral("%1 is given more than once.").arg(nameOf(option)));
-        return std::nullopt;
+    std::vector<CommandOption> found;
+    for (const Command& command : Commands()) {
+        for (const QCommandLineOption& option : command.options) {
+            auto same = std::find_if(found.begin(), found.end(),
+                                     [&](const CommandOption& each) { return each.option.names() == option.names(); });
+            if (same == found.end()) same = found.insert(found.end(), CommandOption{option, {}});
+            same->commands.push_back(&command);
+        }
     }
-    const QString digits = hexDigits(values.first());
-    if (digits.isEmpty() || !rtl::HexToUInt64(digits)) {
-        refusal = refuse(parser, QStringLiteral("%1 \"%2\" is not a hexadecimal number.").arg(nameOf(option), values.first()));
-        return std::nullopt;
-    }
-    return digits;
-}
-
-// Hexadecimal pairs of bytes to write or to expect, as the Edit dialog reads
-// them; nothing, with the refusal set, when they are none.
-std::optional<QByteArray> bytesValue(const QCommandLineParser& parser, const QString& what, const QString& typed,
-                                     CommandLine& refusal)
-{
-    QByteArray bytes;
-    QString why;
-    switch (rtl::ParseHexPairs(typed, WriteRecord::MaxBytes, bytes)) {
-    case rtl::HexPairsResult::Ok:
-        if (!bytes.isEmpty()) return bytes;
-        why = QStringLiteral("holds no byte");
-        break;
-    case rtl::HexPairsResult::OddLength: why = QStringLiteral("has an odd number of hexadecimal digits"); break;
-    case rtl::HexPairsResult::TooManyBytes:
-        why = QStringLiteral("holds more than %1 bytes, more than one write holds").arg(WriteRecord::MaxBytes);
-        break;
-    case rtl::HexPairsResult::InvalidDigit: why = QStringLiteral("is not hexadecimal pairs"); break;
-    }
-    refusal = refuse(parser, QStringLiteral("%1 \"%2\" %3.").arg(what, typed, why));
-    return std::nullopt;
-}
-
-CommandLine parseDump(const QCommandLineParser& parser, const Options& options, CommandLine result, const QString& from)
-{
-    if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--dump needs the FILE whose bytes it prints."));
-    if (parser.isSet(options.length) && parser.isSet(options.to))
-        return refuse(parser, QStringLiteral("--length and --to cannot be given together."));
-    DumpOptions& dump = result.dump;
-    dump.file = result.file;
-    dump.from = from;
-    CommandLine refusal;
-    for (const auto& [option, digits] : {std::pair{&options.length, &dump.length}, std::pair{&options.to, &dump.to}}) {
-        if (!parser.isSet(*option)) continue;
-        const auto value = hexValue(parser, *option, refusal);
-        if (!value) return refusal;
-        *digits = *value;
-    }
-    dump.words = parser.isSet(options.words);
-    dump.squeeze = parser.isSet(options.squeeze);
-    result.action = CommandLine::Action::Dump;
-    return result;
-}
-
-CommandLine parseFind(const QCommandLineParser& parser, const Options& options, CommandLine result,
-                      const QString& text, const QString& from)
-{
-    if (parser.isSet(options.hex) && parser.isSet(options.ignoreCase))
-        return refuse(parser, QStringLiteral("--ignore-case goes with characters, not with --hex."));
-    FindOptions& find = result.find;
-    find.file = result.file;
-    find.text = text;
-    find.hexadecimal = parser.isSet(options.hex);
-    find.ignoreCase = parser.isSet(options.ignoreCase);
-    find.from = from;
-    find.all = parser.isSet(options.all);
-    result.action = CommandLine::Action::Find;
-    return result;
-}
-
-CommandLine parsePatch(const QCommandLineParser& parser, const Options& options, CommandLine result,
-                       const QString& address, const QString& bytes)
-{
-    PatchOptions& patch = result.patch;
-    patch.file = result.file;
-    patch.address = hexDigits(address);
-    if (patch.address.isEmpty() || !rtl::HexToUInt64(patch.address))
-        return refuse(parser, QStringLiteral("--patch address \"%1\" is not a hexadecimal number.").arg(address));
-    CommandLine refusal;
-    const auto written = bytesValue(parser, QStringLiteral("--patch BYTES"), bytes, refusal);
-    if (!written) return refusal;
-    patch.bytes = *written;
-    if (parser.isSet(options.expect)) {
-        const QStringList values = parser.values(options.expect);
-        if (values.size() > 1) return refuse(parser, QStringLiteral("--expect is given more than once."));
-        const auto expected = bytesValue(parser, QStringLiteral("--expect"), values.first(), refusal);
-        if (!expected) return refusal;
-        // The bytes it would replace: as many as it writes.
-        if (expected->size() != patch.bytes.size())
-            return refuse(parser, QStringLiteral("--expect names %1 bytes and BYTES %2: they must be as many.")
-                                      .arg(expected->size())
-                                      .arg(patch.bytes.size()));
-        patch.expect = *expected;
-    }
-    patch.readOnly = result.readOnly;
-    patch.keepHistory = !result.noHistory;
-    result.action = CommandLine::Action::Patch;
-    return result;
-}
-
-CommandLine parsePutBack(const QCommandLineParser& parser, const Options& options, CommandLine result)
-{
-    if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--put-back needs the FILE whose writes it puts back."));
-    PutBackOptions& putBack = result.putBack;
-    putBack.file = result.file;
-    if (parser.isSet(options.count)) {
-        CommandLine refusal;
-        const auto digits = hexValue(parser, options.count, refusal);
-        if (!digits) return refusal;
-        const auto count = rtl::HexToUInt64(*digits);
-        if (*count == 0 || *count > 0x7FFFFFFF)
-            return refuse(parser, QStringLiteral("--count %1 is no number of writes.").arg(parser.value(options.count)));
-        putBack.count = int(*count);
-    }
-    putBack.readOnly = result.readOnly;
-    putBack.keepHistory = !result.noHistory;
-    result.action = CommandLine::Action::PutBack;
-    return result;
+    return found;
 }
 
 CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder)
@@ -333,18 +159,24 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     QCommandLineParser parser;
     // Qt's own options are written with one dash ("-platform offscreen").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QString synopses;
+    for (const Command& command : Commands())
+        if (!command.synopsis.isEmpty()) synopses += QStringLiteral("\n  %1 %2").arg(ProgramName, command.synopsis);
     parser.setApplicationDescription(
         QStringLiteral("Tolvex, the hexadecimal file editor: shows and edits the bytes of one existing\n"
                        "file in place. FILE, when given, opens as if chosen in File > Open.\n\n"
-                       "Without a window:\n"
-                       "  %1 --dump [--from ADDR] [--length N | --to ADDR] [--words] [--squeeze]\n"
-                       "         FILE\n"
-                       "  %1 --find [--hex | --ignore-case] [--from ADDR] [--all] TEXT FILE\n"
-                       "  %1 [--no-history] --patch [--expect BYTES] ADDR BYTES FILE\n"
-                       "  %1 [--no-history] --put-back [--count N] FILE\n"
-                       "  %1 --history FILE")
-            .arg(ProgramName));
-    const Options options(parser);
+                       "Without a window:")
+        + synopses);
+    const RunOptions run;
+    for (const QCommandLineOption* option : {&run.help, &run.version, &run.readOnly, &run.noHistory})
+        parser.addOption(*option);
+    const std::vector<CommandOption> taken = commandOptions();
+    for (const Command& command : Commands()) {
+        parser.addOption(command.option);
+        for (const CommandOption& each : taken)
+            if (each.commands.front() == &command) parser.addOption(each.option);
+    }
+    addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open."), QStringLiteral("[FILE]"));
 
     QStringList texts;
@@ -352,64 +184,44 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     if (!parser.parse(texts)) return refuse(parser, parser.errorText());
 
     CommandLine result;
-    if (parser.isSet(options.help)) {
+    if (parser.isSet(run.help)) {
         result.action = CommandLine::Action::ShowHelp;
         result.standardOutput = usageText(parser);
         return result;
     }
-    if (parser.isSet(options.version)) {
+    if (parser.isSet(run.version)) {
         result.action = CommandLine::Action::ShowVersion;
         result.standardOutput = VersionText + u'\n';
         return result;
     }
-    result.readOnly = parser.isSet(options.readOnly);
-    result.noHistory = parser.isSet(options.noHistory);
+    result.readOnly = parser.isSet(run.readOnly);
+    result.noHistory = parser.isSet(run.noHistory);
 
     // One command at most.
-    const QCommandLineOption* command = nullptr;
-    for (const QCommandLineOption* each :
-         {&options.history, &options.dump, &options.find, &options.patch, &options.putBack, &options.at}) {
-        if (!parser.isSet(*each)) continue;
+    const Command* command = nullptr;
+    for (const Command& each : Commands()) {
+        if (!parser.isSet(each.option)) continue;
         if (command)
-            return refuse(parser,
-                          QStringLiteral("%1 and %2 cannot be given together.").arg(nameOf(*command), nameOf(*each)));
-        command = each;
+            return refuse(parser, QStringLiteral("%1 and %2 cannot be given together.")
+                                      .arg(OptionName(command->option), OptionName(each.option)));
+        command = &each;
     }
-    // The options that only a command takes.
-    struct Belonging {
-        const QCommandLineOption* option;
-        const QCommandLineOption* command;
-        const QCommandLineOption* otherCommand = nullptr;
-    };
-    const Belonging belonging[] = {
-        {&options.hex, &options.find},     {&options.ignoreCase, &options.find},
-        {&options.all, &options.find},     {&options.length, &options.dump},
-        {&options.to, &options.dump},      {&options.words, &options.dump},
-        {&options.squeeze, &options.dump}, {&options.from, &options.dump, &options.find},
-        {&options.expect, &options.patch}, {&options.count, &options.putBack},
-    };
-    for (const Belonging& each : belonging) {
-        if (!parser.isSet(*each.option) || command == each.command || (command && command == each.otherCommand))
-            continue;
-        QString commands = nameOf(*each.command);
-        if (each.otherCommand) commands += QStringLiteral(" or ") + nameOf(*each.otherCommand);
-        return refuse(parser, QStringLiteral("%1 goes with %2.").arg(nameOf(*each.option), commands));
+    // The options that only some commands take.
+    for (const CommandOption& each : taken) {
+        if (!parser.isSet(each.option)) continue;
+        if (std::find(each.commands.begin(), each.commands.end(), command) != each.commands.end()) continue;
+        QStringList names;
+        for (const Command* owner : each.commands) names << OptionName(owner->option);
+        return refuse(parser, QStringLiteral("%1 goes with %2.").arg(OptionName(each.option), names.join(QStringLiteral(" or "))));
     }
 
     QStringList files = parser.positionalArguments();
     // --find and --patch take their arguments before FILE: "--find --all TEXT
     // FILE" reads as well as "--find TEXT FILE".
     QStringList leading;
-    if (command == &options.find) {
-        if (files.size() < 2)
-            return refuse(parser, QStringLiteral("--find needs the TEXT to look for and the FILE to look in."));
-        leading << files.takeFirst();
-    }
-    if (command == &options.patch) {
-        if (files.size() < 3)
-            return refuse(parser, QStringLiteral("--patch needs the ADDR to write at, the BYTES to write there and the "
-                                                 "FILE to write them in."));
-        leading << files.takeFirst() << files.takeFirst();
+    if (command && command->leadingArguments > 0) {
+        if (files.size() < command->leadingArguments + 1) return refuse(parser, command->missingArguments);
+        for (int i = 0; i < command->leadingArguments; ++i) leading << files.takeFirst();
     }
     if (files.size() > 1)
         return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
@@ -431,30 +243,10 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     }
 
     if (!command) return result;
-    if (command == &options.history) {
-        if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--history needs the FILE whose history it prints."));
-        result.action = CommandLine::Action::ShowHistory;
-        return result;
-    }
-    if (command == &options.patch) return parsePatch(parser, options, result, leading[0], leading[1]);
-    if (command == &options.putBack) return parsePutBack(parser, options, result);
-    CommandLine refusal;
-    if (command == &options.at) {
-        if (result.file.isEmpty()) return refuse(parser, QStringLiteral("--at needs the FILE to open."));
-        const auto digits = hexValue(parser, options.at, refusal);
-        if (!digits) return refusal;
-        result.at = *digits;
-        return result;
-    }
-    // The start, read as --dump reads it.
-    QString from;
-    if (parser.isSet(options.from)) {
-        const auto digits = hexValue(parser, options.from, refusal);
-        if (!digits) return refusal;
-        from = *digits;
-    }
-    if (command == &options.find) return parseFind(parser, options, result, leading[0], from);
-    return parseDump(parser, options, result, from);
+    const CommandInput input{parser, result.file, leading, result.readOnly, result.noHistory};
+    if (const auto refused = command->read(input, result)) return refuse(parser, *refused);
+    if (result.command) result.action = CommandLine::Action::RunCommand;
+    return result;
 }
 
 } // namespace

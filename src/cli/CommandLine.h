@@ -1,14 +1,13 @@
 #pragma once
 
-#include "cli/DumpOptions.h"
-#include "cli/FindOptions.h"
-#include "cli/PatchOptions.h"
-#include "cli/PutBackOptions.h"
+#include "cli/Command.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // What the command line asks of the program, decided before any window or
 // display exists, so that --help and --version work without one.
@@ -17,11 +16,7 @@ struct CommandLine {
         Run,         // start the window, and open `file` once it shows when one is named
         ShowHelp,    // print `standardOutput`, end with `exitCode` 0
         ShowVersion, // print `standardOutput`, end with `exitCode` 0
-        ShowHistory, // print the history of `file`, without a window
-        Dump,        // print the lines of `dump`, without a window
-        Find,        // print where `find` matches, without a window
-        Patch,       // write `patch`'s bytes, without a window
-        PutBack,     // put back the newest writes of `putBack`'s file, without a window
+        RunCommand,  // run `command`, without a window
         Refuse,      // print `standardError` (one line, then the usage), end with `exitCode` 2
     };
 
@@ -32,14 +27,11 @@ struct CommandLine {
     bool readOnly = false;
     // --no-history: no write of the run is kept in a history.
     bool noHistory = false;
-    // --dump and its options, for Action::Dump.
-    DumpOptions dump;
-    // --find and its options, for Action::Find.
-    FindOptions find;
-    // --patch and its options, for Action::Patch.
-    PatchOptions patch;
-    // --put-back and its options, for Action::PutBack.
-    PutBackOptions putBack;
+    // The command and its options, for Action::RunCommand.
+    std::shared_ptr<const CommandOptions> command;
+    // The command's options when it is the command whose options are `T`
+    // (DumpOptions, FindOptions, ...); null otherwise.
+    template <class T> const T* commandAs() const { return dynamic_cast<const T*>(command.get()); }
     // --at: where the window puts the file pointer once `file` is open, as
     // typed ("0x" taken off); empty: at 0.
     QString at;

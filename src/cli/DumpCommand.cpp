@@ -3,6 +3,9 @@
 
 #include "cli/CommandFile.h"
 #include "cli/CommandOutput.h"
+#include "cli/StartOption.h"
+#include "cli/OptionValues.h"
+#include "cli/CommandLine.h"
 
 #include "core/dump/DumpFormat.h"
 #include "core/dump/DumpLine.h"
@@ -12,6 +15,7 @@
 #include "rtl/Errors.h"
 #include "rtl/UntypedFile.h"
 
+#include <QCommandLineParser>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -212,4 +216,59 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
+}
+
+int DumpOptions::run(std::FILE* out, std::FILE* err) const
+{
+    return RunDump(*this, out, err);
+}
+
+namespace {
+
+const QCommandLineOption LengthOption{QStringLiteral("length"),
+                                      QStringLiteral("With --dump: how many bytes to dump (hexadecimal). A range past "
+                                                     "the end stops at the end."),
+                                      QStringLiteral("N")};
+const QCommandLineOption ToOption{QStringLiteral("to"),
+                                  QStringLiteral("With --dump: the last byte dumped (hexadecimal), instead of --length."),
+                                  QStringLiteral("ADDR")};
+const QCommandLineOption WordsOption{QStringLiteral("words"),
+                                     QStringLiteral("With --dump: the 16-bit format, little-endian words.")};
+const QCommandLineOption SqueezeOption{QStringLiteral("squeeze"),
+                                       QStringLiteral("With --dump: a run of identical lines shows as its first line, "
+                                                      "then \"*\"; the holes of a sparse file are not read. A run that "
+                                                      "reaches the end shows its last line too.")};
+
+std::optional<QString> readDump(const CommandInput& input, CommandLine& line)
+{
+    const QCommandLineParser& parser = input.parser;
+    auto dump = std::make_shared<DumpOptions>();
+    if (parser.isSet(StartOption()))
+        if (auto refused = ReadHexValue(parser, StartOption(), dump->from)) return refused;
+    if (input.file.isEmpty()) return QStringLiteral("--dump needs the FILE whose bytes it prints.");
+    if (parser.isSet(LengthOption) && parser.isSet(ToOption))
+        return QStringLiteral("--length and --to cannot be given together.");
+    dump->file = input.file;
+    for (const auto& [option, digits] : {std::pair{&LengthOption, &dump->length}, std::pair{&ToOption, &dump->to}}) {
+        if (!parser.isSet(*option)) continue;
+        if (auto refused = ReadHexValue(parser, *option, *digits)) return refused;
+    }
+    dump->words = parser.isSet(WordsOption);
+    dump->squeeze = parser.isSet(SqueezeOption);
+    line.command = std::move(dump);
+    return std::nullopt;
+}
+
+} // namespace
+
+Command DumpCommand()
+{
+    return {QCommandLineOption{QStringLiteral("dump"),
+                               QStringLiteral("Prints FILE's bytes as the dump shows them, one line of 16 bytes "
+                                              "each, and exits. Without a range, the whole file.")},
+            {StartOption(), LengthOption, ToOption, WordsOption, SqueezeOption},
+            QStringLiteral("--dump [--from ADDR] [--length N | --to ADDR] [--words] [--squeeze]\n         FILE"),
+            0,
+            QString(), // checked once --from is read
+            readDump};
 }

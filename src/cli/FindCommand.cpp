@@ -3,6 +3,9 @@
 
 #include "cli/CommandFile.h"
 #include "cli/CommandOutput.h"
+#include "cli/StartOption.h"
+#include "cli/OptionValues.h"
+#include "cli/CommandLine.h"
 
 #include "core/file/OpenFile.h"
 #include "core/find/SearchRefusal.h"
@@ -12,6 +15,7 @@
 #include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
 
+#include <QCommandLineParser>
 #include <cerrno>
 #include <cstring>
 
@@ -75,4 +79,50 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return found ? 0 : 1;
+}
+
+int FindOptions::run(std::FILE* out, std::FILE* err) const
+{
+    return RunFind(*this, out, err);
+}
+
+namespace {
+
+const QCommandLineOption HexOption{QStringLiteral("hex"),
+                                   QStringLiteral("With --find: TEXT is hexadecimal pairs, blanks allowed.")};
+const QCommandLineOption IgnoreCaseOption{QStringLiteral("ignore-case"),
+                                          QStringLiteral("With --find: the letters A-Z and a-z match either case.")};
+const QCommandLineOption AllOption{QStringLiteral("all"),
+                                   QStringLiteral("With --find: every match, overlapping ones too, one a line.")};
+
+std::optional<QString> readFind(const CommandInput& input, CommandLine& line)
+{
+    const QCommandLineParser& parser = input.parser;
+    auto find = std::make_shared<FindOptions>();
+    if (parser.isSet(StartOption()))
+        if (auto refused = ReadHexValue(parser, StartOption(), find->from)) return refused;
+    if (parser.isSet(HexOption) && parser.isSet(IgnoreCaseOption))
+        return QStringLiteral("--ignore-case goes with characters, not with --hex.");
+    find->file = input.file;
+    find->text = input.leading[0];
+    find->hexadecimal = parser.isSet(HexOption);
+    find->ignoreCase = parser.isSet(IgnoreCaseOption);
+    find->all = parser.isSet(AllOption);
+    line.command = std::move(find);
+    return std::nullopt;
+}
+
+} // namespace
+
+Command FindCommand()
+{
+    return {QCommandLineOption{QStringLiteral("find"),
+                               QStringLiteral("Prints the address where TEXT, the argument before FILE, first "
+                                              "matches in FILE, as Find finds it, and exits: 0 when found, 1 when "
+                                              "not. A TEXT that begins with \"-\" follows \"--\".")},
+            {HexOption, IgnoreCaseOption, StartOption(), AllOption},
+            QStringLiteral("--find [--hex | --ignore-case] [--from ADDR] [--all] TEXT FILE"),
+            1,
+            QStringLiteral("--find needs the TEXT to look for and the FILE to look in."),
+            readFind};
 }

@@ -1,8 +1,27 @@
 #pragma once
 
-#include "cli/FindOptions.h"
+#include "cli/Command.h"
+
+#include <QString>
 
 #include <cstdio>
+
+// What `tolvex --find` is asked for, as the command line gives it. The text
+// and the start stay as typed: the text is read by Find's own rules, and how
+// many digits the start may have depends on the file's size, known only once
+// the file is open.
+struct FindOptions final : CommandOptions {
+    int run(std::FILE* out, std::FILE* err) const override;
+    QString file;             // absolute
+    QString text;             // as typed: characters, or hexadecimal pairs with --hex
+    bool hexadecimal = false; // --hex
+    bool ignoreCase = false;  // --ignore-case: A-Z and a-z only
+    QString from;             // where the search starts, "0x" taken off; empty: from 0
+    bool all = false;         // every match, not only the first
+};
+
+// The table's row of `tolvex --find`: its options and how it reads them.
+Command FindCommand();
 
 // `tolvex --find`, without a window: the address of the first match (or of
 // every match, with `all`) written to `out`, one a line, as the log writes

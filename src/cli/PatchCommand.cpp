@@ -2,10 +2,15 @@
 #include "cli/PatchCommand.h"
 
 #include "cli/CommandOutput.h"
+#include "rtl/TextConv.h"
+#include "cli/OptionValues.h"
+#include "cli/CommandLine.h"
 #include "cli/CommandFile.h"
 #include "core/file/OpenFile.h"
 #include "core/history/HistoryEntry.h"
 #include "rtl/Errors.h"
+
+#include <QCommandLineParser>
 
 int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
 {
@@ -52,4 +57,59 @@ int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
+}
+
+int PatchOptions::run(std::FILE* out, std::FILE* err) const
+{
+    return RunPatch(*this, out, err);
+}
+
+namespace {
+
+const QCommandLineOption ExpectOption{QStringLiteral("expect"),
+                                      QStringLiteral("With --patch: writes nothing, and exits 1, unless the bytes at "
+                                                     "ADDR are these (hexadecimal pairs, as many as BYTES)."),
+                                      QStringLiteral("BYTES")};
+
+std::optional<QString> readPatch(const CommandInput& input, CommandLine& line)
+{
+    const QCommandLineParser& parser = input.parser;
+    auto patch = std::make_shared<PatchOptions>();
+    patch->file = input.file;
+    const QString& address = input.leading[0];
+    patch->address = HexDigits(address);
+    if (patch->address.isEmpty() || !rtl::HexToUInt64(patch->address))
+        return QStringLiteral("--patch address \"%1\" is not a hexadecimal number.").arg(address);
+    if (auto refused = ReadBytesValue(QStringLiteral("--patch BYTES"), input.leading[1], patch->bytes)) return refused;
+    if (parser.isSet(ExpectOption)) {
+        const QStringList values = parser.values(ExpectOption);
+        if (values.size() > 1) return QStringLiteral("--expect is given more than once.");
+        QByteArray expected;
+        if (auto refused = ReadBytesValue(QStringLiteral("--expect"), values.first(), expected)) return refused;
+        // The bytes it would replace: as many as it writes.
+        if (expected.size() != patch->bytes.size())
+            return QStringLiteral("--expect names %1 bytes and BYTES %2: they must be as many.")
+                .arg(expected.size())
+                .arg(patch->bytes.size());
+        patch->expect = expected;
+    }
+    patch->readOnly = input.readOnly;
+    patch->keepHistory = !input.noHistory;
+    line.command = std::move(patch);
+    return std::nullopt;
+}
+
+} // namespace
+
+Command PatchCommand()
+{
+    return {QCommandLineOption{QStringLiteral("patch"),
+                               QStringLiteral("Writes BYTES (hexadecimal pairs, blanks allowed, up to 1024 bytes) "
+                                              "at ADDR in FILE, in place, recorded in its history first, prints "
+                                              "what it replaced, and exits. The arguments are ADDR BYTES FILE.")},
+            {ExpectOption},
+            QStringLiteral("[--no-history] --patch [--expect BYTES] ADDR BYTES FILE"),
+            2,
+            QStringLiteral("--patch needs the ADDR to write at, the BYTES to write there and the FILE to write them in."),
+            readPatch};
 }

@@ -1,8 +1,29 @@
 #pragma once
 
-#include "cli/PatchOptions.h"
+#include "cli/Command.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
 
 #include <cstdio>
+
+// What `tolvex --patch` is asked for, as the command line gives it: the
+// bytes already read from their hexadecimal pairs, the address as typed
+// digits ("0x" taken off), since how many it may have depends on the file's
+// size, known only once the file is open.
+struct PatchOptions final : CommandOptions {
+    int run(std::FILE* out, std::FILE* err) const override;
+    QString file;    // absolute
+    QString address; // where the bytes go
+    QByteArray bytes; // 1 to WriteRecord::MaxBytes: one patch is one write of the history
+    std::optional<QByteArray> expect; // --expect: the bytes that must stand there, as many
+    bool readOnly = false;   // --read-only: the run writes nothing
+    bool keepHistory = true; // not with --no-history
+};
+
+// The table's row of `tolvex --patch`: its options and how it reads them.
+Command PatchCommand();
 
 // `tolvex --patch`, without a window: the bytes written at the address, in
 // place, recorded in the file's history first, and one line on `out` saying

@@ -2,11 +2,16 @@
 #include "cli/PutBackCommand.h"
 
 #include "cli/CommandOutput.h"
+#include "rtl/TextConv.h"
+#include "cli/OptionValues.h"
+#include "cli/CommandLine.h"
 #include "cli/CommandFile.h"
 #include "core/file/OpenFile.h"
 #include "core/history/HistoryFile.h"
 #include "core/history/PutBack.h"
 #include "rtl/Errors.h"
+
+#include <QCommandLineParser>
 
 int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
 {
@@ -50,4 +55,50 @@ int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
+}
+
+int PutBackOptions::run(std::FILE* out, std::FILE* err) const
+{
+    return RunPutBack(*this, out, err);
+}
+
+namespace {
+
+const QCommandLineOption CountOption{QStringLiteral("count"),
+                                     QStringLiteral("With --put-back: how many of the newest writes to put back "
+                                                    "(hexadecimal), newest first."),
+                                     QStringLiteral("N")};
+
+std::optional<QString> readPutBack(const CommandInput& input, CommandLine& line)
+{
+    const QCommandLineParser& parser = input.parser;
+    if (input.file.isEmpty()) return QStringLiteral("--put-back needs the FILE whose writes it puts back.");
+    auto putBack = std::make_shared<PutBackOptions>();
+    putBack->file = input.file;
+    if (parser.isSet(CountOption)) {
+        QString digits;
+        if (auto refused = ReadHexValue(parser, CountOption, digits)) return refused;
+        const auto count = rtl::HexToUInt64(digits);
+        if (*count == 0 || *count > 0x7FFFFFFF)
+            return QStringLiteral("--count %1 is no number of writes.").arg(parser.value(CountOption));
+        putBack->count = int(*count);
+    }
+    putBack->readOnly = input.readOnly;
+    putBack->keepHistory = !input.noHistory;
+    line.command = std::move(putBack);
+    return std::nullopt;
+}
+
+} // namespace
+
+Command PutBackCommand()
+{
+    return {QCommandLineOption{QStringLiteral("put-back"),
+                               QStringLiteral("Puts back the newest write of FILE's history, as Dump > History... "
+                                              "does, prints what it put back, and exits.")},
+            {CountOption},
+            QStringLiteral("[--no-history] --put-back [--count N] FILE"),
+            0,
+            QString(),
+            readPutBack};
 }

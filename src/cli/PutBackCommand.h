@@ -1,8 +1,22 @@
 #pragma once
 
-#include "cli/PutBackOptions.h"
+#include "cli/Command.h"
+
+#include <QString>
 
 #include <cstdio>
+
+// What `tolvex --put-back` is asked for, as the command line gives it.
+struct PutBackOptions final : CommandOptions {
+    int run(std::FILE* out, std::FILE* err) const override;
+    QString file;   // absolute
+    int count = 1;  // the newest writes put back
+    bool readOnly = false;   // --read-only: the run writes nothing
+    bool keepHistory = true; // not with --no-history
+};
+
+// The table's row of `tolvex --put-back`: its options and how it reads them.
+Command PutBackCommand();
 
 // `tolvex --put-back`, without a window: the newest writes of the file's
 // history put back, newest first, as Dump > History... puts them back, each

@@ -1,0 +1,16 @@
+#include "cli/Commands.h"
+
+#include "cli/DumpCommand.h"
+#include "cli/FindCommand.h"
+#include "cli/HistoryCommand.h"
+#include "cli/OpenAtCommand.h"
+#include "cli/PatchCommand.h"
+#include "cli/PutBackCommand.h"
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands{
+        HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), OpenAtCommand(),
+    };
+    return commands;
+}

@@ -1,0 +1,26 @@
+#include "cli/OpenAtCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/OptionValues.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QCommandLineOption AtOption{QStringLiteral("at"),
+                                  QStringLiteral("Opens FILE in the window with the file pointer at ADDR "
+                                                 "(hexadecimal), as Go to does."),
+                                  QStringLiteral("ADDR")};
+
+std::optional<QString> readAt(const CommandInput& input, CommandLine& line)
+{
+    if (input.file.isEmpty()) return QStringLiteral("--at needs the FILE to open.");
+    return ReadHexValue(input.parser, AtOption, line.at);
+}
+
+} // namespace
+
+Command OpenAtCommand()
+{
+    return {AtOption, {}, QString(), 0, QString(), readAt};
+}
