@@ -168,8 +168,9 @@ std::optional<std::int64_t> number(const QString& digits, std::int64_t size)
 
 } // namespace
 
-int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
+int DumpOptions::run(std::FILE* out, std::FILE* err) const
 {
+    const DumpOptions& options = *this;
     rtl::UntypedFile file;
     if (!OpenForReading(file, options.file, err)) return 1;
     const std::int64_t size = file.size();
@@ -216,11 +217,6 @@ int RunDump(const DumpOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
-}
-
-int DumpOptions::run(std::FILE* out, std::FILE* err) const
-{
-    return RunDump(*this, out, err);
 }
 
 namespace {

@@ -34,8 +34,9 @@ void putAddress(std::FILE* out, const QString& address)
 
 } // namespace
 
-int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
+int FindOptions::run(std::FILE* out, std::FILE* err) const
 {
+    const FindOptions& options = *this;
     // The text first: a text Find refuses is refused whatever the file.
     const rtl::SearchText read = rtl::ReadSearchText(options.text, options.hexadecimal);
     if (const QString why = SearchRefusal(read, options.text); !why.isEmpty()) {
@@ -79,11 +80,6 @@ int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return found ? 0 : 1;
-}
-
-int FindOptions::run(std::FILE* out, std::FILE* err) const
-{
-    return RunFind(*this, out, err);
 }
 
 namespace {

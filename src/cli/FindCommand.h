@@ -11,7 +11,16 @@
 // many digits the start may have depends on the file's size, known only once
 // the file is open.
 struct FindOptions final : CommandOptions {
+    // `tolvex --find`, without a window: the address of the first match (or of
+    // every match, with `all`) written to `out`, one a line, as the log writes
+    // addresses. Returns the exit code: 0 when found, 1 when not (nothing
+    // written), 1 when the file cannot be opened or read or `out` cannot be
+    // written (one line on `err`, after the addresses already written), 2 when
+    // the text is one Find refuses or the start lies past the end (one line on
+    // `err`). SIGPIPE is the caller's to ignore, so that a closed pipe shows here
+    // as EPIPE and ends the search quietly.
     int run(std::FILE* out, std::FILE* err) const override;
+
     QString file;             // absolute
     QString text;             // as typed: characters, or hexadecimal pairs with --hex
     bool hexadecimal = false; // --hex
@@ -22,13 +31,3 @@ struct FindOptions final : CommandOptions {
 
 // The table's row of `tolvex --find`: its options and how it reads them.
 Command FindCommand();
-
-// `tolvex --find`, without a window: the address of the first match (or of
-// every match, with `all`) written to `out`, one a line, as the log writes
-// addresses. Returns the exit code: 0 when found, 1 when not (nothing
-// written), 1 when the file cannot be opened or read or `out` cannot be
-// written (one line on `err`, after the addresses already written), 2 when
-// the text is one Find refuses or the start lies past the end (one line on
-// `err`). SIGPIPE is the caller's to ignore, so that a closed pipe shows here
-// as EPIPE and ends the search quietly.
-int RunFind(const FindOptions& options, std::FILE* out, std::FILE* err);

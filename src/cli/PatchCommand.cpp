@@ -12,8 +12,9 @@
 
 #include <QCommandLineParser>
 
-int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
+int PatchOptions::run(std::FILE* out, std::FILE* err) const
 {
+    const PatchOptions& options = *this;
     OpenFile file;
     if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
 
@@ -57,11 +58,6 @@ int RunPatch(const PatchOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
-}
-
-int PatchOptions::run(std::FILE* out, std::FILE* err) const
-{
-    return RunPatch(*this, out, err);
 }
 
 namespace {

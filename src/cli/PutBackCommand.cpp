@@ -13,8 +13,9 @@
 
 #include <QCommandLineParser>
 
-int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
+int PutBackOptions::run(std::FILE* out, std::FILE* err) const
 {
+    const PutBackOptions& options = *this;
     OpenFile file;
     if (!OpenForWriting(file, options.file, options.readOnly, options.keepHistory, err)) return 1;
     if (const auto refused = file.refusesWrites()) {
@@ -55,11 +56,6 @@ int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err)
         return 1;
     }
     return 0;
-}
-
-int PutBackOptions::run(std::FILE* out, std::FILE* err) const
-{
-    return RunPutBack(*this, out, err);
 }
 
 namespace {

@@ -8,7 +8,16 @@
 
 // What `tolvex --put-back` is asked for, as the command line gives it.
 struct PutBackOptions final : CommandOptions {
+    // `tolvex --put-back`, without a window: the newest writes of the file's
+    // history put back, newest first, as Dump > History... puts them back, each
+    // one a line on `out` ("00000010  58 59  ->  41 42": the bytes it wrote, then
+    // the ones put back), then how many. Returns the exit code: 0 when every
+    // write asked for was put back (or was never made); 1 when the file cannot be
+    // opened or written, the run is read-only, the file has no history, or it
+    // stopped at a write (why, on `err`); 2 when the history holds fewer writes
+    // than asked for, with nothing written.
     int run(std::FILE* out, std::FILE* err) const override;
+
     QString file;   // absolute
     int count = 1;  // the newest writes put back
     bool readOnly = false;   // --read-only: the run writes nothing
@@ -17,13 +26,3 @@ struct PutBackOptions final : CommandOptions {
 
 // The table's row of `tolvex --put-back`: its options and how it reads them.
 Command PutBackCommand();
-
-// `tolvex --put-back`, without a window: the newest writes of the file's
-// history put back, newest first, as Dump > History... puts them back, each
-// one a line on `out` ("00000010  58 59  ->  41 42": the bytes it wrote, then
-// the ones put back), then how many. Returns the exit code: 0 when every
-// write asked for was put back (or was never made); 1 when the file cannot be
-// opened or written, the run is read-only, the file has no history, or it
-// stopped at a write (why, on `err`); 2 when the history holds fewer writes
-// than asked for, with nothing written.
-int RunPutBack(const PutBackOptions& options, std::FILE* out, std::FILE* err);
