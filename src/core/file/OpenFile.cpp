@@ -95,14 +95,12 @@ bool OpenFile::record(std::int64_t address, const void* bytes, std::int32_t coun
 
 std::optional<WriteRefused> OpenFile::refusesWrites() const
 {
-    requireOpen();
     if (file_.isReadOnly()) return WriteRefused{WriteRefused::Reason::ReadOnly, ReadOnlyText};
     return std::nullopt;
 }
 
 std::optional<WriteRefused> OpenFile::refusesWrite(std::int64_t address, std::int32_t count) const
 {
-    requireOpen();
     if (address < 0 || count < 0 || address > size_ - count)
         return WriteRefused{WriteRefused::Reason::OutsideTheFile,
                             QStringLiteral("%1 bytes at %2 do not lie inside \"%3\" (%4 bytes): nothing was written.")
@@ -115,6 +113,7 @@ std::optional<WriteRefused> OpenFile::refusesWrite(std::int64_t address, std::in
 std::optional<WriteRefused> OpenFile::writeAt(std::int64_t address, const void* bytes, std::int32_t count,
                                               const QString& command)
 {
+    requireOpen();
     if (auto refused = refusesWrite(address, count)) return refused;
     file_.requireWritable(); // a file replaced under its name is refused before the write is recorded
     // A write the file refuses (one past its end, as it is now) needs no record: it fails as it is.
