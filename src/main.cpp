@@ -1,4 +1,5 @@
 #include "app/main/AppWindows.h"
+#include "app/main/DisplayRequired.h"
 #include "cli/CommandLine.h"
 #include "platform/QtPlatform.h"
 #include "platform/QuitOnSignal.h"
@@ -10,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -44,7 +46,9 @@ int main(int argc, char* argv[])
         return command.exitCode;
     }
 
+    std::optional<DisplayRequired> connecting(std::in_place);
     QApplication app(argc, argv);
+    connecting.reset();
     QApplication::setApplicationName(QStringLiteral("Tolvex"));
     QApplication::setDesktopFileName(QStringLiteral("org.tolvex.Tolvex"));
 

@@ -294,3 +294,29 @@ TEST(Program, RefusesAFileNameTheLocaleCannotDecode)
                       config);
     }
 }
+
+// The window without a display: one line that says so and names the commands
+// that need none, exit code 2, rather than Qt's abort and its advice.
+TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
+{
+    QProcessEnvironment unreachable = WithoutDisplay();
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+    struct Case {
+        QProcessEnvironment env;
+        const char* why;
+    };
+    const Case cases[] = {
+        {WithoutDisplay(), "tolvex: there is no display to show the window on (DISPLAY is not set); "},
+        {unreachable, "tolvex: the display \":77\" cannot be reached; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Ran ran = RunProgram({QStringLiteral("a.bin")}, c.env);
+        const QString err = QString::fromLocal8Bit(ran.err);
+        EXPECT_EQ(ran.exitCode, 2);
+        EXPECT_TRUE(ran.out.isEmpty());
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.why))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("--dump, --find, --patch, --put-back and --history work without one")));
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+    }
+}
