@@ -6,6 +6,11 @@
 // the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
+// One run is not a measurement on a machine that does other work: each ratio
+// is the median of several pairs of runs of its two sides, the order turned
+// about from pair to pair, and every other figure the median of several runs
+// (or the worst of several Esc presses), printed with the range of the
+// values and whether that range lies on both sides of the figure's target.
 #include "core/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
@@ -896,7 +901,7 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        if (!inPairs(QuickPairs, [&] { return edits("edit-history", "history", with); },
                                     [&] { return edits("edit-none", "none", without); }))
                            return false;
-                       std::printf("Edit write through the dialog (median of %d a run): with history %.3f ms, "
+                       std::printf("Edit write through the dialog, median of %d writes a run: with history %.3f ms, "
                                    "without %.3f ms (medians of %d runs)\n",
                                    EditWrites, median(with), median(without), QuickPairs);
                        measured[QStringLiteral("write_history_vs_none")] = ratios(with, without);
