@@ -65,9 +65,12 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+# Each figure is the median of several runs, printed with their range.
+# BENCH=engine_vs_xxd (or a comma-separated list) runs those figures alone.
+BENCH ?=
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target tolvex_bench
-	$(BUILD)/bench/tolvex_bench
+	$(BUILD)/bench/tolvex_bench $(if $(strip $(BENCH)),--only '$(strip $(BENCH))')
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,11 @@
 // the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
+// One run is not a measurement on a machine that does other work: each ratio
+// is the median of several pairs of runs of its two sides, the order turned
+// about from pair to pair, and every other figure the median of several runs
+// (or the worst of several Esc presses), printed with the range of the
+// values and whether that range lies on both sides of the figure's target.
 #include "core/dump/DumpLine.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
@@ -21,12 +26,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -34,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <random>
 #include <thread>
@@ -65,8 +73,15 @@ const QByteArray WorstFindText(64, 'a');
 // over a file of holes.
 constexpr int SqueezePieces = 8;
 constexpr qint64 SqueezePieceSize = 512 * 1024;
-// Runs of each command line measured side by side, in turns.
-constexpr int CommandRuns = 3;
+// Pairs of runs of each ratio, and runs of each other figure: odd, so that
+// the median is one run's own. A pair of the quick measures takes less than
+// half a second, and they get more.
+constexpr int SlowPairs = 11;
+constexpr int QuickPairs = 21;
+// The two Open figures compare two times of a few ms each, within one child.
+constexpr int OpenPairs = 41;
+// Esc presses of each Esc figure, of which the figure is the worst.
+constexpr int EscPresses = 5;
 // Edit writes of 4-byte integers, one after the other, into a small file.
 constexpr int EditWrites = 50;
 constexpr qint64 EditFileSize = 1024;
@@ -78,8 +93,6 @@ constexpr qint64 MapChunk = 1 * MiB;
 constexpr qint64 MapSparseSize = 1024 * GiB;
 constexpr int MapSparsePieces = 64;
 constexpr qint64 MapDenseSize = MapSparsePieces * MapChunk;
-// Builds of the map measured on each file, in turns.
-constexpr int MapRuns = 3;
 // How often the timer ticks that measures how long the main window's event
 // loop waits on the map, in ms.
 constexpr int MapTickMs = 1;
@@ -88,8 +101,10 @@ constexpr qint64 MapTimeoutNs = 120'000'000'000LL;
 
 double median(std::vector<double> v)
 {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 long statusKiB(const char* field)
@@ -266,8 +281,7 @@ bool stoppedByKey(Session& s, qint64 pressedAt, qint64 endedAt, const QString& s
 int childEsc(const QString& path)
 {
     Session s;
-    std::vector<double> runs;
-    for (int rep = 0; rep < 5; ++rep) {
+    for (int rep = 0; rep < EscPresses; ++rep) {
         s.open(path);
         std::atomic<qint64> pressedAt{0};
         // Made here: a key event created on another thread would create Qt's
@@ -284,27 +298,30 @@ int childEsc(const QString& path)
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
         if (!stoppedByKey(s, pressedAt, endedAt, QStringLiteral("** Dump stopped."), "esc")) return 1;
-        runs.push_back(double(endedAt - pressedAt) / 1e6);
+        std::printf("esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
     }
-    std::printf("esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
     return 0;
 }
 
-// Open and the first F12, on a big sparse file and on a small one, in turns.
-int childOpen(const QString& big, const QString& small, int reps)
+// Open and the first F12, on a big sparse file and on a small one: `pairs`
+// pairs, the big one first in every other pair, each pair's two times
+// printed. A first pair is not measured: the first Open of a process also
+// pays for what Qt sets up once, which is not the file's doing.
+int childOpen(const QString& big, const QString& small, int pairs)
 {
     Session s;
-    std::vector<double> bigRuns, smallRuns;
-    for (int rep = 0; rep < reps; ++rep) {
-        for (const QString& p : {big, small}) {
+    for (int rep = -1; rep < pairs; ++rep) {
+        double bigSeconds = 0, smallSeconds = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool isBig = (side == 0) == (rep % 2 == 0);
             QElapsedTimer clock;
             clock.start();
-            s.open(p);
+            s.open(isBig ? big : small);
             s.mainWindow().dumpNext256Action()->trigger();
-            (p == big ? bigRuns : smallRuns).push_back(double(clock.nsecsElapsed()) / 1e9);
+            (isBig ? bigSeconds : smallSeconds) = double(clock.nsecsElapsed()) / 1e9;
         }
+        if (rep >= 0) std::printf("open_big_s %.6f\nopen_small_s %.6f\n", bigSeconds, smallSeconds);
     }
-    std::printf("open_big_s %.6f\nopen_small_s %.6f\n", median(bigRuns), median(smallRuns));
     return 0;
 }
 
@@ -320,28 +337,28 @@ void findThroughDialog(Session& s, const QByteArray& text)
     s.mainWindow().findAction()->trigger();
 }
 
-// Find of the text at the very end of the file, with the memory it takes.
-int childFind(const QString& path)
+// Find of the text at the very end of the file, `reps` times, each one's
+// time printed, with the memory they take.
+int childFind(const QString& path, int reps)
 {
     Session s;
     s.open(path);
     findThroughDialog(s, QByteArrayLiteral("x")); // the dialog's first showing, not measured
     QCoreApplication::processEvents();
     const long idle = statusKiB("VmRSS:");
-    std::vector<double> runs;
-    for (int rep = 0; rep < 3; ++rep) {
+    for (int rep = 0; rep < reps; ++rep) {
         s.mainWindow().rewindAction()->trigger();
         QElapsedTimer clock;
         clock.start();
         findThroughDialog(s, FindNeedle);
-        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
+        std::printf("find_s %.6f\n", double(clock.nsecsElapsed()) / 1e9);
         if (s.mainWindow().file().pointer() != s.mainWindow().file().size() - FindNeedle.size()) {
             std::fputs("find: the text was not found at the end\n", stderr);
             return 1;
         }
     }
     const long peak = statusKiB("VmHWM:");
-    std::printf("find_s %.6f\nfind_rss_idle_kib %ld\nfind_rss_peak_kib %ld\n", median(runs), idle, peak);
+    std::printf("find_rss_idle_kib %ld\nfind_rss_peak_kib %ld\n", idle, peak);
     return 0;
 }
 
@@ -357,8 +374,7 @@ int childFindEsc(const QString& path)
     findThroughDialog(s, WorstFindText);
     const qint64 wholeNs = whole.nsecsElapsed();
     std::mt19937 rng(77);
-    std::vector<double> runs;
-    for (int rep = 0; rep < 5; ++rep) {
+    for (int rep = 0; rep < EscPresses; ++rep) {
         s.mainWindow().rewindAction()->trigger();
         std::atomic<qint64> pressedAt{0};
         auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -375,9 +391,8 @@ int childFindEsc(const QString& path)
         const qint64 endedAt = clock.nsecsElapsed();
         presser.join();
         if (!stoppedByKey(s, pressedAt, endedAt, QStringLiteral("** Search stopped."), "find esc")) return 1;
-        runs.push_back(double(endedAt - pressedAt) / 1e6);
+        std::printf("find_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
     }
-    std::printf("find_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
     return 0;
 }
 
@@ -440,22 +455,24 @@ MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
     return build;
 }
 
-// Dump > Map... until the exact picture, on each file in turn, MapRuns
-// times: the median seconds from the action to phase Exact; the longest the
-// main window's event loop waited from when the action returned (the map
-// window's creation is the action's; its first paint, which comes on the
-// event loop, counts), as it was and less the time its thread waited for a
-// processor, that other work on the machine took; and, on the first file,
-// the resident memory before the map opened and at its peak. The map window
-// is closed before each file is opened, so that the open builds nothing.
-int childMap(const QStringList& paths)
+// Dump > Map... until the exact picture, on each file in turn, `rounds`
+// rounds, the files' order turned about in every other round, after `warmup`
+// rounds not measured (the first map of a process also pays for what is set
+// up once: its threads, the map window's first showing). Each build prints
+// the seconds from the action to phase Exact, and the longest the main
+// window's event loop waited from when the action returned (the map window's
+// creation is the action's; its first paint, which comes on the event loop,
+// counts), as it was and less the time its thread waited for a processor,
+// that other work on the machine took; with the index of its file. Then the
+// resident memory before the first map opened and at its peak. The map
+// window is closed before each file is opened, so that the open builds nothing.
+int childMap(int warmup, int rounds, const QStringList& paths)
 {
     Session s;
     long idle = -1;
-    std::vector<std::vector<double>> seconds(std::size_t(paths.size()));
-    std::vector<MapBuild> longest(std::size_t(paths.size()));
-    for (int rep = 0; rep < MapRuns; ++rep) {
-        for (int k = 0; k < paths.size(); ++k) {
+    for (int round = -warmup; round < rounds; ++round) {
+        for (int i = 0; i < paths.size(); ++i) {
+            const int k = round % 2 == 0 ? i : int(paths.size()) - 1 - i;
             if (MapWindow* map = s.mainWindow().mapWindow()) map->close();
             s.open(paths[k]);
             QCoreApplication::processEvents();
@@ -470,22 +487,13 @@ int childMap(const QStringList& paths)
                              qPrintable(map->stateText()));
                 return 1;
             }
-            seconds[std::size_t(k)].push_back(double(build.endedAt) / 1e9);
-            MapBuild& l = longest[std::size_t(k)];
-            if (build.longestGap > l.longestGap) {
-                l.longestGap = build.longestGap;
-                l.longestGapProcessorWait = build.longestGapProcessorWait;
-            }
-            l.longestStall = std::max(l.longestStall, build.longestStall);
+            if (round < 0) continue;
+            std::printf("map_exact_s_%d %.6f\nmap_gap_ms_%d %.3f\nmap_gap_processor_wait_ms_%d %.3f\nmap_stall_ms_%d %.3f\n",
+                        k, double(build.endedAt) / 1e9, k, double(build.longestGap) / 1e6, k,
+                        double(build.longestGapProcessorWait) / 1e6, k, double(build.longestStall) / 1e6);
         }
     }
     const long peak = statusKiB("VmHWM:");
-    for (int k = 0; k < paths.size(); ++k) {
-        const MapBuild& l = longest[std::size_t(k)];
-        std::printf("map_exact_s_%d %.6f\nmap_gap_ms_%d %.3f\nmap_gap_processor_wait_ms_%d %.3f\nmap_stall_ms_%d %.3f\n",
-                    k, median(seconds[std::size_t(k)]), k, double(l.longestGap) / 1e6, k,
-                    double(l.longestGapProcessorWait) / 1e6, k, double(l.longestStall) / 1e6);
-    }
     std::printf("map_rss_idle_kib %ld\nmap_rss_peak_kib %ld\n", idle, peak);
     return 0;
 }
@@ -501,8 +509,7 @@ int childMapEsc(const QString& path)
     Session s;
     s.open(path);
     std::mt19937 rng(78);
-    std::vector<double> runs;
-    for (int rep = 0; rep < 5; ++rep) {
+    for (int rep = 0; rep < EscPresses; ++rep) {
         std::atomic<qint64> pressedAt{0};
         auto* esc = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         // Somewhere in the first three quarters of the data.
@@ -538,9 +545,8 @@ int childMapEsc(const QString& path)
                          double(endedAt - pressedAt) / 1e6, qPrintable(map->stateText()));
             return 1;
         }
-        runs.push_back(double(endedAt - pressedAt) / 1e6);
+        std::printf("map_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
     }
-    std::printf("map_esc_latency_ms %.3f\n", *std::max_element(runs.begin(), runs.end()));
     return 0;
 }
 
@@ -610,124 +616,6 @@ int childEditWrites(const QString& path, bool keepHistory)
     return 0;
 }
 
-// Why the measures that failed did: any makes the bench fail.
-QStringList failures;
-
-// The figures a child printed; none when it failed.
-QMap<QString, double> runChild(const QStringList& args)
-{
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
-    child.waitForFinished(-1);
-    QMap<QString, double> figures;
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
-        const QStringList parts = line.split(' ');
-        if (parts.size() == 2) figures[parts[0]] = parts[1].toDouble();
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
-                     child.readAllStandardError().constData());
-        failures << QStringLiteral("child ") + args.join(' ');
-        return {};
-    }
-    return figures;
-}
-
-// The figure `key` of a child's run; none, and a failure, when it is not there.
-std::optional<double> childFigure(const QMap<QString, double>& figures, const QString& key)
-{
-    if (figures.contains(key)) return figures.value(key);
-    failures << key + QStringLiteral(" was not measured");
-    return std::nullopt;
-}
-
-// A line of the figure block, or FAILED in place of a figure not measured.
-void printFigure(const char* name, std::optional<double> value, int decimals)
-{
-    if (value) std::printf("%s: %.*f\n", name, decimals, *value);
-    else std::printf("%s: FAILED\n", name);
-}
-
-// One whole run of a program, from its start to its end, its standard output
-// written to the file `output`, made anew each time (so that no truncation of
-// the last run's output is timed): the seconds it took, or none when it did
-// not exit with 0.
-std::optional<double> processSeconds(const QStringList& command, const QString& output)
-{
-    QFile::remove(output);
-    QProcess process;
-    process.setStandardOutputFile(output);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(command.first(), command.mid(1));
-    process.waitForFinished(-1);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return seconds;
-    std::fprintf(stderr, "%s failed, exit code %d:\n%s\n", qPrintable(command.join(' ')), process.exitCode(),
-                 process.readAllStandardError().constData());
-    failures << command.join(' ');
-    return std::nullopt;
-}
-
-// Two command lines, each run CommandRuns times, in turns: the median seconds
-// of each, or none when a run failed.
-std::optional<std::pair<double, double>> sideBySide(const QStringList& a, const QStringList& b, const QString& output)
-{
-    std::vector<double> aRuns, bRuns;
-    for (int rep = 0; rep < CommandRuns; ++rep) {
-        const auto aSeconds = processSeconds(a, output);
-        const auto bSeconds = processSeconds(b, output);
-        if (!aSeconds || !bSeconds) return std::nullopt;
-        aRuns.push_back(*aSeconds);
-        bRuns.push_back(*bSeconds);
-    }
-    QFile::remove(output);
-    return std::pair(median(aRuns), median(bRuns));
-}
-
-// The ratio of the two figures of a side by side measure, none when it failed.
-std::optional<double> ratio(const std::optional<std::pair<double, double>>& figures)
-{
-    if (!figures || figures->second <= 0) return std::nullopt;
-    return figures->first / figures->second;
-}
-
-double xxdSeconds(const QString& path)
-{
-    std::vector<double> runs;
-    for (int rep = 0; rep < 3; ++rep) {
-        QProcess xxd;
-        xxd.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer clock;
-        clock.start();
-        xxd.start(QStringLiteral("xxd"), {QStringLiteral("-g1"), QStringLiteral("-u"), path});
-        xxd.waitForFinished(-1);
-        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
-    }
-    return median(runs);
-}
-
-// GNU grep counting the lines that hold the text, in the C locale.
-double grepSeconds(const QString& path, const QByteArray& text)
-{
-    std::vector<double> runs;
-    for (int rep = 0; rep < 3; ++rep) {
-        QProcess grep;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        grep.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-F"), QStringLiteral("-a"),
-                                            QString::fromLatin1(text), path});
-        grep.waitForFinished(-1);
-        runs.push_back(double(clock.nsecsElapsed()) / 1e9);
-        if (grep.readAllStandardOutput().trimmed() != "1") std::fputs("grep: the text is not there once\n", stderr);
-    }
-    return median(runs);
-}
-
 // Reads the file once in small pieces, so that every measure finds it in the
 // page cache while no process's memory grows by it.
 void cacheFile(const QString& path)
@@ -737,6 +625,534 @@ void cacheFile(const QString& path)
     std::vector<char> piece(1 << 20);
     while (f.read(piece.data(), qint64(piece.size())) > 0) {
     }
+}
+
+// Why the measures that failed did: any makes the bench fail.
+QStringList failures;
+
+// What a child printed: each name with its values in the order printed.
+using Printed = QMap<QString, std::vector<double>>;
+
+// Runs a child and appends the values it printed under each name to the
+// vector given for it: false, and a failure, when it failed or printed none
+// of a name.
+bool runChild(const QStringList& args, const std::vector<std::pair<QString, std::vector<double>*>>& into)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
+                     child.readAllStandardError().constData());
+        failures << QStringLiteral("child ") + args.join(' ');
+        return false;
+    }
+    Printed printed;
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 2) printed[parts[0]].push_back(parts[1].toDouble());
+    }
+    for (const auto& [name, values] : into) {
+        if (!printed.contains(name)) {
+            failures << name + QStringLiteral(" was not measured by child ") + args.join(' ');
+            return false;
+        }
+        values->insert(values->end(), printed[name].begin(), printed[name].end());
+    }
+    return true;
+}
+
+// One whole run of a program, from its start to its end, its standard output
+// written to the file `output`, made anew each time (so that no truncation of
+// the last run's output is timed), or to the null device: appends the seconds
+// it took to `into`, or returns false, and a failure, when it did not exit
+// with 0. With `cLocale`, it runs in the C locale.
+bool processSeconds(const QStringList& command, const QString& output, std::vector<double>& into, bool cLocale = false)
+{
+    const bool toNull = output == QProcess::nullDevice();
+    if (!toNull) QFile::remove(output);
+    QProcess process;
+    process.setStandardOutputFile(output);
+    if (cLocale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(env);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    process.start(command.first(), command.mid(1));
+    process.waitForFinished(-1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        into.push_back(seconds);
+        return true;
+    }
+    std::fprintf(stderr, "%s failed, exit code %d:\n%s\n", qPrintable(command.join(' ')), process.exitCode(),
+                 process.readAllStandardError().constData());
+    failures << command.join(' ');
+    return false;
+}
+
+QStringList xxdCommand(const QString& path)
+{
+    return {QStringLiteral("xxd"), QStringLiteral("-g1"), QStringLiteral("-u"), path};
+}
+
+// GNU grep counting the lines that hold the text, in the C locale, its count
+// written to `output`: false when the text is not there once.
+bool grepSeconds(const QString& path, const QByteArray& text, const QString& output, std::vector<double>& into)
+{
+    if (!processSeconds({QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-F"), QStringLiteral("-a"),
+                         QString::fromLatin1(text), path},
+                        output, into, true))
+        return false;
+    QFile f(output);
+    f.open(QIODevice::ReadOnly);
+    if (f.readAll().trimmed() != "1") {
+        std::fprintf(stderr, "grep: the text is not there once in %s\n", qPrintable(path));
+        failures << QStringLiteral("grep on ") + path;
+        return false;
+    }
+    return true;
+}
+
+// `pairs` pairs of runs of two sides, the first side first in even pairs and
+// second in odd ones, so that a drift in the machine's speed weighs on both
+// alike: false as soon as a run fails.
+bool inPairs(int pairs, const std::function<bool()>& first, const std::function<bool()>& second)
+{
+    for (int k = 0; k < pairs; ++k)
+        if (!(k % 2 == 0 ? first() && second() : second() && first())) return false;
+    return true;
+}
+
+// Each pair's a over its b.
+std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) r.push_back(b[i] > 0 ? a[i] / b[i] : 0.0);
+    return r;
+}
+
+// Each run's peak over its idle, in MiB, from figures in KiB.
+std::vector<double> growthMiB(const std::vector<double>& idleKiB, const std::vector<double>& peakKiB)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < std::min(idleKiB.size(), peakKiB.size()); ++i)
+        r.push_back((peakKiB[i] - idleKiB[i]) / 1024);
+    return r;
+}
+
+enum class Goal { AtLeast, AtMost };
+
+// What a figure's values are: the ratios of pairs of runs, the figures of
+// runs (the figure is the median of either), or the latencies of Esc
+// presses, of which the figure is the worst.
+enum class Kind { Pairs, Runs, WorstOf };
+
+struct Figure {
+    const char* name;
+    Kind kind;
+    Goal goal;
+    double target;
+    int decimals;
+};
+
+// Every figure, in the order they are printed, with its target (as in the
+// README's Benchmarks table).
+constexpr Figure Figures[] = {
+    {"engine_vs_xxd", Kind::Pairs, Goal::AtLeast, 5, 2},
+    {"engine_wide_vs_xxd", Kind::Pairs, Goal::AtLeast, 5, 2},
+    {"to_eof_vs_xxd", Kind::Pairs, Goal::AtMost, 0.3, 2},
+    {"esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
+    {"rss_growth_mib", Kind::Runs, Goal::AtMost, 10, 1},
+    {"open_big_vs_small", Kind::Pairs, Goal::AtMost, 1, 2},
+    {"open_huge_vs_small", Kind::Pairs, Goal::AtMost, 1, 2},
+    {"find_vs_grep", Kind::Pairs, Goal::AtMost, 1, 2},
+    {"find_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
+    {"find_rss_growth_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"find_sparse_vs_dense", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"find_sparse_rss_growth_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"write_history_vs_none", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"cli_dump_vs_xxd", Kind::Pairs, Goal::AtMost, 0.3, 2},
+    {"cli_squeeze_sparse_vs_dense", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"cli_find_vs_grep", Kind::Pairs, Goal::AtMost, 1, 2},
+    {"map_exact_vs_grep", Kind::Pairs, Goal::AtMost, 1.5, 2},
+    {"map_sparse_vs_dense", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"map_rss_growth_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"map_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
+    {"map_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
+};
+
+const Figure* figureNamed(const QString& name)
+{
+    for (const Figure& f : Figures)
+        if (name == QLatin1String(f.name)) return &f;
+    return nullptr;
+}
+
+// The values each figure was measured as; a figure whose measure failed has none.
+QMap<QString, std::vector<double>> measured;
+
+// The line of a figure: its value, the range of its values and how many
+// there were, and whether they fall on both sides of its target; or FAILED.
+void printFigure(const Figure& f)
+{
+    const std::vector<double> values = measured.value(QLatin1String(f.name));
+    if (values.empty()) {
+        std::printf("%s: FAILED\n", f.name);
+        failures << QLatin1String(f.name) + QStringLiteral(" was not measured");
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    const double value = f.kind == Kind::WorstOf ? *hi : median(values);
+    const int n = int(values.size());
+    const QString count = f.kind == Kind::Pairs  ? QStringLiteral("%1 pairs").arg(n)
+                          : f.kind == Kind::Runs ? QStringLiteral("%1 runs").arg(n)
+                                                 : QStringLiteral("worst of %1").arg(n);
+    std::printf("%s: %.*f (%.*f-%.*f, %s)", f.name, f.decimals, value, f.decimals, *lo, f.decimals, *hi,
+                qPrintable(count));
+    const auto meets = [&](double v) { return f.goal == Goal::AtLeast ? v >= f.target : v <= f.target; };
+    if (std::any_of(values.begin(), values.end(), meets) && !std::all_of(values.begin(), values.end(), meets))
+        std::printf("  spread crosses the target (%s %g)", f.goal == Goal::AtLeast ? "at least" : "at most", f.target);
+    std::printf("\n");
+}
+
+// The files the measures read, each made in the temporary folder when a
+// measure first needs it and removed once no measure still to run does.
+class BenchFiles {
+public:
+    explicit BenchFiles(const QTemporaryDir& dir) : dir_(dir) {}
+
+    QString path(const QString& name) const { return dir_.filePath(name + QStringLiteral(".bin")); }
+
+    void make(const QString& name)
+    {
+        const QString p = path(name);
+        if (name == QLatin1String("small")) writeRandomFile(p, 1024);
+        else if (name == QLatin1String("edit-history") || name == QLatin1String("edit-none"))
+            writeRandomFile(p, EditFileSize);
+        else if (name == QLatin1String("dump64")) {
+            // The Find text at its end changes nothing for the dumps.
+            writeRandomFile(p, BigDumpSize);
+            QFile f(p);
+            f.open(QIODevice::ReadWrite);
+            plantNeedle(f, BigDumpSize);
+        } else if (name == QLatin1String("sparse1900m")) makeHoles(p, 1900 * MiB); // no whole-file pass may touch it
+        else if (name == QLatin1String("huge1t")) makeHoles(p, HugeOpenSize); // more than any 32-bit size
+        else if (name == QLatin1String("squeeze64g"))
+            writeScatteredFile(p, SparseFindSize, SqueezePieces, SqueezePieceSize);
+        else if (name == QLatin1String("sparse64g")) writeSparseFindFile(p, SparseFindSize);
+        else if (name == QLatin1String("find1g")) {
+            writeRandomFile(p, BigFindSize);
+            QFile f(p);
+            f.open(QIODevice::ReadWrite);
+            plantNeedle(f, BigFindSize);
+        } else if (name == QLatin1String("worst1g")) writeWorstFindFile(p, WorstFindSize);
+        else if (name == QLatin1String("mixed1g")) writeMixedFile(p, MapMixedSize);
+        else if (name == QLatin1String("map1t")) writeScatteredFile(p, MapSparseSize, MapSparsePieces, MapChunk);
+        else if (name == QLatin1String("map64m")) writeRandomFile(p, MapDenseSize);
+        else qFatal("no bench file %s", qPrintable(name));
+        // The sparse files' data is cached as written: reading their holes would take long.
+        if (QFileInfo(p).size() <= 1 * GiB) cacheFile(p);
+    }
+
+private:
+    static void makeHoles(const QString& p, qint64 size)
+    {
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.resize(size);
+    }
+
+    const QTemporaryDir& dir_;
+};
+
+// One measure: the figures it gives, the files it reads, and its runs, false
+// when one failed.
+struct Measure {
+    QStringList figures;
+    QStringList files;
+    std::function<bool()> run;
+};
+
+std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
+{
+    const QString tolvex = QStringLiteral(TOLVEX_BINARY);
+    const QString output = dir.filePath(QStringLiteral("output.txt"));
+    const QString null = QProcess::nullDevice();
+    std::vector<Measure> all;
+
+    // First, while no big file written just before keeps the disk busy
+    // syncing: every history entry is synced before its write. Both sides
+    // cost mostly a sync each, which the disk's other work slows, so the
+    // pairs start after a sync of everything.
+    all.push_back({{QStringLiteral("write_history_vs_none")},
+                   {QStringLiteral("edit-history"), QStringLiteral("edit-none")},
+                   [=] {
+                       ::sync();
+                       std::vector<double> with, without;
+                       const auto edits = [&](const char* name, const char* how, std::vector<double>& into) {
+                           return runChild({QStringLiteral("edit-writes"), files.path(QLatin1String(name)),
+                                            QLatin1String(how)},
+                                           {{QStringLiteral("edit_write_ms"), &into}});
+                       };
+                       if (!inPairs(QuickPairs, [&] { return edits("edit-history", "history", with); },
+                                    [&] { return edits("edit-none", "none", without); }))
+                           return false;
+                       std::printf("Edit write through the dialog, median of %d writes a run: with history %.3f ms, "
+                                   "without %.3f ms (medians of %d runs)\n",
+                                   EditWrites, median(with), median(without), QuickPairs);
+                       measured[QStringLiteral("write_history_vs_none")] = ratios(with, without);
+                       return true;
+                   }});
+
+    // The line builder against xxd, both on the 64 MiB file: the builder's
+    // figure is the slower of its 8-bit and 16-bit lines.
+    for (const bool wide : {false, true}) {
+        const QString figure = wide ? QStringLiteral("engine_wide_vs_xxd") : QStringLiteral("engine_vs_xxd");
+        all.push_back({{figure}, {QStringLiteral("dump64")}, [=] {
+                           const QString path = files.path(QStringLiteral("dump64"));
+                           QStringList args = {QStringLiteral("engine"), path};
+                           if (wide) args << QString::number(WideBase) << QString::number(WideDigits);
+                           std::vector<double> xxd, e8, e16;
+                           if (!inPairs(SlowPairs, [&] { return processSeconds(xxdCommand(path), null, xxd); },
+                                        [&] {
+                                            return runChild(args, {{QStringLiteral("engine8_s"), &e8},
+                                                                   {QStringLiteral("engine16_s"), &e16}});
+                                        }))
+                               return false;
+                           std::vector<double> worst;
+                           for (std::size_t i = 0; i < e8.size(); ++i) worst.push_back(std::max(e8[i], e16[i]));
+                           if (wide)
+                               std::printf("line builder, %d-digit addresses, 8-bit: %.3f s, 16-bit: %.3f s; xxd -g1 -u "
+                                           "on 64 MiB: %.3f s (medians of %d runs)\n",
+                                           WideDigits, median(e8), median(e16), median(xxd), SlowPairs);
+                           else
+                               std::printf("line builder, 8-bit: %.3f s, 16-bit: %.3f s; xxd -g1 -u on 64 MiB: %.3f s "
+                                           "(medians of %d runs)\n",
+                                           median(e8), median(e16), median(xxd), SlowPairs);
+                           measured[figure] = ratios(xxd, worst);
+                           return true;
+                       }});
+    }
+
+    all.push_back({{QStringLiteral("to_eof_vs_xxd"), QStringLiteral("rss_growth_mib")}, {QStringLiteral("dump64")}, [=] {
+                       const QString path = files.path(QStringLiteral("dump64"));
+                       std::vector<double> toEof, idle, peak, lines, xxd;
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return runChild({QStringLiteral("to-eof"), path},
+                                                        {{QStringLiteral("to_eof_s"), &toEof},
+                                                         {QStringLiteral("rss_idle_kib"), &idle},
+                                                         {QStringLiteral("rss_peak_kib"), &peak},
+                                                         {QStringLiteral("log_lines"), &lines}});
+                                    },
+                                    [&] { return processSeconds(xxdCommand(path), null, xxd); }))
+                           return false;
+                       std::printf("To EOF through the main window: %.3f s, %g log lines; xxd -g1 -u: %.3f s; resident "
+                                   "memory: idle %.1f MiB, peak %.1f MiB (medians of %d runs)\n",
+                                   median(toEof), median(lines), median(xxd), median(idle) / 1024,
+                                   median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("to_eof_vs_xxd")] = ratios(toEof, xxd);
+                       measured[QStringLiteral("rss_growth_mib")] = growthMiB(idle, peak);
+                       return true;
+                   }});
+
+    // Esc comes up to 0.35 s into the dump: the sparse file lasts far longer
+    // than the 64 MiB one, whatever the machine.
+    all.push_back({{QStringLiteral("esc_latency_ms")}, {QStringLiteral("sparse1900m")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("esc"), files.path(QStringLiteral("sparse1900m"))},
+                                     {{QStringLiteral("esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("esc_latency_ms")] = presses;
+                       return true;
+                   }});
+
+    for (const bool huge : {false, true}) {
+        const QString figure = huge ? QStringLiteral("open_huge_vs_small") : QStringLiteral("open_big_vs_small");
+        const QString big = huge ? QStringLiteral("huge1t") : QStringLiteral("sparse1900m");
+        all.push_back({{figure}, {big, QStringLiteral("small")}, [=] {
+                           std::vector<double> bigRuns, smallRuns;
+                           if (!runChild({QStringLiteral("open"), files.path(big), files.path(QStringLiteral("small")),
+                                          QString::number(OpenPairs)},
+                                         {{QStringLiteral("open_big_s"), &bigRuns},
+                                          {QStringLiteral("open_small_s"), &smallRuns}}))
+                               return false;
+                           std::printf("Open + F12: %s sparse %.3f ms, 1 KiB %.3f ms (medians of %d runs)\n",
+                                       huge ? "1 TiB" : "1.9 GiB", median(bigRuns) * 1e3, median(smallRuns) * 1e3,
+                                       OpenPairs);
+                           measured[figure] = ratios(bigRuns, smallRuns);
+                           return true;
+                       }});
+    }
+
+    all.push_back({{QStringLiteral("find_vs_grep"), QStringLiteral("find_rss_growth_mib")}, {QStringLiteral("find1g")}, [=] {
+                       const QString path = files.path(QStringLiteral("find1g"));
+                       std::vector<double> find, idle, peak, grep;
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return runChild({QStringLiteral("find"), path, QStringLiteral("1")},
+                                                        {{QStringLiteral("find_s"), &find},
+                                                         {QStringLiteral("find_rss_idle_kib"), &idle},
+                                                         {QStringLiteral("find_rss_peak_kib"), &peak}});
+                                    },
+                                    [&] { return grepSeconds(path, FindNeedle, output, grep); }))
+                           return false;
+                       std::printf("Find through the main window on 1 GiB: %.3f s; grep -c -F -a: %.3f s; resident memory "
+                                   "during Find: idle %.1f MiB, peak %.1f MiB (medians of %d runs)\n",
+                                   median(find), median(grep), median(idle) / 1024, median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("find_vs_grep")] = ratios(find, grep);
+                       measured[QStringLiteral("find_rss_growth_mib")] = growthMiB(idle, peak);
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("find_esc_latency_ms")}, {QStringLiteral("worst1g")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("find-esc"), files.path(QStringLiteral("worst1g"))},
+                                     {{QStringLiteral("find_esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("find_esc_latency_ms")] = presses;
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("find_sparse_vs_dense"), QStringLiteral("find_sparse_rss_growth_mib")},
+                   {QStringLiteral("sparse64g"), QStringLiteral("dump64")},
+                   [=] {
+                       std::vector<double> sparse, idle, peak, dense, denseIdle, densePeak;
+                       if (!inPairs(QuickPairs,
+                                    [&] {
+                                        return runChild({QStringLiteral("find"), files.path(QStringLiteral("sparse64g")),
+                                                         QStringLiteral("1")},
+                                                        {{QStringLiteral("find_s"), &sparse},
+                                                         {QStringLiteral("find_rss_idle_kib"), &idle},
+                                                         {QStringLiteral("find_rss_peak_kib"), &peak}});
+                                    },
+                                    [&] {
+                                        return runChild({QStringLiteral("find"), files.path(QStringLiteral("dump64")),
+                                                         QStringLiteral("1")},
+                                                        {{QStringLiteral("find_s"), &dense},
+                                                         {QStringLiteral("find_rss_idle_kib"), &denseIdle},
+                                                         {QStringLiteral("find_rss_peak_kib"), &densePeak}});
+                                    }))
+                           return false;
+                       std::printf("Find through the main window: on 64 GiB sparse %.3f s, on 64 MiB %.3f s; resident "
+                                   "memory during sparse Find: idle %.1f MiB, peak %.1f MiB (medians of %d runs)\n",
+                                   median(sparse), median(dense), median(idle) / 1024, median(peak) / 1024, QuickPairs);
+                       measured[QStringLiteral("find_sparse_vs_dense")] = ratios(sparse, dense);
+                       measured[QStringLiteral("find_sparse_rss_growth_mib")] = growthMiB(idle, peak);
+                       return true;
+                   }});
+
+    // The commands without a window: the program itself, run as a user runs
+    // it, its output to a file.
+    all.push_back({{QStringLiteral("cli_dump_vs_xxd")}, {QStringLiteral("dump64")}, [=] {
+                       const QString path = files.path(QStringLiteral("dump64"));
+                       std::vector<double> dump, xxd;
+                       if (!inPairs(SlowPairs, [&] { return processSeconds({tolvex, QStringLiteral("--dump"), path}, output, dump); },
+                                    [&] { return processSeconds(xxdCommand(path), output, xxd); }))
+                           return false;
+                       std::printf("tolvex --dump on 64 MiB: %.3f s, xxd -g1 -u: %.3f s (medians of %d runs)\n",
+                                   median(dump), median(xxd), SlowPairs);
+                       measured[QStringLiteral("cli_dump_vs_xxd")] = ratios(dump, xxd);
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("cli_squeeze_sparse_vs_dense")}, {QStringLiteral("squeeze64g"), QStringLiteral("dump64")}, [=] {
+                       const QStringList squeeze = {tolvex, QStringLiteral("--dump"), QStringLiteral("--squeeze")};
+                       std::vector<double> sparse, dense;
+                       if (!inPairs(QuickPairs,
+                                    [&] {
+                                        return processSeconds(squeeze + QStringList{files.path(QStringLiteral("squeeze64g"))},
+                                                              output, sparse);
+                                    },
+                                    [&] {
+                                        return processSeconds(squeeze + QStringList{files.path(QStringLiteral("dump64"))},
+                                                              output, dense);
+                                    }))
+                           return false;
+                       std::printf("tolvex --dump --squeeze: 64 GiB sparse %.3f s, 64 MiB %.3f s (medians of %d runs)\n",
+                                   median(sparse), median(dense), QuickPairs);
+                       measured[QStringLiteral("cli_squeeze_sparse_vs_dense")] = ratios(sparse, dense);
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("cli_find_vs_grep")}, {QStringLiteral("find1g")}, [=] {
+                       const QString path = files.path(QStringLiteral("find1g"));
+                       std::vector<double> find, grep;
+                       if (!inPairs(QuickPairs,
+                                    [&] {
+                                        return processSeconds({tolvex, QStringLiteral("--find"), QStringLiteral("--hex"),
+                                                               QString::fromLatin1(FindNeedle.toHex(' ')), path},
+                                                              output, find);
+                                    },
+                                    [&] { return grepSeconds(path, FindNeedle, output, grep); }))
+                           return false;
+                       std::printf("tolvex --find --hex on 1 GiB: %.3f s, grep -c -F -a: %.3f s (medians of %d runs)\n",
+                                   median(find), median(grep), QuickPairs);
+                       measured[QStringLiteral("cli_find_vs_grep")] = ratios(find, grep);
+                       return true;
+                   }});
+
+    // The map, on mixed data as grep reads it: each run a child of its own,
+    // with a first map not measured.
+    all.push_back({{QStringLiteral("map_exact_vs_grep"), QStringLiteral("map_rss_growth_mib"), QStringLiteral("map_stall_ms")},
+                   {QStringLiteral("mixed1g")},
+                   [=] {
+                       const QString path = files.path(QStringLiteral("mixed1g"));
+                       std::vector<double> exact, gap, wait, stall, idle, peak, grep;
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return runChild({QStringLiteral("map"), QStringLiteral("1"), QStringLiteral("1"), path},
+                                                        {{QStringLiteral("map_exact_s_0"), &exact},
+                                                         {QStringLiteral("map_gap_ms_0"), &gap},
+                                                         {QStringLiteral("map_gap_processor_wait_ms_0"), &wait},
+                                                         {QStringLiteral("map_stall_ms_0"), &stall},
+                                                         {QStringLiteral("map_rss_idle_kib"), &idle},
+                                                         {QStringLiteral("map_rss_peak_kib"), &peak}});
+                                    },
+                                    [&] { return grepSeconds(path, FindNeedle, output, grep); }))
+                           return false;
+                       std::printf("Map to the exact picture through the main window on 1 GiB of mixed data: %.3f s; "
+                                   "grep -c -F -a: %.3f s (medians of %d runs)\n",
+                                   median(exact), median(grep), SlowPairs);
+                       std::printf("longest wait of the main window's event loop during the map: %.1f ms, %.1f ms of it "
+                                   "waiting for a processor; the longest less such waits: %.1f ms (medians of %d runs)\n",
+                                   median(gap), median(wait), median(stall), SlowPairs);
+                       std::printf("resident memory during the map: idle %.1f MiB, peak %.1f MiB (medians of %d runs)\n",
+                                   median(idle) / 1024, median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("map_exact_vs_grep")] = ratios(exact, grep);
+                       measured[QStringLiteral("map_rss_growth_mib")] = growthMiB(idle, peak);
+                       measured[QStringLiteral("map_stall_ms")] = stall;
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("map_esc_latency_ms")}, {QStringLiteral("mixed1g")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("map-esc"), files.path(QStringLiteral("mixed1g"))},
+                                     {{QStringLiteral("map_esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("map_esc_latency_ms")] = presses;
+                       return true;
+                   }});
+
+    // A sparse file and a dense one of as much data, mapped in turns in one
+    // child, after a round not measured.
+    all.push_back({{QStringLiteral("map_sparse_vs_dense")}, {QStringLiteral("map1t"), QStringLiteral("map64m")}, [=] {
+                       std::vector<double> sparse, dense;
+                       if (!runChild({QStringLiteral("map"), QStringLiteral("1"), QString::number(QuickPairs),
+                                      files.path(QStringLiteral("map1t")), files.path(QStringLiteral("map64m"))},
+                                     {{QStringLiteral("map_exact_s_0"), &sparse}, {QStringLiteral("map_exact_s_1"), &dense}}))
+                           return false;
+                       std::printf("Map to the exact picture: 1 TiB sparse with 64 MiB of data %.3f s, 64 MiB %.3f s "
+                                   "(medians of %d runs)\n",
+                                   median(sparse), median(dense), QuickPairs);
+                       measured[QStringLiteral("map_sparse_vs_dense")] = ratios(sparse, dense);
+                       return true;
+                   }});
+    return all;
 }
 
 } // namespace
@@ -757,12 +1173,34 @@ int main(int argc, char** argv)
         if (what == QLatin1String("to-eof")) return childToEof(args.value(2));
         if (what == QLatin1String("esc")) return childEsc(args.value(2));
         if (what == QLatin1String("open")) return childOpen(args.value(2), args.value(3), args.value(4).toInt());
-        if (what == QLatin1String("find")) return childFind(args.value(2));
+        if (what == QLatin1String("find")) return childFind(args.value(2), args.value(3, QStringLiteral("1")).toInt());
         if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
-        if (what == QLatin1String("map")) return childMap(args.mid(2));
+        if (what == QLatin1String("map")) return childMap(args.value(2).toInt(), args.value(3).toInt(), args.mid(4));
         if (what == QLatin1String("map-esc")) return childMapEsc(args.value(2));
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
+        return 2;
+    }
+
+    // `--only NAME[,NAME...]`: those figures alone.
+    QStringList wanted;
+    for (const Figure& f : Figures) wanted << QLatin1String(f.name);
+    if (args.value(0) == QLatin1String("--only")) {
+        const QStringList names = args.value(1).split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            if (!figureNamed(name)) {
+                std::fprintf(stderr, "no figure named %s; the figures: %s\n", qPrintable(name),
+                             qPrintable(wanted.join(' ')));
+                return 2;
+            }
+        }
+        if (names.isEmpty()) {
+            std::fprintf(stderr, "--only needs figure names; the figures: %s\n", qPrintable(wanted.join(' ')));
+            return 2;
+        }
+        wanted = names;
+    } else if (!args.isEmpty()) {
+        std::fprintf(stderr, "usage: tolvex_bench [--only NAME[,NAME...]]\n");
         return 2;
     }
 
@@ -770,203 +1208,34 @@ int main(int argc, char** argv)
     // checks that no measure wrote into the user's home all the same.
     const HomeSnapshot homeBefore = HomeSnapshot::take();
     QTemporaryDir dir;
-
-    // First, while no big file written just before keeps the disk busy
-    // syncing: every history entry is synced before its write.
-    const QString editHistory = dir.filePath(QStringLiteral("edit-history.bin"));
-    const QString editNone = dir.filePath(QStringLiteral("edit-none.bin"));
-    writeRandomFile(editHistory, EditFileSize);
-    writeRandomFile(editNone, EditFileSize);
-    // Both cost mostly a sync each, which the disk's other work slows: after
-    // a sync of everything, three runs of each in turn, the one first, then
-    // the other, and the median of each.
-    ::sync();
-    std::vector<double> withHistoryRuns, withoutRuns;
-    for (int round = 0; round < 6; ++round) {
-        const bool history = round == 0 || round == 3 || round == 4; // H N N H H N
-        const auto r = runChild({QStringLiteral("edit-writes"), history ? editHistory : editNone,
-                                 history ? QStringLiteral("history") : QStringLiteral("none")});
-        (history ? withHistoryRuns : withoutRuns).push_back(r.value("edit_write_ms"));
+    BenchFiles files(dir);
+    std::vector<Measure> toRun;
+    for (Measure& m : measures(files, dir))
+        if (std::any_of(m.figures.begin(), m.figures.end(), [&](const QString& f) { return wanted.contains(f); }))
+            toRun.push_back(std::move(m));
+    QStringList made;
+    for (std::size_t i = 0; i < toRun.size(); ++i) {
+        for (const QString& name : toRun[i].files) {
+            if (made.contains(name)) continue;
+            files.make(name);
+            made << name;
+        }
+        if (!toRun[i].run())
+            for (const QString& f : toRun[i].figures) measured.remove(f);
+        std::fflush(stdout);
+        for (const QString& name : QStringList(made)) {
+            const bool needed = std::any_of(toRun.begin() + std::ptrdiff_t(i) + 1, toRun.end(),
+                                            [&](const Measure& m) { return m.files.contains(name); });
+            if (!needed) {
+                QFile::remove(files.path(name));
+                made.removeAll(name);
+            }
+        }
     }
-    const double editWithHistoryMs = median(withHistoryRuns);
-    const double editWithoutMs = median(withoutRuns);
+    QFile::remove(dir.filePath(QStringLiteral("output.txt")));
 
-    const QString big64 = dir.filePath(QStringLiteral("dump64.bin"));
-    const QString sparse = dir.filePath(QStringLiteral("sparse.bin"));
-    const QString small = dir.filePath(QStringLiteral("small.bin"));
-    writeRandomFile(big64, BigDumpSize);
-    writeRandomFile(small, 1024);
-    {
-        QFile f(sparse);
-        f.open(QIODevice::WriteOnly);
-        f.resize(1900LL * 1024 * 1024); // sparse: no whole-file pass may touch it
-    }
-
-    const double xxd = xxdSeconds(big64);
-    // The commands without a window: the program itself, run as a user runs
-    // it, its output to a file.
-    const QString tolvex = QStringLiteral(TOLVEX_BINARY);
-    const QString cliOutput = dir.filePath(QStringLiteral("cli-output.txt"));
-    cacheFile(big64);
-    const auto cliDump =
-        sideBySide({tolvex, QStringLiteral("--dump"), big64},
-                   {QStringLiteral("xxd"), QStringLiteral("-g1"), QStringLiteral("-u"), big64}, cliOutput);
-    const QString squeezeSparse = dir.filePath(QStringLiteral("squeeze64g.bin"));
-    writeScatteredFile(squeezeSparse, SparseFindSize, SqueezePieces, SqueezePieceSize);
-    const QStringList squeeze = {tolvex, QStringLiteral("--dump"), QStringLiteral("--squeeze")};
-    const auto cliSqueeze = sideBySide(squeeze + QStringList{squeezeSparse}, squeeze + QStringList{big64}, cliOutput);
-    QFile::remove(squeezeSparse);
-    const auto engine = runChild({QStringLiteral("engine"), big64});
-    const auto engineWide = runChild(
-        {QStringLiteral("engine"), big64, QString::number(WideBase), QString::number(WideDigits)});
-    const auto toEof = runChild({QStringLiteral("to-eof"), big64});
-    // Esc comes up to 0.35 s into the dump: the sparse file lasts far longer
-    // than the 64 MiB one, whatever the machine.
-    const auto esc = runChild({QStringLiteral("esc"), sparse});
-    const auto open = runChild({QStringLiteral("open"), sparse, small, QStringLiteral("7")});
-    QFile::remove(sparse);
-    const QString huge = dir.filePath(QStringLiteral("huge.bin"));
-    {
-        QFile f(huge);
-        f.open(QIODevice::WriteOnly);
-        f.resize(HugeOpenSize); // sparse, and more than any 32-bit size
-    }
-    const auto openHuge = runChild({QStringLiteral("open"), huge, small, QStringLiteral("5")});
-    QFile::remove(huge);
-
-    // The dense side of the sparse Find: the dumps are done with this file.
-    {
-        QFile f(big64);
-        f.open(QIODevice::ReadWrite);
-        plantNeedle(f, BigDumpSize);
-    }
-    cacheFile(big64);
-    const auto findDense = runChild({QStringLiteral("find"), big64});
-    QFile::remove(big64);
-    const QString sparseFind = dir.filePath(QStringLiteral("sparse64g.bin"));
-    writeSparseFindFile(sparseFind, SparseFindSize);
-    const auto findSparse = runChild({QStringLiteral("find"), sparseFind});
-    QFile::remove(sparseFind);
-
-    const QString big1g = dir.filePath(QStringLiteral("find1g.bin"));
-    writeRandomFile(big1g, BigFindSize);
-    {
-        QFile f(big1g);
-        f.open(QIODevice::ReadWrite);
-        plantNeedle(f, BigFindSize);
-    }
-    cacheFile(big1g);
-    const double grep = grepSeconds(big1g, FindNeedle);
-    std::vector<double> cliFindRuns;
-    for (int rep = 0; rep < CommandRuns; ++rep) {
-        const auto seconds = processSeconds({tolvex, QStringLiteral("--find"), QStringLiteral("--hex"),
-                                             QString::fromLatin1(FindNeedle.toHex(' ')), big1g},
-                                            cliOutput);
-        if (seconds) cliFindRuns.push_back(*seconds);
-    }
-    QFile::remove(cliOutput);
-    const std::optional<double> cliFind =
-        cliFindRuns.size() == std::size_t(CommandRuns) ? std::optional(median(cliFindRuns)) : std::nullopt;
-    const auto find = runChild({QStringLiteral("find"), big1g});
-    QFile::remove(big1g);
-    const QString worstFind = dir.filePath(QStringLiteral("worst-find.bin"));
-    writeWorstFindFile(worstFind, WorstFindSize);
-    cacheFile(worstFind);
-    const auto findEsc = runChild({QStringLiteral("find-esc"), worstFind});
-    QFile::remove(worstFind);
-
-    // The map, on mixed data as grep reads it, then on a sparse file and a
-    // dense one of as much data.
-    const QString mixed = dir.filePath(QStringLiteral("map1g.bin"));
-    writeMixedFile(mixed, MapMixedSize);
-    cacheFile(mixed);
-    const double mapGrep = grepSeconds(mixed, FindNeedle);
-    const auto map = runChild({QStringLiteral("map"), mixed});
-    const auto mapEsc = runChild({QStringLiteral("map-esc"), mixed});
-    QFile::remove(mixed);
-    const QString mapSparse = dir.filePath(QStringLiteral("map1t.bin"));
-    const QString mapDense = dir.filePath(QStringLiteral("map64m.bin"));
-    writeScatteredFile(mapSparse, MapSparseSize, MapSparsePieces, MapChunk);
-    writeRandomFile(mapDense, MapDenseSize);
-    cacheFile(mapDense); // the sparse file's data is cached as written: reading its holes would take long
-    const auto mapPair = runChild({QStringLiteral("map"), mapSparse, mapDense});
-    QFile::remove(mapSparse);
-    QFile::remove(mapDense);
-
-    const double engineWorst = std::max(engine.value("engine8_s"), engine.value("engine16_s"));
-    const double engineWideWorst = std::max(engineWide.value("engine8_s"), engineWide.value("engine16_s"));
-    std::printf("xxd -g1 -u on 64 MiB: %.3f s\n", xxd);
-    std::printf("line builder, 8-bit: %.3f s, 16-bit: %.3f s\n", engine.value("engine8_s"), engine.value("engine16_s"));
-    std::printf("line builder, %d-digit addresses, 8-bit: %.3f s, 16-bit: %.3f s\n", WideDigits,
-                engineWide.value("engine8_s"), engineWide.value("engine16_s"));
-    std::printf("To EOF through the main window: %.3f s, %g log lines\n", toEof.value("to_eof_s"), toEof.value("log_lines"));
-    std::printf("resident memory: idle %.1f MiB, peak %.1f MiB\n", toEof.value("rss_idle_kib") / 1024,
-                toEof.value("rss_peak_kib") / 1024);
-    std::printf("Open + F12: 1.9 GiB sparse %.3f ms, 1 KiB %.3f ms\n", open.value("open_big_s") * 1e3,
-                open.value("open_small_s") * 1e3);
-    std::printf("Open + F12: 1 TiB sparse %.3f ms, 1 KiB %.3f ms\n", openHuge.value("open_big_s") * 1e3,
-                openHuge.value("open_small_s") * 1e3);
-    std::printf("grep -c -F -a on 1 GiB: %.3f s\n", grep);
-    std::printf("Find through the main window on 1 GiB: %.3f s\n", find.value("find_s"));
-    std::printf("resident memory during Find: idle %.1f MiB, peak %.1f MiB\n", find.value("find_rss_idle_kib") / 1024,
-                find.value("find_rss_peak_kib") / 1024);
-    std::printf("Find through the main window on 64 MiB: %.3f s\n", findDense.value("find_s"));
-    std::printf("Find through the main window on 64 GiB sparse: %.3f s\n", findSparse.value("find_s"));
-    std::printf("resident memory during sparse Find: idle %.1f MiB, peak %.1f MiB\n",
-                findSparse.value("find_rss_idle_kib") / 1024, findSparse.value("find_rss_peak_kib") / 1024);
-    std::printf("Edit write through the dialog (median of %d): with history %.3f ms, without %.3f ms\n", EditWrites,
-                editWithHistoryMs, editWithoutMs);
-    if (cliDump)
-        std::printf("tolvex --dump on 64 MiB: %.3f s, xxd -g1 -u: %.3f s\n", cliDump->first, cliDump->second);
-    if (cliSqueeze)
-        std::printf("tolvex --dump --squeeze: 64 GiB sparse %.3f s, 64 MiB %.3f s\n", cliSqueeze->first,
-                    cliSqueeze->second);
-    if (cliFind) std::printf("tolvex --find --hex on 1 GiB: %.3f s\n", *cliFind);
-    std::printf("grep -c -F -a on 1 GiB of mixed data: %.3f s\n", mapGrep);
-    std::printf("Map to the exact picture through the main window on 1 GiB of mixed data: %.3f s\n",
-                map.value("map_exact_s_0"));
-    std::printf("longest wait of the main window's event loop during the map: %.1f ms, %.1f ms of it waiting for a "
-                "processor; the longest less such waits: %.1f ms\n",
-                map.value("map_gap_ms_0"), map.value("map_gap_processor_wait_ms_0"), map.value("map_stall_ms_0"));
-    std::printf("resident memory during the map: idle %.1f MiB, peak %.1f MiB\n", map.value("map_rss_idle_kib") / 1024,
-                map.value("map_rss_peak_kib") / 1024);
-    std::printf("Map to the exact picture: 1 TiB sparse with 64 MiB of data %.3f s, 64 MiB %.3f s\n",
-                mapPair.value("map_exact_s_0"), mapPair.value("map_exact_s_1"));
-    std::printf("engine_vs_xxd: %.2f\n", engineWorst > 0 ? xxd / engineWorst : 0.0);
-    std::printf("engine_wide_vs_xxd: %.2f\n", engineWideWorst > 0 ? xxd / engineWideWorst : 0.0);
-    std::printf("to_eof_vs_xxd: %.2f\n", xxd > 0 ? toEof.value("to_eof_s") / xxd : 0.0);
-    printFigure("esc_latency_ms", childFigure(esc, QStringLiteral("esc_latency_ms")), 1);
-    std::printf("rss_growth_mib: %.1f\n", (toEof.value("rss_peak_kib") - toEof.value("rss_idle_kib")) / 1024);
-    std::printf("open_big_vs_small: %.2f\n",
-                open.value("open_small_s") > 0 ? open.value("open_big_s") / open.value("open_small_s") : 0.0);
-    std::printf("open_huge_vs_small: %.2f\n", openHuge.value("open_small_s") > 0
-                                                   ? openHuge.value("open_big_s") / openHuge.value("open_small_s")
-                                                   : 0.0);
-
-    std::printf("find_vs_grep: %.2f\n", grep > 0 ? find.value("find_s") / grep : 0.0);
-    printFigure("find_esc_latency_ms", childFigure(findEsc, QStringLiteral("find_esc_latency_ms")), 1);
-    std::printf("find_rss_growth_mib: %.1f\n", (find.value("find_rss_peak_kib") - find.value("find_rss_idle_kib")) / 1024);
-    std::printf("find_sparse_vs_dense: %.2f\n",
-                findDense.value("find_s") > 0 ? findSparse.value("find_s") / findDense.value("find_s") : 0.0);
-    std::printf("find_sparse_rss_growth_mib: %.1f\n",
-                (findSparse.value("find_rss_peak_kib") - findSparse.value("find_rss_idle_kib")) / 1024);
-    std::printf("write_history_vs_none: %.2f\n", editWithoutMs > 0 ? editWithHistoryMs / editWithoutMs : 0.0);
-    printFigure("cli_dump_vs_xxd", ratio(cliDump), 2);
-    printFigure("cli_squeeze_sparse_vs_dense", ratio(cliSqueeze), 2);
-    printFigure("cli_find_vs_grep", cliFind && grep > 0 ? std::optional(*cliFind / grep) : std::nullopt, 2);
-    const auto mapExact = childFigure(map, QStringLiteral("map_exact_s_0"));
-    printFigure("map_exact_vs_grep", mapExact && mapGrep > 0 ? std::optional(*mapExact / mapGrep) : std::nullopt, 2);
-    const auto mapSparseExact = childFigure(mapPair, QStringLiteral("map_exact_s_0"));
-    const auto mapDenseExact = childFigure(mapPair, QStringLiteral("map_exact_s_1"));
-    printFigure("map_sparse_vs_dense",
-                mapSparseExact && mapDenseExact && *mapDenseExact > 0 ? std::optional(*mapSparseExact / *mapDenseExact)
-                                                                      : std::nullopt,
-                2);
-    const auto mapIdle = childFigure(map, QStringLiteral("map_rss_idle_kib"));
-    const auto mapPeak = childFigure(map, QStringLiteral("map_rss_peak_kib"));
-    printFigure("map_rss_growth_mib", mapIdle && mapPeak ? std::optional((*mapPeak - *mapIdle) / 1024) : std::nullopt, 1);
-    printFigure("map_stall_ms", childFigure(map, QStringLiteral("map_stall_ms_0")), 1);
-    printFigure("map_esc_latency_ms", childFigure(mapEsc, QStringLiteral("map_esc_latency_ms")), 1);
+    for (const Figure& f : Figures)
+        if (wanted.contains(QLatin1String(f.name))) printFigure(f);
 
     const QStringList homeChanges = HomeSnapshot::take().changesSince(homeBefore);
     if (!homeChanges.isEmpty()) {
