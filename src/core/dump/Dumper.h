@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/dump/DumpFormat.h"
+#include "rtl/UntypedFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <vector>
 
 class LineSink;
 class OpenFile;
 class Progress;
-namespace rtl {
-class FileReader;
-}
 
 // Where a dump's lines go, as bytes: lines of 16 bytes, the last one maybe
 // fewer. What shows them as text writes them in its format (DumpText).
@@ -44,13 +45,84 @@ private:
 // zeros without reading them.
 enum class Holes { Read, Skip };
 
+// A dump reads the file in blocks of this size and cuts its lines out of
+// them: big enough that reading costs little beside building the lines.
+inline constexpr std::int64_t DumpReadBlockSize = 64 * 1024;
+
+// Lines are many and cheap to build, while asking whether a report is due
+// reads the clock: the dump asks after its first line, then every this many.
+inline constexpr int DumpLinesPerReportCheck = 16;
+
 // The one dump engine: the `count` bytes of `file` from `from` on, read in
 // big blocks at their own positions (the file's position is left alone) and
 // handed to `lines` 16 at a time. Stops at the end of a line when `progress`
 // says so, and returns the bytes handed out. When a read fails, the lines
 // before it stay, shown, and the file's error is thrown.
-std::int64_t DumpRange(rtl::FileReader& file, std::int64_t from, std::int64_t count, DumpLines& lines,
-                       Progress& progress, Holes holes = Holes::Read);
+//
+// `Lines` is DumpLines or one of its final kinds, `Watch` Progress or one of
+// its final kinds: a command that knows both gets the engine compiled for
+// them, its line calls inlined.
+template <class Lines, class Watch>
+std::int64_t DumpRange(rtl::FileReader& file, std::int64_t from, std::int64_t count, Lines& lines, Watch& progress,
+                       Holes holes = Holes::Read)
+{
+    const std::int64_t end = from + count;
+    std::vector<std::uint8_t> block(std::size_t(std::clamp<std::int64_t>(count, 0, DumpReadBlockSize)));
+    std::int64_t at = from;
+    int linesToReportCheck = 1;
+    try {
+        while (at < end) {
+            std::int64_t blockEnd = std::min(end, at + DumpReadBlockSize);
+            if (holes == Holes::Skip) {
+                const std::int64_t data = file.dataFrom(at);
+                const std::int64_t holeEnd = data < 0 ? end : std::min(data, end);
+                const std::int64_t holeLines = (holeEnd - at) / 16;
+                if (holeLines > 0) {
+                    // A hole of a terabyte costs two lseeks.
+                    lines.zeroLines(at, holeLines);
+                    at += 16 * holeLines;
+                    continue;
+                }
+                // Read up to the next hole only, in whole lines.
+                const std::int64_t dataEnd = file.dataEnd(std::max(at, data));
+                blockEnd = std::min(blockEnd, at + (dataEnd - at + 15) / 16 * 16);
+            }
+            // A read that fails partway still gives the whole lines before it.
+            std::int64_t held = 0;
+            std::exception_ptr failure;
+            try {
+                while (held < blockEnd - at)
+                    held += file.readSomeAt(at + held, block.data() + held, std::int32_t(blockEnd - at - held));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            for (std::int64_t line = at; line < blockEnd; line += 16) {
+                const int chunk = int(std::min<std::int64_t>(16, blockEnd - line));
+                if (line + chunk > at + held) break;
+                lines.line(line, block.data() + (line - at), chunk);
+                if (--linesToReportCheck == 0) {
+                    linesToReportCheck = DumpLinesPerReportCheck;
+                    if (progress.reportDue()) {
+                        lines.show();
+                        progress.report(line + chunk - from);
+                    }
+                }
+                if (progress.stopRequested()) {
+                    lines.show();
+                    return line + chunk - from;
+                }
+            }
+            if (failure) std::rethrow_exception(failure);
+            at = blockEnd;
+        }
+    } catch (...) {
+        lines.show();
+        throw;
+    }
+    lines.show();
+    return count;
+}
+
 
 // The dump from the internal file pointer on: `count` bytes of the open file
 // (raised to whole units of `format`, DumpedByteCount) as the log's lines, to
