@@ -553,3 +553,31 @@ TEST_F(FindTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorStallThe
         }
     }
 }
+
+// Looking at a match (F12 moves the pointer 256 bytes on) skips none of the
+// matches after it: Find next goes on from the byte after the last match.
+// A command that jumps (Go to, Rewind, the Edit dialog's Go to, opening)
+// makes the pointer where Find next starts again.
+TEST_F(FindTest, FindNextGoesOnFromTheLastMatchUnlessTheUserJumpedSince)
+{
+    QByteArray bytes(0x400, '.');
+    for (const int at : {0x15, 0x40, 0x4B, 0x63, 0x300}) bytes.replace(at, 3, "GLI");
+    open(writeFile("lib.bin", bytes));
+    EXPECT_FALSE(find({"GLI", false, false}));
+    ASSERT_EQ(mainWindow().file().pointer(), 0x15);
+    for (const int expected : {0x40, 0x4B, 0x63}) {
+        mainWindow().dumpNext256Action()->trigger(); // looking at the match moves the pointer on
+        mainWindow().findNextAction()->trigger();
+        EXPECT_EQ(mainWindow().file().pointer(), expected);
+        EXPECT_EQ(logTail(2), (QStringList{foundLine(expected), ""}));
+    }
+
+    // From the pointer itself after a jump: a match right there counts.
+    goTo("300");
+    mainWindow().findNextAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 0x300);
+    mainWindow().rewindAction()->trigger();
+    mainWindow().findNextAction()->trigger();
+    EXPECT_EQ(mainWindow().file().pointer(), 0x15);
+    EXPECT_TRUE(platform.messages.empty());
+}

@@ -658,6 +658,13 @@ private:
     std::int64_t pointer_ = 0;
     bool words_ = false;
     std::optional<FindInput> lastSearch_; // the last one the Find dialog accepted
+    // Where Find next looks from: after the last match, unless a command
+    // jumped since the last search, then from the pointer.
+    struct NextSearch {
+        bool searched = false;
+        bool jumped = false;
+        std::optional<std::int64_t> match;
+    } nextSearch_;
     std::int64_t size() const { return bytes_.size(); }
     QString addressText(std::int64_t address) const { return ::addressText(address, addressDigits(size())); }
     QString sizeLine() const { return QStringLiteral("File size: %1 (%2)").arg(size()).arg(addressText(size())); }
@@ -1431,6 +1438,7 @@ void ModelTest::goTo()
 {
     if (const auto address = goToAnswer("Go to")) {
         pointer_ = *address;
+        nextSearch_.jumped = true;
         expectLog({QStringLiteral("** Internal file pointer: ") + addressText(pointer_), QString()});
     }
     mainWindow().goToAction()->trigger();
@@ -1441,6 +1449,7 @@ void ModelTest::rewind()
 {
     begin("Rewind");
     pointer_ = 0;
+    nextSearch_.jumped = true;
     expectLog({QStringLiteral("** Internal file pointer: ") + addressText(0), QStringLiteral(" ")});
     mainWindow().rewindAction()->trigger();
     checkMain();
@@ -1627,6 +1636,10 @@ void ModelTest::expectSearch(const FindInput& search, std::int64_t from)
 {
     const SearchVerdict verdict = readSearch(search);
     const std::int64_t at = bytes_.search(verdict.bytes, search.ignoreCase && !search.hexadecimal, from);
+    if (at >= 0 || nextSearch_.jumped || !nextSearch_.searched)
+        nextSearch_.match = at >= 0 ? std::optional<std::int64_t>(at) : std::nullopt;
+    nextSearch_.searched = true;
+    nextSearch_.jumped = false;
     if (at < 0) {
         alert(NotFound, AlertKind::Warning);
         return;
@@ -1641,7 +1654,10 @@ void ModelTest::find(bool next)
     const int writesBefore = faults_.writes;
     if (next && lastSearch_) {
         begin("Find next");
-        expectSearch(*lastSearch_, std::int64_t(pointer_) + 1);
+        const std::int64_t from = nextSearch_.searched && nextSearch_.jumped ? std::int64_t(pointer_)
+                                  : nextSearch_.match                         ? *nextSearch_.match + 1
+                                                                              : std::int64_t(pointer_) + 1;
+        expectSearch(*lastSearch_, from);
         mainWindow().findNextAction()->trigger();
     } else {
         FindInput input = findInput();
@@ -1694,6 +1710,7 @@ void ModelTest::clearScreen()
 
 void ModelTest::opened(bool rewritten)
 {
+    nextSearch_.jumped = true;
     withoutHistory_ = false;
     openName_ = file_;
     renamedBehind_ = false;
@@ -1881,6 +1898,7 @@ void ModelTest::restart()
     pointer_ = 0;
     words_ = false;
     lastSearch_.reset();
+    nextSearch_ = NextSearch{};
     edit_ = Edit{};
     strings_ = Strings{};
     openThroughMenu();
@@ -2129,6 +2147,7 @@ void ModelTest::editAction(EditDialog& d)
     case 5: {
         if (const auto address = goToAnswer("Go to...")) {
             pointer_ = *address;
+            nextSearch_.jumped = true;
             edit_.undoOn = false;
             editFormShow();
         }

@@ -292,7 +292,7 @@ void EditDialog::goToClicked()
 {
     const auto address = AskAddress(file_.size());
     if (!address) return;
-    file_.movePointer(*address);
+    file_.jumpTo(*address);
     undoButton_->setEnabled(false);
     onShow();
 }

@@ -4,6 +4,7 @@
 
 #include "core/file/OpenFile.h"
 #include "app/find/FindDialog.h"
+#include "core/find/NextSearchStart.h"
 #include "app/ui/Alert.h"
 #include "app/work/LogAndStatus.h"
 #include "app/work/LongWork.h"
@@ -15,7 +16,7 @@ namespace {
 const QString NotFoundText = QStringLiteral("Not found.");
 
 void SearchFrom(OpenFile& file, LongWork& work, LogAndStatus& screen, const FindDialog::Search& search,
-                std::int64_t start)
+                std::int64_t start, NextSearchStart& next)
 {
     // With no file open (after a failed open) the file's own "not open"
     // error comes now, not a "Not found." from a size left behind.
@@ -36,10 +37,12 @@ void SearchFrom(OpenFile& file, LongWork& work, LogAndStatus& screen, const Find
     switch (result.outcome) {
     case Outcome::Found:
         file.movePointer(result.position);
+        next.searched(file, result.position);
         screen.addLine(QStringLiteral("** Found at ") + file.addressText(result.position));
         screen.addLine(QString());
         break;
     case Outcome::NotFound:
+        next.searched(file, std::nullopt);
         Alert(NotFoundText, AlertKind::Warning);
         break;
     case Outcome::Stopped:
@@ -51,17 +54,17 @@ void SearchFrom(OpenFile& file, LongWork& work, LogAndStatus& screen, const Find
 
 } // namespace
 
-void Find(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& dialog)
+void Find(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& dialog, NextSearchStart& next)
 {
     if (dialog.showModal() != ModalResult::Ok) return;
-    SearchFrom(file, work, screen, *dialog.lastSearch(), file.pointer());
+    SearchFrom(file, work, screen, *dialog.lastSearch(), file.pointer(), next);
 }
 
-void FindNext(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& dialog)
+void FindNext(OpenFile& file, LongWork& work, LogAndStatus& screen, FindDialog& dialog, NextSearchStart& next)
 {
     if (!dialog.lastSearch()) {
-        Find(file, work, screen, dialog);
+        Find(file, work, screen, dialog, next);
         return;
     }
-    SearchFrom(file, work, screen, *dialog.lastSearch(), file.pointer() + 1);
+    SearchFrom(file, work, screen, *dialog.lastSearch(), next.from(file), next);
 }

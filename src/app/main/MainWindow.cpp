@@ -350,12 +350,12 @@ void MainWindow::dumpToEnd()
 
 void MainWindow::find()
 {
-    Find(file_, *work_, *this, *dialogs_.find);
+    Find(file_, *work_, *this, *dialogs_.find, nextSearch_);
 }
 
 void MainWindow::findNext()
 {
-    FindNext(file_, *work_, *this, *dialogs_.find);
+    FindNext(file_, *work_, *this, *dialogs_.find, nextSearch_);
 }
 
 void MainWindow::history()

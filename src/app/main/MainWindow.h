@@ -2,6 +2,7 @@
 
 #include "core/dump/DumpFormat.h"
 #include "core/file/OpenFile.h"
+#include "core/find/NextSearchStart.h"
 #include "app/work/ScreenLog.h"
 #include "app/work/LogAndStatus.h"
 #include "app/work/LongWork.h"
@@ -180,6 +181,7 @@ private:
     void scheduleLogRefresh();
 
     OpenFile file_;
+    NextSearchStart nextSearch_; // where Find next goes on from
     bool readOnlyRun_ = false;
     bool noHistoryRun_ = false;
     DumpFormat format_ = DumpFormat::Bits8;

@@ -146,7 +146,7 @@ void MainWindow::rewind()
         CurrentPlatform().beep(BeepKind::Default);
         return;
     }
-    file_.movePointer(0);
+    file_.jumpTo(0);
     addLine(QStringLiteral("** Internal file pointer: ") + file_.addressText(0));
     addLine(QStringLiteral(" "));
 }
@@ -158,7 +158,7 @@ void MainWindow::goTo()
 
 void MainWindow::moveTo(std::int64_t address)
 {
-    file_.movePointer(address);
+    file_.jumpTo(address);
     addLine(QStringLiteral("** Internal file pointer: ") + file_.addressText(file_.pointer()));
     addLine(QString());
 }

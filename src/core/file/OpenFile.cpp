@@ -26,6 +26,7 @@ void OpenFile::open(const QString& name, rtl::FileAccess access)
     }
     name_ = name; // whole: the first 255 characters of a longer name can name another file
     pointer_ = 0;
+    ++jumps_;
     recorder_.reset();
     writeUnrecorded_ = false;
 }
@@ -46,6 +47,12 @@ void OpenFile::movePointer(std::int64_t position)
 {
     file_.seek(position);
     pointer_ = position;
+}
+
+void OpenFile::jumpTo(std::int64_t position)
+{
+    movePointer(position);
+    ++jumps_;
 }
 
 void OpenFile::restorePosition() noexcept

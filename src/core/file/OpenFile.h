@@ -58,6 +58,13 @@ public:
     // Moves the pointer and the file's position together; the pointer stays
     // where it was when the seek fails.
     void movePointer(std::int64_t position);
+    // The same for a command that jumps (Go to, Rewind, a click in the map),
+    // as opening does: what follows starts from there, not from where the
+    // last search left off.
+    void jumpTo(std::int64_t position);
+    // How many jumps there have been, opening included: a search tells from
+    // it whether the pointer jumped since.
+    std::uint64_t jumps() const { return jumps_; }
     // Sets the pointer alone, for a place the file's position cannot take
     // (beyond the end); restorePosition() follows before the next read.
     void setPointer(std::int64_t position) { pointer_ = position; }
@@ -112,6 +119,7 @@ private:
     QString name_;
     std::int64_t size_ = 0;
     std::int64_t pointer_ = 0;
+    std::uint64_t jumps_ = 0;
     rtl::UntypedFile file_;
     // Records the write before it is made; false when it could not be and
     // the user said not to write without it.
