@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Thin wrapper around CMake: every target installs what is missing first.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
