@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Thin wrapper around CMake: every target installs what is missing first.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
@@ -35,7 +38,7 @@ package:
 # As root, the suite also installs the package and removes it again
 # (tests/PackageTest.cpp), so `make test` builds it first, and again only when
 # a file that goes into it has changed since.
-PACKAGE_INPUTS = $(wildcard $(shell git ls-files CMakeLists.txt cmake src resources debian scripts/build-package.sh 2>/dev/null))
+PACKAGE_INPUTS = $(wildcard $(shell git ls-files CMakeLists.txt cmake src resources docs debian scripts/build-package.sh 2>/dev/null))
 dist/.built: $(PACKAGE_INPUTS)
 	$(MAKE) package
 ifeq ($(shell id -u),0)

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # cmake -DFILES=a|b -DFORBIDDEN_DIRS=app|platform -DFORBIDDEN_QT_DIRS=/usr/.../QtWidgets|...
 #       [-DLAYER=core -DLAYER_DIR=/src/core -DFOLDER_ORDER=file|history|...] -P CheckLayerIncludes.cmake
 # Fails, naming file and line, when a file includes a header it must not see:

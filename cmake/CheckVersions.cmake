@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # The version is set once, by project() in CMakeLists.txt. The files that must
 # state it too (the Debian changelog's newest entry, the manual page's .TH
 # line, the AppStream metadata's newest release) are checked against it here,

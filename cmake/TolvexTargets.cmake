@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Options every Tolvex target gets, set per target rather than for the whole
 # tree, so that a target added elsewhere states what it is built with.
 

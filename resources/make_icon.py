@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 """Draws the program icon once, as a 32 x 32 16-colour XPM, as an SVG, and as
 PNGs for the desktop's icon theme at the usual sizes.
 
@@ -45,7 +48,12 @@ for x, y in [(1, 1), (30, 1), (1, 30), (30, 30)]:
 
 here = Path(__file__).parent
 keys = list(COLOURS)
-xpm = ['/* XPM */', 'static const char *tolvex32[] = {', f'"{W} {H} {len(keys)} 1",']
+# The licence in a comment of each drawn text file: after the XPM's first line,
+# which readers check, and inside the SVG's root element, which starts the file.
+SPDX = 'SPDX-License-Identifier: GPL-3.0-or-later'
+GRANT = 'Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).'
+xpm = ['/* XPM */', f'/* {SPDX} */', f'/* {GRANT} */',
+       'static const char *tolvex32[] = {', f'"{W} {H} {len(keys)} 1",']
 for k in keys:
     xpm.append(f'"{k} c {COLOURS[k] or "None"}",')
 for j, row in enumerate(grid):
@@ -54,6 +62,8 @@ xpm.append('};')
 (here / 'tolvex32.xpm').write_text('\n'.join(xpm) + '\n')
 
 svg = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32" shape-rendering="crispEdges">']
+svg.append(f'<!-- {SPDX} -->')
+svg.append(f'<!-- {GRANT} -->')
 svg.append('<rect x="1" y="1" width="30" height="30" rx="1.5" fill="#000080"/>')
 for x, y, w, h, c in shapes[1:]:
     svg.append(f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="{COLOURS[c]}"/>')

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Builds the Debian package (debian/) with dpkg-buildpackage, checks it with
 # lintian, and leaves the .deb files, the .buildinfo and the .changes in dist/.
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Installs the Debian packages Tolvex needs to build, run, test, benchmark and
 # fuzz (clang and its libFuzzer runtime), skipping those already present.
 # `install-deps.sh package` adds what building its Debian package (make package)

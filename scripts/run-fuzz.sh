@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Runs fuzz targets of a built fuzz folder for a fixed time each and prints,
 # per target, the executions, the findings (crash, leak, timeout or
 # out-of-memory inputs) and the working corpus before and after. Fails when a

@@ -157,6 +157,10 @@ TEST_F(Install, PutsMetadataThatLaunchesTheDesktopEntry)
     EXPECT_TRUE(text.contains(QStringLiteral("<id>org.tolvex.Tolvex</id>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<launchable type=\"desktop-id\">org.tolvex.Tolvex.desktop</launchable>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<binary>tolvex</binary>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<metadata_license>CC0-1.0</metadata_license>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<project_license>GPL-3.0-or-later</project_license>")));
+    // No address of a place the project does not own: no screenshot and no home page URL.
+    EXPECT_FALSE(text.contains(QStringLiteral("://"))) << text.toStdString();
 }
 
 // What a file manager reads to offer the program for a type of file: the

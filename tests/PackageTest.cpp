@@ -126,6 +126,9 @@ TEST(Package, InstallsRunsAndPurgesWithoutATrace)
         QStringLiteral("/usr/share/icons/hicolor/256x256/apps/tolvex.png"),
         QStringLiteral("/usr/share/bash-completion/completions/tolvex"),
         QStringLiteral("/usr/share/doc/tolvex/copyright"),
+        // The pictures, which the AppStream metadata does not point at.
+        QStringLiteral("/usr/share/doc/tolvex/screenshots/tolvex-main.png"),
+        QStringLiteral("/usr/share/doc/tolvex/screenshots/tolvex-map.png"),
     };
     for (const QString& path : expected)
         EXPECT_TRUE(listed.contains(path) && QFileInfo(path).isFile()) << path.toStdString();
