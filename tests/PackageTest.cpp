@@ -138,7 +138,9 @@ TEST(Package, InstallsRunsAndPurgesWithoutATrace)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) console.remove(QString::fromLatin1(name));
     const Result version = run(QStringLiteral("/usr/bin/tolvex"), {QStringLiteral("--version")}, 60000, console);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, QStringLiteral("TOLVEX version " TOLVEX_VERSION "\n"));
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("tolvex " TOLVEX_VERSION "\nCopyright (C) 2026 The Tolvex developers\n"
+                                                         "License GPLv3+: GNU GPL version 3 or later")))
+        << version.output.toStdString();
 
     // -a: a page installed under /usr/local comes first, and this one must be found too.
     const Result man = run(QStringLiteral("man"), {QStringLiteral("-aw"), QStringLiteral("tolvex")});

@@ -109,7 +109,7 @@ TEST(Program, AnswersItsCommandLineWithoutADisplay)
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: tolvex [options] [FILE]\n", ""},
-        {{"--version"}, 0, "TOLVEX version 1.0\n", ""},
+        {{"--version"}, 0, "tolvex 1.0\nCopyright (C) 2026 The Tolvex developers\nLicense GPLv3+: ", ""},
         {{"a.bin", "b.bin"}, 2, "", "tolvex: Only one file can be opened at a time; 2 were given.\nUsage: tolvex "},
         {{"--bogus"}, 2, "", "tolvex: Unknown option 'bogus'.\nUsage: tolvex "},
     };

@@ -191,7 +191,7 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
     }
     if (parser.isSet(run.version)) {
         result.action = CommandLine::Action::ShowVersion;
-        result.standardOutput = VersionText + u'\n';
+        result.standardOutput = VersionNoticeText;
         return result;
     }
     result.readOnly = parser.isSet(run.readOnly);

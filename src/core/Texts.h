@@ -8,6 +8,15 @@
 // TOLVEX_VERSION is project()'s VERSION in CMakeLists.txt (src/app/CMakeLists.txt).
 inline const QString VersionText = QStringLiteral("TOLVEX version " TOLVEX_VERSION);
 
+// What --version prints, as GNU programs do: the name and version, then the
+// copyright and the licence.
+inline const QString VersionNoticeText =
+    QStringLiteral("tolvex " TOLVEX_VERSION "\n"
+                   "Copyright (C) 2026 The Tolvex developers\n"
+                   "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                   "This is free software: you are free to change and redistribute it.\n"
+                   "There is NO WARRANTY, to the extent permitted by law.\n");
+
 // The warning of every command that would write to a file opened read-only.
 inline const QString ReadOnlyText = QStringLiteral("The file is open read-only: nothing was written.");
 
