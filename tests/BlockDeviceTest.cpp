@@ -150,3 +150,43 @@ TEST_F(BlockDeviceTest, ACharacterDeviceAndAFifoAreNoFilesInEitherRun)
         }
     }
 }
+
+// A device the kernel holds read-only (attached with losetup --read-only, as a
+// write-protected card is) is read-only as a file without a write permission
+// bit: refused for writing with the way to look at it, nothing written and
+// nothing recorded, from the window and from the command line; in a
+// read-only run it opens.
+TEST_F(BlockDeviceTest, ADeviceTheKernelHoldsReadOnlyIsRefusedForWriting)
+{
+    const QByteArray bytes = highBytes(64 * 1024);
+    const QString file = writeFile(QStringLiteral("card.img"), bytes);
+    if (const QString why = loop.attach(file, true); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+
+    open(loop.name());
+    ASSERT_EQ(platform.exceptions.size(), 1u);
+    EXPECT_EQ(platform.exceptions[0], QStringLiteral("Accès refusé : « %1 » est en lecture seule. Pour le consulter sans "
+                                                     "le modifier : tolvex --read-only.")
+                                          .arg(loop.name()));
+    EXPECT_FALSE(mainWindow().file().isOpen());
+
+    // The command line, with the window's state folder: nothing may be recorded there.
+    QProcess patch;
+    patch.start(QStringLiteral(TOLVEX_BINARY),
+                {QStringLiteral("--patch"), QStringLiteral("10"), QStringLiteral("00 00"), loop.name()});
+    ASSERT_TRUE(patch.waitForFinished(10000));
+    EXPECT_EQ(patch.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(patch.readAllStandardError()).contains(QStringLiteral("tolvex --read-only")));
+    QProcess history;
+    history.start(QStringLiteral(TOLVEX_BINARY), {QStringLiteral("--history"), loop.name()});
+    ASSERT_TRUE(history.waitForFinished(10000));
+    EXPECT_TRUE(history.readAllStandardOutput().isEmpty()) << "a write refused is not recorded";
+
+    platform.clearRecords();
+    mainWindow().setReadOnlyRun();
+    open(loop.name());
+    ASSERT_TRUE(platform.exceptions.empty()) << platform.exceptions[0].toStdString();
+    EXPECT_EQ(mainWindow().windowTitle(), loop.name().toUpper() + " (read-only)");
+    mainWindow().file().close();
+    EXPECT_EQ(readFile(QStringLiteral("card.img")), bytes);
+    EXPECT_TRUE(loop.detach()) << "still attached to " << file.toStdString();
+}

@@ -67,13 +67,17 @@ public:
     ~LoopDevice() { detach(); }
 
     // Empty when attached; else why no loop device can be had here.
-    QString attach(const QString& image)
+    // `readOnly`: attached as the kernel's read-only device, as a
+    // write-protected card is.
+    QString attach(const QString& image, bool readOnly = false)
     {
         if (::geteuid() != 0) return QStringLiteral("loop devices need root");
         if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) return QStringLiteral("no /dev/loop-control");
         losetup_ = tool(QStringLiteral("losetup"));
         if (losetup_.isEmpty()) return QStringLiteral("losetup is not installed");
-        const Outcome attached = runTool(losetup_, {QStringLiteral("--find"), QStringLiteral("--show"), image});
+        QStringList arguments{QStringLiteral("--find"), QStringLiteral("--show")};
+        if (readOnly) arguments << QStringLiteral("--read-only");
+        const Outcome attached = runTool(losetup_, arguments + QStringList{image});
         // Only a name losetup gave for this image is ever detached.
         const QRegularExpression loopName(QStringLiteral("^/dev/loop[0-9]+$"));
         if (!attached.succeeded() || !loopName.match(attached.out).hasMatch())

@@ -191,6 +191,14 @@ void UntypedFile::open(const QString& path, FileAccess access)
         ::close(fd);
         throw IoError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(QuotedName(path)));
     }
+    // A device the kernel holds read-only (a write-protected card, a loop
+    // device attached read-only) opens for writing all the same, and refuses
+    // each write: it is as read-only as a file without a write permission bit.
+    int kernelReadOnly = 0;
+    if (device && forWriting && ::ioctl(fd, BLKROGET, &kernelReadOnly) == 0 && kernelReadOnly != 0) {
+        ::close(fd);
+        throw IoError(QStringLiteral("Accès refusé : %1 est en lecture seule.").arg(QuotedName(path)) + ReadOnlyHint);
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     identity_ = FileIdentityOf(opened);
