@@ -130,6 +130,8 @@ TEST(CellClassTest, EachKindOfBytesHasItsClassWhateverTheSize)
         {"FF", QByteArray(4096, '\xFF'), CellClass::Erased},
         {"text", textBytes(4096), CellClass::Text},
         {"text with a few other bytes", textBytes(4000) + QByteArray(96, '\x01'), CellClass::Text},
+        {"a short text padded with zeros", textBytes(1000) + QByteArray(3096, '\0'), CellClass::Text},
+        {"a few letters among zeros", QByteArray(4000, '\0') + "abc", CellClass::LowEntropy},
         {"two byte values", repeated("\x01\x02", 4096), CellClass::LowEntropy},
         {"zeros with a little else", QByteArray(3900, '\0') + randomBytes(196), CellClass::LowEntropy},
         {"32 byte values, evenly", repeated(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"

@@ -80,7 +80,10 @@ CellClass ClassOf(const ByteCounts& counts)
     if (counts.count[0xFF] == counts.total) return CellClass::Erased;
     std::uint64_t printable = counts.count['\t'] + counts.count['\n'] + counts.count['\r'];
     for (int c = 0x20; c < 0x7F; ++c) printable += counts.count[c];
-    if (double(printable) >= TextShare * double(counts.total)) return CellClass::Text;
+    // Zeros do not count against text: a short text file padded to its
+    // block, or followed by a file system's free space, is text still.
+    const std::uint64_t others = counts.total - counts.count[0x00];
+    if (others >= TextFromBytes && double(printable) >= TextShare * double(others)) return CellClass::Text;
     const double bits = EntropyBits(counts);
     if (bits >= HighEntropyFrom) return CellClass::HighEntropy;
     if (bits < LowEntropyBelow) return CellClass::LowEntropy;

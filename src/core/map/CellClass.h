@@ -19,7 +19,8 @@ enum class CellClass {
 inline constexpr int CellClassCount = int(CellClass::HighEntropy) + 1;
 
 // The thresholds, in one place: the README and the manual page say them.
-inline constexpr double TextShare = 0.90;        // of the bytes printable, tab, CR or LF
+inline constexpr double TextShare = 0.90;        // of the bytes other than zeros printable, tab, CR or LF
+inline constexpr int TextFromBytes = 64;         // bytes other than zeros, at least, for text
 inline constexpr double LowEntropyBelow = 4.0;   // bits a byte
 inline constexpr double HighEntropyFrom = 7.0;   // bits a byte
 
