@@ -1,8 +1,8 @@
 // Block devices through the main window: loop devices the test attaches to
 // image files of its own, and the devices that are no files at all.
-#include "DialogInput.h"
-#include "EditDialogTest.h"
-#include "LoopDevice.h"
+#include "support/DialogInput.h"
+#include "support/EditDialogTest.h"
+#include "support/LoopDevice.h"
 
 #include <algorithm>
 #include <sys/stat.h>

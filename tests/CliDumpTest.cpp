@@ -1,7 +1,7 @@
 // `tolvex --dump`: the log's lines from the command line, run through the
 // parser and the command itself, and through the real binary without a display.
-#include "CliRun.h"
-#include "Fixture.h"
+#include "support/CliRun.h"
+#include "support/Fixture.h"
 
 #include "cli/DumpCommand.h"
 #include "core/dump/DumpFormat.h"

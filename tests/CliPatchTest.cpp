@@ -1,9 +1,9 @@
 // `tolvex --patch` and `tolvex --put-back`: writes from the command line,
 // through the parser and the commands themselves, and through the real
 // binary without a display.
-#include "CliRun.h"
-#include "HistoryTest.h"
-#include "LoopDevice.h"
+#include "support/CliRun.h"
+#include "support/HistoryTest.h"
+#include "support/LoopDevice.h"
 
 #include "cli/DumpCommand.h"
 #include "cli/PatchCommand.h"

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "support/Fixture.h"
 
 #include "app/main/DroppedFile.h"
 #include "app/recent/RecentFiles.h"

@@ -1,6 +1,6 @@
-#include "Fixture.h"
+#include "support/Fixture.h"
 
-#include "DialogInput.h"
+#include "support/DialogInput.h"
 #include "core/dump/DumpLine.h"
 #include "app/dump/DumpActions.h"
 #include "app/dump/ScreenLines.h"

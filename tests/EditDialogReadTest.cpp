@@ -1,4 +1,4 @@
-#include "EditDialogTest.h"
+#include "support/EditDialogTest.h"
 
 #include "rtl/Errors.h"
 

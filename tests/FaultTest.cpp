@@ -3,8 +3,8 @@
 // folder that cannot be written, a printer that stops mid-job. Each must end
 // in a clear message with the file's other bytes and its size intact.
 #include "support/FaultInjection.h"
-#include "DialogInput.h"
-#include "EditDialogTest.h"
+#include "support/DialogInput.h"
+#include "support/EditDialogTest.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/print/PrintRangeDialog.h"
 

@@ -1,7 +1,7 @@
 // Dump > Find... and Find next through the main window and the "Find"
 // dialog, on real files.
-#include "DialogInput.h"
-#include "Fixture.h"
+#include "support/DialogInput.h"
+#include "support/Fixture.h"
 #include "rtl/ByteSearch.h"
 #include "rtl/TextConv.h"
 #include "support/FaultInjection.h"

@@ -1,6 +1,6 @@
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
-#include "Fixture.h"
+#include "support/Fixture.h"
 #include "cli/CommandLine.h"
 #include "rtl/IniFile.h"
 #include "app/print/PrintRangeDialog.h"

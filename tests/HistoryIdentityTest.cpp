@@ -1,8 +1,8 @@
 // A history follows its file whatever name reaches it (a symbolic link on the
 // way, a rename, a remount) and is never offered for another medium; a
 // history an earlier version kept under the file's name is still found.
-#include "HistoryTest.h"
-#include "LoopDevice.h"
+#include "support/HistoryTest.h"
+#include "support/LoopDevice.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The history's private store: what it did not make is never followed,
 // written, read or waited on; writers in several places lose no entry; a
 // damaged line is skipped and the rest listed; a torn write is put back.
-#include "HistoryTest.h"
+#include "support/HistoryTest.h"
 
 #include "core/file/WriteRecorder.h"
 

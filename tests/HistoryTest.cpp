@@ -1,7 +1,7 @@
 // The write history: every write goes first to a history, synced, so that it
 // can be listed and put back after a restart or a crash.
-#include "CliRun.h"
-#include "HistoryTest.h"
+#include "support/CliRun.h"
+#include "support/HistoryTest.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Files at the size boundaries of addresses, sparse so that they take no
 // room: 2 GiB - 1 to 1 TiB, through the real main window and its dialogs.
-#include "DialogInput.h"
-#include "EditDialogTest.h"
-#include "PdfText.h"
+#include "support/DialogInput.h"
+#include "support/EditDialogTest.h"
+#include "support/PdfText.h"
 
 #include <QFileInfo>
 #include <QProcess>

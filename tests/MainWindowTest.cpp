@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "support/Fixture.h"
 
 #include "app/ui/AboutDialog.h"
 #include "app/edit/PatchStringsDialog.h"

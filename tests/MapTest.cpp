@@ -1,7 +1,7 @@
 // The map of the whole file: the classes of bytes, the cells' layout, the
 // reading of a cell, and the window built in the background beside the main one.
-#include "Fixture.h"
-#include "LoopDevice.h"
+#include "support/Fixture.h"
+#include "support/LoopDevice.h"
 
 #include "core/map/CellClass.h"
 #include "core/map/CellReader.h"

@@ -31,8 +31,8 @@
 // every step. A failure names the seed, the step and the last actions.
 #include "rtl/Errors.h"
 #include "support/FaultInjection.h"
-#include "DialogInput.h"
-#include "Fixture.h"
+#include "support/DialogInput.h"
+#include "support/Fixture.h"
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"

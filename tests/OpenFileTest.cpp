@@ -1,6 +1,6 @@
-#include "Fixture.h"
+#include "support/Fixture.h"
 
-#include "DialogInput.h"
+#include "support/DialogInput.h"
 #include "cli/CommandLine.h"
 #include "app/recent/RecentFiles.h"
 #include "core/Texts.h"

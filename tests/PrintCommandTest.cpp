@@ -1,5 +1,5 @@
-#include "DialogInput.h"
-#include "Fixture.h"
+#include "support/DialogInput.h"
+#include "support/Fixture.h"
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
 

@@ -1,7 +1,7 @@
 // A read-only run (tolvex --read-only): files without write permission open,
 // everything that reads works, and nothing writes.
-#include "DialogInput.h"
-#include "EditDialogTest.h"
+#include "support/DialogInput.h"
+#include "support/EditDialogTest.h"
 #include "core/dump/DumpLine.h"
 #include "app/recent/RecentFiles.h"
 #include "core/Texts.h"

@@ -1,7 +1,7 @@
 // The key a write history is found by: the same file under any name and
 // never another file; a medium by its file system or its image, whatever
 // device number it comes back at.
-#include "LoopDevice.h"
+#include "support/LoopDevice.h"
 #include "rtl/StableIdentity.h"
 
 #include <QDir>

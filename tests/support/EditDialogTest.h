@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fixture.h"
+#include "support/Fixture.h"
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
 #include "rtl/TextConv.h"

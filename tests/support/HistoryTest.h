@@ -1,8 +1,8 @@
 #pragma once
 
 // The write history's tests: the fixture and helpers they share.
-#include "DialogInput.h"
-#include "EditDialogTest.h"
+#include "support/DialogInput.h"
+#include "support/EditDialogTest.h"
 #include "app/history/HistoryDialog.h"
 #include "core/history/HistoryReport.h"
 #include "core/history/PutBack.h"
