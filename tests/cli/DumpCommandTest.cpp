@@ -65,7 +65,7 @@ QByteArray repeated(char c, int n)
     return QByteArray(n, c);
 }
 
-class CliDumpTest : public TolvexTest {
+class DumpCommandTest : public TolvexTest {
 protected:
     // 1000 bytes (not a multiple of 16), every byte value, the accented ones among them.
     QString thousand() { return writeFile(QStringLiteral("thousand.bin"), counting(1000)); }
@@ -75,7 +75,7 @@ protected:
 
 // What the window's log shows after Go to and To EOF, between its blank
 // line and its END-OF-FILE block, the dump prints, byte for byte.
-TEST_F(CliDumpTest, PrintsTheLinesTheLogShowsFromAnAddressToTheEnd)
+TEST_F(DumpCommandTest, PrintsTheLinesTheLogShowsFromAnAddressToTheEnd)
 {
     struct Case {
         int size;
@@ -109,7 +109,7 @@ TEST_F(CliDumpTest, PrintsTheLinesTheLogShowsFromAnAddressToTheEnd)
 
 // Ranges by --length or --to, clipped at the end, in both formats, and a
 // sparse file above 4 GiB with its 9-digit addresses.
-TEST_F(CliDumpTest, PrintsTheRangeAskedAsBuildLineWritesIt)
+TEST_F(DumpCommandTest, PrintsTheRangeAskedAsBuildLineWritesIt)
 {
     const QString small = thousand();
     const QString empty = writeFile(QStringLiteral("empty.bin"), {});
@@ -149,7 +149,7 @@ TEST_F(CliDumpTest, PrintsTheRangeAskedAsBuildLineWritesIt)
 // A run of identical lines shows as its first line and "*"; a run that
 // reaches the end shows its last line too, and a run of one line there is
 // that line alone.
-TEST_F(CliDumpTest, SqueezeShowsARunOfIdenticalLinesAsAStar)
+TEST_F(DumpCommandTest, SqueezeShowsARunOfIdenticalLinesAsAStar)
 {
     const auto line = [](std::int64_t address, const QByteArray& bytes, int digits = 8) {
         return BuildLine(WriteLine8, address, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -193,7 +193,7 @@ TEST_F(CliDumpTest, SqueezeShowsARunOfIdenticalLinesAsAStar)
 
 // Each refusal says why in one line on standard error and prints nothing
 // else on standard output; a refused command line adds the usage.
-TEST_F(CliDumpTest, RefusesWhatItCannotDumpAndSaysWhy)
+TEST_F(DumpCommandTest, RefusesWhatItCannotDumpAndSaysWhy)
 {
     const QString file = thousand();
     const QString missing = path(QStringLiteral("missing.bin"));
@@ -250,7 +250,7 @@ private:
 } // namespace
 
 // A read that fails: the lines before it are printed, then why it stopped.
-TEST_F(CliDumpTest, AReadErrorComesAfterTheLinesAlreadyPrinted)
+TEST_F(DumpCommandTest, AReadErrorComesAfterTheLinesAlreadyPrinted)
 {
     const QString file = path(QStringLiteral("bad.img"));
     ASSERT_TRUE(MakeSparse(file, 3 << 20, {}));
@@ -264,7 +264,7 @@ TEST_F(CliDumpTest, AReadErrorComesAfterTheLinesAlreadyPrinted)
 }
 
 // The real binary, from a console with no display at all.
-TEST_F(CliDumpTest, TheProgramDumpsWithoutADisplay)
+TEST_F(DumpCommandTest, TheProgramDumpsWithoutADisplay)
 {
     const QString file = thousand();
     const Ran ran = RunProgram({QStringLiteral("--dump"), QStringLiteral("--from"), QStringLiteral("DA"),
@@ -276,7 +276,7 @@ TEST_F(CliDumpTest, TheProgramDumpsWithoutADisplay)
 
 // A reader that goes away (`| head`): the dump ends at once, quietly. The
 // pipe is the test's own, so that closing it is really closing it.
-TEST_F(CliDumpTest, TheProgramEndsQuietlyWhenItsPipeIsClosed)
+TEST_F(DumpCommandTest, TheProgramEndsQuietlyWhenItsPipeIsClosed)
 {
     const QString file = path(QStringLiteral("long.img"));
     ASSERT_TRUE(MakeSparse(file, std::int64_t(1) << 30, {}));

@@ -40,7 +40,7 @@ QByteArray scanned(const QByteArray& bytes, const QByteArray& pattern, bool igno
     return lines;
 }
 
-class CliFindTest : public TolvexTest {
+class FindCommandTest : public TolvexTest {
 protected:
     // Letters of both cases, runs that overlap, the accented and the
     // Windows-1252 bytes, then every byte value.
@@ -54,7 +54,7 @@ protected:
 
 // What the search finds is what a plain scan of the file's bytes finds, in
 // characters, hexadecimal or either case, from 0 or from --from, first or all.
-TEST_F(CliFindTest, PrintsWhereTheTextMatchesAsAScanFindsIt)
+TEST_F(FindCommandTest, PrintsWhereTheTextMatchesAsAScanFindsIt)
 {
     const QByteArray bytes = text();
     const QString file = writeFile(QStringLiteral("text.bin"), bytes);
@@ -95,7 +95,7 @@ TEST_F(CliFindTest, PrintsWhereTheTextMatchesAsAScanFindsIt)
 
 // Above 4 GiB the addresses take the size's digits; the holes are skipped,
 // and the start may be given past 4 GiB or at the end.
-TEST_F(CliFindTest, FindsPast4GiBInASparseFileWithTheSizesDigits)
+TEST_F(FindCommandTest, FindsPast4GiBInASparseFileWithTheSizesDigits)
 {
     const QString big = path(QStringLiteral("big.img"));
     if (!MakeSparse(big, FourGiB + 0x100, {{0x20, "Needle"}, {FourGiB - 3, "Needle"}, {FourGiB + 0x10, "Needle"}}))
@@ -120,7 +120,7 @@ TEST_F(CliFindTest, FindsPast4GiBInASparseFileWithTheSizesDigits)
 
 // What the Find box refuses is refused with its words, one line on standard
 // error; a refused command line adds the usage; a file that cannot be opened is 1.
-TEST_F(CliFindTest, RefusesWhatFindRefusesWithItsWords)
+TEST_F(FindCommandTest, RefusesWhatFindRefusesWithItsWords)
 {
     const QString file = writeFile(QStringLiteral("text.bin"), text());
     const QString missing = path(QStringLiteral("missing.bin"));
@@ -157,7 +157,7 @@ TEST_F(CliFindTest, RefusesWhatFindRefusesWithItsWords)
 }
 
 // The real binary, from a console with no display at all, with the manual's example.
-TEST_F(CliFindTest, TheProgramFindsWithoutADisplay)
+TEST_F(FindCommandTest, TheProgramFindsWithoutADisplay)
 {
     const QString file = writeFile(QStringLiteral("disk.img"), text());
     struct Case {

@@ -38,13 +38,13 @@ Ran runDump(const QStringList& arguments)
                       [](const CommandLine& line, std::FILE* out, std::FILE* err) { return RunDump(line.dump, out, err); });
 }
 
-class CliPatchTest : public TolvexTest {};
+class PatchCommandTest : public TolvexTest {};
 
 } // namespace
 
 // The bytes go in place, what they replaced is printed and recorded first,
 // and the file keeps its size; --put-back then gives back the original.
-TEST_F(CliPatchTest, APatchIsWrittenInPlaceRecordedAndPutBackByPutBack)
+TEST_F(PatchCommandTest, APatchIsWrittenInPlaceRecordedAndPutBackByPutBack)
 {
     const QByteArray original = counting(64);
     const QString file = writeFile(QStringLiteral("fw.bin"), original);
@@ -80,7 +80,7 @@ TEST_F(CliPatchTest, APatchIsWrittenInPlaceRecordedAndPutBackByPutBack)
 // Each refusal says why on standard error and leaves the file as it was:
 // the command line's mistakes and a range outside the file with 2, the
 // file's own state with 1.
-TEST_F(CliPatchTest, ARefusedPatchWritesNothingAndSaysWhy)
+TEST_F(PatchCommandTest, ARefusedPatchWritesNothingAndSaysWhy)
 {
     const QByteArray original = counting(32);
     const QString file = writeFile(QStringLiteral("data.bin"), original);
@@ -125,7 +125,7 @@ TEST_F(CliPatchTest, ARefusedPatchWritesNothingAndSaysWhy)
 
 // With nobody to ask, a write whose history cannot be written is not made;
 // --no-history writes without one.
-TEST_F(CliPatchTest, AWriteWhoseHistoryCannotBeWrittenIsRefusedUnlessNoHistory)
+TEST_F(PatchCommandTest, AWriteWhoseHistoryCannotBeWrittenIsRefusedUnlessNoHistory)
 {
     const QString file = writeFile(QStringLiteral("data.bin"), counting(16));
     // A file where the history's folder must be: no history can be made.
@@ -150,7 +150,7 @@ TEST_F(CliPatchTest, AWriteWhoseHistoryCannotBeWrittenIsRefusedUnlessNoHistory)
 
 // Put back stops, as the dialog does, where another program changed the
 // bytes since; it asks for no more writes than the history holds.
-TEST_F(CliPatchTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHistoryHolds)
+TEST_F(PatchCommandTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHistoryHolds)
 {
     const QString file = writeFile(QStringLiteral("data.bin"), counting(16));
     Ran ran = runPutBack({"--put-back", file});
@@ -186,7 +186,7 @@ TEST_F(CliPatchTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHistory
 
 // The real program, as a script runs it: no display, no platform named, and
 // a reader that goes away before the line is printed changes nothing.
-TEST_F(CliPatchTest, TheProgramPatchesAndPutsBackWithoutADisplay)
+TEST_F(PatchCommandTest, TheProgramPatchesAndPutsBackWithoutADisplay)
 {
     const QString file = writeFile(QStringLiteral("disk.img"), counting(512));
     const auto run = [](const QStringList& arguments, bool closedOutput = false) {
@@ -218,7 +218,7 @@ TEST_F(CliPatchTest, TheProgramPatchesAndPutsBackWithoutADisplay)
 
 // A disk as the window takes it: written through while no one holds it,
 // refused for writing while mounted, and still dumped then.
-TEST_F(CliPatchTest, ADiskIsPatchedThroughAndRefusedWhileMounted)
+TEST_F(PatchCommandTest, ADiskIsPatchedThroughAndRefusedWhileMounted)
 {
     const QString image = writeFile(QStringLiteral("fs.img"), QByteArray());
     ASSERT_TRUE(QFile::resize(image, 2 * 1024 * 1024));

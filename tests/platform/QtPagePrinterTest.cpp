@@ -41,17 +41,17 @@ std::vector<std::vector<double>> textRows(const QString& bbox)
 } // namespace
 
 // Real prints to PDF files, read back with poppler's pdftotext and pdffonts.
-class PrintPdfTest : public TolvexTest {
+class QtPagePrinterTest : public TolvexTest {
 protected:
-    PrintPdfTest() { qputenv("TOLVEX_PRINT_PDF", pdf.toLocal8Bit()); }
-    ~PrintPdfTest() override { qunsetenv("TOLVEX_PRINT_PDF"); }
+    QtPagePrinterTest() { qputenv("TOLVEX_PRINT_PDF", pdf.toLocal8Bit()); }
+    ~QtPagePrinterTest() override { qunsetenv("TOLVEX_PRINT_PDF"); }
 
     void print(const QString& from, const QString& to) { PrintRange(platform, mainWindow(), from, to); }
 
     const QString pdf = path("listing.pdf");
 };
 
-TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
+TEST_F(QtPagePrinterTest, ThreePagesReadBackLineForLine)
 {
     // The geometry the listing gets: the same printer at the command's 10 points.
     int firstPageLines = 0;
@@ -119,7 +119,7 @@ TEST_F(PrintPdfTest, ThreePagesReadBackLineForLine)
         << fonts[0].toStdString();
 }
 
-TEST_F(PrintPdfTest, AnUnwritablePdfFailsInFrenchAndChangesNothing)
+TEST_F(QtPagePrinterTest, AnUnwritablePdfFailsInFrenchAndChangesNothing)
 {
     const QString unwritable = path("no such folder/listing.pdf");
     qputenv("TOLVEX_PRINT_PDF", unwritable.toLocal8Bit());
@@ -136,7 +136,7 @@ TEST_F(PrintPdfTest, AnUnwritablePdfFailsInFrenchAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
 
-TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
+TEST_F(QtPagePrinterTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
 {
     const QString file = writeFile("data.bin", counting(0x400));
     open(file);
@@ -158,7 +158,7 @@ TEST_F(PrintPdfTest, AReadFailureStillEndsTheJobWithWhatWasPrinted)
     EXPECT_TRUE(text[5].startsWith("00000010:  10 11 12"));
 }
 
-TEST_F(PrintPdfTest, APrinterWhoseStartFailedStartsOnceThePathIsWritable)
+TEST_F(QtPagePrinterTest, APrinterWhoseStartFailedStartsOnceThePathIsWritable)
 {
     const QString later = path("later/listing.pdf");
     auto printer = QtPagePrinter::forPdf(later);
@@ -172,7 +172,7 @@ TEST_F(PrintPdfTest, APrinterWhoseStartFailedStartsOnceThePathIsWritable)
     EXPECT_TRUE(RunTool("pdftotext", {"-layout", later, "-"}).contains("second try"));
 }
 
-TEST_F(PrintPdfTest, WithNoPrinterTheListingGoesToANewPdfInTheDocumentsFolder)
+TEST_F(QtPagePrinterTest, WithNoPrinterTheListingGoesToANewPdfInTheDocumentsFolder)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
     qunsetenv("TOLVEX_PRINT_PDF");

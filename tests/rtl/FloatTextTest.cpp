@@ -14,10 +14,10 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Every case runs with a point and with a comma as the user's separator.
-class FloatTextCodec : public ::testing::TestWithParam<char16_t> {
+class FloatText : public ::testing::TestWithParam<char16_t> {
 protected:
-    FloatTextCodec() : saved_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(QChar(GetParam())); }
-    ~FloatTextCodec() override { rtl::SetDecimalSeparator(saved_); }
+    FloatText() : saved_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(QChar(GetParam())); }
+    ~FloatText() override { rtl::SetDecimalSeparator(saved_); }
 
     // The expected text is written with a point.
     QString local(const char* text) const
@@ -36,7 +36,7 @@ struct TextCase {
 
 } // namespace
 
-TEST_P(FloatTextCodec, General)
+TEST_P(FloatText, General)
 {
     const TextCase cases[] = {
         {150, "150"}, {1e20, "1E20"}, {0.00001, "1E-5"}, {0.0001, "0.0001"}, {0.00012345, "0.00012345"},
@@ -50,7 +50,7 @@ TEST_P(FloatTextCodec, General)
     for (const auto& c : cases) EXPECT_EQ(rtl::FormatGeneral(c.value), local(c.text)) << c.text;
 }
 
-TEST_P(FloatTextCodec, FixedDecimals)
+TEST_P(FloatText, FixedDecimals)
 {
     struct Case { double value; int decimals; const char* text; };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST_P(FloatTextCodec, FixedDecimals)
     for (const auto& c : cases) EXPECT_EQ(rtl::FormatFixed(c.value, c.decimals), local(c.text)) << c.text;
 }
 
-TEST_P(FloatTextCodec, Scientific)
+TEST_P(FloatText, Scientific)
 {
     const TextCase cases[] = {
         {150, "1.50000000000000E+002"}, {double(0.1f), "1.00000001490116E-001"}, {0, "0.00000000000000E+000"},
@@ -74,7 +74,7 @@ TEST_P(FloatTextCodec, Scientific)
     for (const auto& c : cases) EXPECT_EQ(rtl::FormatScientific(c.value), local(c.text)) << c.text;
 }
 
-TEST_P(FloatTextCodec, FormatByIndex)
+TEST_P(FloatText, FormatByIndex)
 {
     const double single01 = double(0.1f);
     EXPECT_EQ(rtl::FormatFloat(single01, rtl::ffGeneric), local("0.100000001490116"));
@@ -87,7 +87,7 @@ TEST_P(FloatTextCodec, FormatByIndex)
     for (std::uint8_t other : {7, 100, 255}) EXPECT_EQ(rtl::FormatFloat(single01, other), local("0.100000001490116"));
 }
 
-TEST_P(FloatTextCodec, ParsesTheUsersSeparatorOnly)
+TEST_P(FloatText, ParsesTheUsersSeparatorOnly)
 {
     struct Case { const char* text; std::optional<double> value; };
     const Case cases[] = {
@@ -109,7 +109,7 @@ TEST_P(FloatTextCodec, ParsesTheUsersSeparatorOnly)
     EXPECT_EQ(rtl::StrToFloat(QStringLiteral("1,000.5"), QChar(GetParam())), std::nullopt);
 }
 
-TEST_P(FloatTextCodec, GeneralTextParsesBackToTheShownDigits)
+TEST_P(FloatText, GeneralTextParsesBackToTheShownDigits)
 {
     for (double value : {150.0, 1e20, 1e-5, -2.5, 0.1, 123456.789, 6.02214076e23, -1.602176634e-19}) {
         const auto back = rtl::StrToFloat(rtl::FormatGeneral(value), rtl::DecimalSeparator());
@@ -118,10 +118,10 @@ TEST_P(FloatTextCodec, GeneralTextParsesBackToTheShownDigits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Separators, FloatTextCodec, ::testing::Values(u'.', u','),
+INSTANTIATE_TEST_SUITE_P(Separators, FloatText, ::testing::Values(u'.', u','),
                          [](const auto& info) { return info.param == u'.' ? "Point" : "Comma"; });
 
-TEST(FloatTextCodecRounding, NoDecimalsTakesHalvesToEvenAndRefusesWhatHasNoInteger)
+TEST(FloatTextRounding, NoDecimalsTakesHalvesToEvenAndRefusesWhatHasNoInteger)
 {
     struct Case { double value; std::int32_t result; };
     const Case cases[] = {
@@ -134,7 +134,7 @@ TEST(FloatTextCodecRounding, NoDecimalsTakesHalvesToEvenAndRefusesWhatHasNoInteg
     EXPECT_THROW(rtl::FormatFloat(Inf, rtl::ffNoDecimals), rtl::EInvalidOp);
 }
 
-TEST(FloatTextCodecSeparator, StartsFromTheSystemLocaleAndCanBeSet)
+TEST(FloatTextSeparator, StartsFromTheSystemLocaleAndCanBeSet)
 {
     const QChar saved = rtl::DecimalSeparator();
     const QChar system = rtl::SystemDecimalSeparator();

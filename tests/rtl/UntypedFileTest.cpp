@@ -1,5 +1,4 @@
 #include "rtl/Errors.h"
-#include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
 
 #include <QFile>
@@ -7,35 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-using rtl::StrToInt;
-
-TEST(TextConv, StrToIntAcceptsDecimalAndDollarHex)
-{
-    struct Case { const char* text; std::optional<std::int32_t> value; };
-    const Case cases[] = {
-        {"0", 0}, {"255", 255}, {"+7", 7}, {"-1", -1}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-        {"$FF", 255}, {"$ff", 255}, {"$0", 0}, {"$00000000010", 16},
-        {"$7FFFFFFF", INT32_MAX}, {"$80000000", INT32_MIN}, {"$FFFFFFFF", -1},
-        {"$100000000", std::nullopt}, {"$", std::nullopt}, {"", std::nullopt},
-        {"-$FF", std::nullopt}, {"+$1", std::nullopt}, {"$$1", std::nullopt},
-        {"$1 ", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"$-1", std::nullopt},
-        {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"-", std::nullopt}, {"$G", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(StrToInt(QString::fromLatin1(c.text)), c.value) << c.text;
-}
-
-TEST(TextConv, HexAndTrim)
-{
-    EXPECT_EQ(rtl::IntToHex8(0), "00000000");
-    EXPECT_EQ(rtl::IntToHex8(1234), "000004D2");
-    EXPECT_EQ(rtl::IntToHex8(-1), "FFFFFFFF");
-    EXPECT_EQ(rtl::TrimText(QStringLiteral(" \t\r\n ab c\x01 ")), "ab c");
-    EXPECT_EQ(rtl::TrimText(QStringLiteral("   ")), "");
-}
 
 class UntypedFileTest : public ::testing::Test {
 protected:
@@ -158,16 +128,4 @@ TEST_F(UntypedFileTest, ErrorTextsAreFrench)
     } catch (const rtl::EInOutError& e) {
         EXPECT_TRUE(e.message().contains("dossier")) << e.message().toStdString();
     }
-}
-
-#include "rtl/Cp1252.h"
-
-TEST(Cp1252, EveryByteRoundTripsAndForeignCharactersAreRefused)
-{
-    for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(rtl::CharToCp1252(rtl::Cp1252ToChar(std::uint8_t(b))), std::optional<std::uint8_t>(b)) << b;
-    EXPECT_EQ(rtl::CharToCp1252(QChar(0x20AC)), std::optional<std::uint8_t>(0x80)); // euro sign
-    EXPECT_EQ(rtl::CharToCp1252(QChar(u'é')), std::optional<std::uint8_t>(0xE9));
-    EXPECT_EQ(rtl::CharToCp1252(QChar(0x0100)), std::nullopt);  // A with macron
-    EXPECT_EQ(rtl::CharToCp1252(QChar(0x4E2D)), std::nullopt);  // a CJK character
 }

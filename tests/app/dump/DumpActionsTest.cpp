@@ -16,7 +16,7 @@
 
 namespace {
 
-class DumpCommandTest : public TolvexTest {
+class DumpActionsTest : public TolvexTest {
 protected:
     static QString line8(std::int32_t address, const QByteArray& bytes)
     {
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(DumpCommandTest, SeventeenBytesGiveAFullLineAndAOneByteLineThenTheEndBlock)
+TEST_F(DumpActionsTest, SeventeenBytesGiveAFullLineAndAOneByteLineThenTheEndBlock)
 {
     const QByteArray bytes = counting(17);
     open(writeFile("a", bytes));
@@ -55,7 +55,7 @@ TEST_F(DumpCommandTest, SeventeenBytesGiveAFullLineAndAOneByteLineThenTheEndBloc
     EXPECT_EQ(mainWindow().statusText(), "  ");
 }
 
-TEST_F(DumpCommandTest, SixHundredBytesTakeThreePressesAndOnlyTheThirdEnds)
+TEST_F(DumpActionsTest, SixHundredBytesTakeThreePressesAndOnlyTheThirdEnds)
 {
     const QByteArray bytes = counting(600);
     open(writeFile("a", bytes));
@@ -74,7 +74,7 @@ TEST_F(DumpCommandTest, SixHundredBytesTakeThreePressesAndOnlyTheThirdEnds)
     EXPECT_EQ(platform.beeps.size(), 1u);
 }
 
-TEST_F(DumpCommandTest, AtTheEndNextWritesTheAddressOnlyLineEveryTime)
+TEST_F(DumpActionsTest, AtTheEndNextWritesTheAddressOnlyLineEveryTime)
 {
     open(writeFile("a", "abc"));
     goTo(QStringLiteral("3"));
@@ -86,7 +86,7 @@ TEST_F(DumpCommandTest, AtTheEndNextWritesTheAddressOnlyLineEveryTime)
     EXPECT_EQ(platform.beeps.size(), 2u);
 }
 
-TEST_F(DumpCommandTest, ToEofWritesItsFrameAndNoBeep)
+TEST_F(DumpActionsTest, ToEofWritesItsFrameAndNoBeep)
 {
     const QByteArray bytes = counting(20);
     open(writeFile("a", bytes));
@@ -99,7 +99,7 @@ TEST_F(DumpCommandTest, ToEofWritesItsFrameAndNoBeep)
     EXPECT_EQ(log(), (QStringList{" ", "00000014:  " + QString(50, ' '), " ", "** END-OF-FILE **", ""}));
 }
 
-TEST_F(DumpCommandTest, LinesStartWhereThePointerStands)
+TEST_F(DumpActionsTest, LinesStartWhereThePointerStands)
 {
     const QByteArray bytes = counting(40);
     open(writeFile("a", bytes));
@@ -110,7 +110,7 @@ TEST_F(DumpCommandTest, LinesStartWhereThePointerStands)
                                             line8(37, bytes.mid(37))}));
 }
 
-TEST_F(DumpCommandTest, EscInTheLogStopsToEofAfterTheCurrentLine)
+TEST_F(DumpActionsTest, EscInTheLogStopsToEofAfterTheCurrentLine)
 {
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
@@ -125,7 +125,7 @@ TEST_F(DumpCommandTest, EscInTheLogStopsToEofAfterTheCurrentLine)
     EXPECT_EQ(mainWindow().file().pointer(), 16 + 256);
 }
 
-TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
+TEST_F(DumpActionsTest, EscDuringNextStillWritesTheBlankLine)
 {
     open(writeFile("a", counting(256)));
     postEscToLog();
@@ -135,7 +135,7 @@ TEST_F(DumpCommandTest, EscDuringNextStillWritesTheBlankLine)
     EXPECT_EQ(mainWindow().file().pointer(), 16);
 }
 
-TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
+TEST_F(DumpActionsTest, ADumpKeepsTheFormatItStartedWith)
 {
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
@@ -158,7 +158,7 @@ TEST_F(DumpCommandTest, ADumpKeepsTheFormatItStartedWith)
     EXPECT_TRUE(log().value(0).startsWith("00000000:  0100 0302 ")) << log().value(0).toStdString();
 }
 
-TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
+TEST_F(DumpActionsTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
 {
     open(writeFile("abc", "ABC"));
     mainWindow().format16BitsAction()->trigger();
@@ -173,7 +173,7 @@ TEST_F(DumpCommandTest, SixteenBitDumpOfAnOddFileNeverReadsPastTheEnd)
     EXPECT_EQ(readFile("abc"), "ABC");
 }
 
-TEST_F(DumpCommandTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
+TEST_F(DumpActionsTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
 {
     open(writeFile("a", counting(8)));
     mainWindow().format16BitsAction()->trigger();
@@ -184,7 +184,7 @@ TEST_F(DumpCommandTest, SixteenBitOddCountInsideTheFileShowsOneByteMore)
     EXPECT_EQ(mainWindow().file().pointer(), 4);
 }
 
-TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
+TEST_F(DumpActionsTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
 {
     open(writeFile("a", counting(100)));
     QFile::resize(path("a"), 20); // another program cuts the file
@@ -198,7 +198,7 @@ TEST_F(DumpCommandTest, AFailedReadKeepsTheLinesShownAndTheStatusText)
     EXPECT_EQ(QFileInfo(path("a")).size(), 20);
 }
 
-TEST_F(DumpCommandTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
+TEST_F(DumpActionsTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
 {
     const QByteArray bytes = counting(0x30000);
     open(writeFile("a", bytes));
@@ -213,7 +213,7 @@ TEST_F(DumpCommandTest, AFileCutDuringToEofEndsItAtTheCutWithEveryLineBeforeIt)
     EXPECT_EQ(mainWindow().statusText(), "  Hit the 'Esc' key to stop dump.");
 }
 
-TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
+TEST_F(DumpActionsTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
 {
     const QByteArray bytes = counting(1000);
     open(writeFile("a", bytes));
@@ -233,7 +233,7 @@ TEST_F(DumpCommandTest, ReadsThatBringFewerBytesThanAskedChangeNoLine)
 // The bar comes once long work has run for 0.3 s. The dump's first pump lets
 // that time pass, and the next pump looks: 256 MiB of a sparse file outlast
 // the 10 ms between the two on any machine.
-TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
+TEST_F(DumpActionsTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
 {
     constexpr std::int32_t Size = 0x40000000;
     constexpr std::int32_t Start = 0x30000000;
@@ -284,7 +284,7 @@ TEST_F(DumpCommandTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
 // The log takes the lines at every pump; the view follows it while the dump
 // runs. The view's refresh is due 50 ms after the second pump, long before
 // the look 200 ms after the first.
-TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
+TEST_F(DumpActionsTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
 {
     open(sparseFile("big", 0x40000000));
     mainWindow().show();
@@ -305,7 +305,7 @@ TEST_F(DumpCommandTest, TheLogAndItsViewFollowALongDumpWhileItRuns)
     EXPECT_EQ(log().mid(log().size() - 2), (QStringList{"** Dump stopped.", ""}));
 }
 
-TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
+TEST_F(DumpActionsTest, AShortDumpNeverShowsProgress)
 {
     ShowCounter spy;
     open(writeFile("a", counting(1024)));
@@ -320,7 +320,7 @@ TEST_F(DumpCommandTest, AShortDumpNeverShowsProgress)
     EXPECT_TRUE(mainWindow().progressBar()->isHidden());
 }
 
-TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
+TEST_F(DumpActionsTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
 {
     open(writeFile("a", counting(4096)));
     bool ran = false;
@@ -345,7 +345,7 @@ TEST_F(DumpCommandTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)
 
 // Esc is Esc with a modifier held too: a user reaching for it in a hurry
 // may still hold Shift, Ctrl or Alt.
-TEST_F(DumpCommandTest, EscWithAModifierHeldStopsTheDumpToo)
+TEST_F(DumpActionsTest, EscWithAModifierHeldStopsTheDumpToo)
 {
     const QByteArray bytes = counting(4096);
     open(writeFile("a", bytes));
@@ -364,7 +364,7 @@ TEST_F(DumpCommandTest, EscWithAModifierHeldStopsTheDumpToo)
     }
 }
 
-TEST_F(DumpCommandTest, ClosingTheWindowDuringADumpStopsItThenCloses)
+TEST_F(DumpActionsTest, ClosingTheWindowDuringADumpStopsItThenCloses)
 {
     open(writeFile("a", counting(4096)));
     mainWindow().show();
@@ -377,7 +377,7 @@ TEST_F(DumpCommandTest, ClosingTheWindowDuringADumpStopsItThenCloses)
     EXPECT_FALSE(mainWindow().file().bytes().isOpen());
 }
 
-TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
+TEST_F(DumpActionsTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
 {
     open(writeFile("a", counting(32)));
     mainWindow().file().setPointer(40); // only a file cut under us can leave the pointer here
@@ -388,7 +388,7 @@ TEST_F(DumpCommandTest, ToEofBeyondTheEndWarnsAndDumpsNothing)
     EXPECT_EQ(log(), (QStringList{"", "File size: 32 (00000020)", ""}));
 }
 
-TEST_F(DumpCommandTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
+TEST_F(DumpActionsTest, SixteenBitDumpAtTheEndOfTheLargestFileStaysInRange)
 {
     open(sparseFile("largest", 0x7FFFFFFF)); // 2 GiB less one byte
     ASSERT_EQ(mainWindow().file().size(), 0x7FFFFFFF);

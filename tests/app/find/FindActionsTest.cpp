@@ -58,7 +58,7 @@ private:
     rtl::FileSystemCalls* previous_;
 };
 
-class FindTest : public TolvexTest {
+class FindActionsTest : public TolvexTest {
 protected:
     bool find(const FindInput& input) { return FindWith(platform, mainWindow(), input); }
 
@@ -101,7 +101,7 @@ protected:
 
 } // namespace
 
-TEST_F(FindTest, FindsTheFirstMatchFromThePointerOn)
+TEST_F(FindActionsTest, FindsTheFirstMatchFromThePointerOn)
 {
     struct Case {
         const char* what;
@@ -165,7 +165,7 @@ TEST_F(FindTest, FindsTheFirstMatchFromThePointerOn)
     }
 }
 
-TEST_F(FindTest, FindNextGoesOnFromTheByteAfterThePointerWithTheLastChoices)
+TEST_F(FindActionsTest, FindNextGoesOnFromTheByteAfterThePointerWithTheLastChoices)
 {
     open(writeFile("a.bin", "..aAa..AA.a"));
     EXPECT_FALSE(find({"aa", false, true}));
@@ -189,7 +189,7 @@ TEST_F(FindTest, FindNextGoesOnFromTheByteAfterThePointerWithTheLastChoices)
     EXPECT_TRUE(platform.modalShown.empty()); // the dialog only for the first search
 }
 
-TEST_F(FindTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
+TEST_F(FindActionsTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
 {
     open(writeFile("a.bin", "xxNeedle"));
     goTo("2");
@@ -209,7 +209,7 @@ TEST_F(FindTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromThePointer)
     EXPECT_EQ(logTail(2), (QStringList{foundLine(2), ""}));
 }
 
-TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
+TEST_F(FindActionsTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
 {
     struct Case {
         FindInput input;
@@ -272,7 +272,7 @@ TEST_F(FindTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
     }
 }
 
-TEST_F(FindTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly)
+TEST_F(FindActionsTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly)
 {
     struct Shown {
         QString text;
@@ -316,7 +316,7 @@ TEST_F(FindTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharactersOnly
     EXPECT_EQ(mainWindow().file().pointer(), 1);
 }
 
-TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
+TEST_F(FindActionsTest, EscInTheLogStopsALongSearchWhereThePointerStands)
 {
     const qint64 size = 4LL * Block;
     open(zerosEndingIn("big.bin", size, "Needle"));
@@ -341,7 +341,7 @@ TEST_F(FindTest, EscInTheLogStopsALongSearchWhereThePointerStands)
     EXPECT_EQ(logTail(2), (QStringList{foundLine(std::int32_t(size - 6)), ""}));
 }
 
-TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
+TEST_F(FindActionsTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
 {
     ShowCounter counter;
     mainWindow().show();
@@ -369,7 +369,7 @@ TEST_F(FindTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
     EXPECT_EQ(mainWindow().statusText(), "  ");
 }
 
-TEST_F(FindTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
+TEST_F(FindActionsTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
 {
     open(zerosEndingIn("big.bin", 4LL * Block, "Needle"));
     bool ran = false;
@@ -397,7 +397,7 @@ TEST_F(FindTest, WhileASearchRunsFileCommandsAreRefusedAndClearScreenWorks)
     EXPECT_FALSE(mainWindow().workRunning());
 }
 
-TEST_F(FindTest, WhileADumpRunsFindAndFindNextAreRefused)
+TEST_F(FindActionsTest, WhileADumpRunsFindAndFindNextAreRefused)
 {
     open(writeFile("a.bin", counting(4096)));
     QTimer::singleShot(0, &mainWindow(), [&] {
@@ -409,7 +409,7 @@ TEST_F(FindTest, WhileADumpRunsFindAndFindNextAreRefused)
     EXPECT_TRUE(platform.modalShown.empty());
 }
 
-TEST_F(FindTest, ClosingTheWindowDuringASearchStopsItThenCloses)
+TEST_F(FindActionsTest, ClosingTheWindowDuringASearchStopsItThenCloses)
 {
     open(zerosEndingIn("big.bin", 4LL * Block, "Needle"));
     mainWindow().show();
@@ -421,7 +421,7 @@ TEST_F(FindTest, ClosingTheWindowDuringASearchStopsItThenCloses)
     EXPECT_FALSE(mainWindow().file().bytes().isOpen());
 }
 
-TEST_F(FindTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
+TEST_F(FindActionsTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
 {
     enum class Change { Cut, Replaced, Deleted };
     for (Change change : {Change::Cut, Change::Replaced, Change::Deleted}) {
@@ -453,7 +453,7 @@ TEST_F(FindTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOfADump)
     }
 }
 
-TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
+TEST_F(FindActionsTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
 {
     open(writeFile("a.bin", "xa"));
     EXPECT_FALSE(find({"a"}));
@@ -464,7 +464,7 @@ TEST_F(FindTest, WithNoFileOpenFindNextGivesTheFilesOwnError)
     EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
+TEST_F(FindActionsTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
 {
     const QString file = zerosEndingIn("largest", 0x7FFFFFFF, QByteArray("\x01\x02", 2), true);
     open(file);
@@ -490,7 +490,7 @@ TEST_F(FindTest, AtTheEndOfTheLargestFileFindNextStaysInRange)
 // hold the match, go forward at each step and end by itself; past a thousand
 // lseeks the seam throws, so that a search going round in circles fails
 // rather than waits for an Esc.
-TEST_F(FindTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorStallTheSearch)
+TEST_F(FindActionsTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorStallTheSearch)
 {
     constexpr std::int32_t size = 0x10000;
     constexpr std::int32_t pointer = 0x10;
