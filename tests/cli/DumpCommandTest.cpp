@@ -1,6 +1,7 @@
 // `tolvex --dump`: the log's lines from the command line, run through the
 // parser and the command itself, and through the real binary without a display.
 #include "support/CliRun.h"
+#include "support/Files.h"
 #include "support/Fixture.h"
 
 #include "cli/DumpCommand.h"

@@ -8,6 +8,7 @@
 #include "cli/DumpCommand.h"
 #include "cli/PatchCommand.h"
 #include "cli/PutBackCommand.h"
+#include "support/Files.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -131,9 +132,7 @@ TEST_F(PatchCommandTest, AWriteWhoseHistoryCannotBeWrittenIsRefusedUnlessNoHisto
     // A file where the history's folder must be: no history can be made.
     const QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     ASSERT_TRUE(QDir().mkpath(state));
-    QFile blocker(state + QStringLiteral("/tolvex"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_TRUE(WriteFile(state + QStringLiteral("/tolvex"), {}));
 
     Ran ran = runPatch({"--patch", "3", "AA", file});
     EXPECT_EQ(ran.exitCode, 1);
@@ -169,12 +168,7 @@ TEST_F(PatchCommandTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHis
         EXPECT_EQ(runPutBack({"--put-back", "--count", count, file}).exitCode, 2) << count;
 
     // Another program writes over the older patch: the newer one is put back, then it stops.
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(2);
-        f.write("\xCC", 1);
-    }
+    ASSERT_TRUE(OverwriteFile(file, 2, "\xCC"));
     ran = runPutBack({"--put-back", "--count", "2", file});
     EXPECT_EQ(ran.exitCode, 1);
     EXPECT_EQ(ran.out, "00000008  BB  ->  08\nPut back 1 write\n");

@@ -1,3 +1,5 @@
+#include "support/Files.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -446,10 +448,7 @@ protected:
         for (const QString& folder : {files_, config_, state_, runtime}) ASSERT_TRUE(QDir().mkpath(folder));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         samplePath_ = QDir(files_).filePath(QStringLiteral("sample.bin"));
-        QFile file(samplePath_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = sampleBytes();
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(WriteFile(samplePath_, sampleBytes()));
         program_.setProcessEnvironment(programEnvironment(config_, state_, runtime));
         program_.setWorkingDirectory(files_);
     }
@@ -623,10 +622,7 @@ TEST_F(EndToEnd, AWriteIsPutBackFromTheHistoryAfterTheProgramStartsAgain)
     const QByteArray original = sampleBytes();
     const QString opened = exactName(path.toUpper());
     const QString historyWindow = QStringLiteral("^History$");
-    const auto fileBytes = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
+    const auto fileBytes = [&path] { return ReadFile(path); };
     // The lines of the one history in state/ that are entries, each as its
     // fields: time, address, bytes before, bytes after, command.
     const auto historyEntries = [this] {

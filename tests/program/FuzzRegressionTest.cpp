@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "rtl/IniFile.h"
 #include "app/print/PrintRangeDialog.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -14,18 +15,11 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // An INI file "t.ini" in the folder holding exactly these bytes.
 QString writeIni(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     const QString path = dir.filePath("t.ini");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    if (!WriteFile(path, bytes)) ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
 
@@ -57,7 +51,7 @@ TEST(FuzzRegression, IniLastLineEndingInCarriageReturnKeepsItsValue)
         }
         const rtl::IniFile again(path);
         EXPECT_EQ(again.readSectionValues("Other").value(0), "F0=ab\r");
-        EXPECT_TRUE(readAll(path).startsWith(c.file)) << readAll(path).toStdString();
+        EXPECT_TRUE(ReadFile(path, "<missing>").startsWith(c.file)) << ReadFile(path, "<missing>").toStdString();
         EXPECT_TRUE(again.readSectionValues(c.section).contains("F1=x"));
     }
 }
@@ -116,7 +110,7 @@ TEST(FuzzRegression, IniKeysWrittenBackWithTheirValuesReadTheSame)
             ADD_FAILURE() << e.message().toStdString();
             continue;
         }
-        EXPECT_EQ(readAll(path), c.saved);
+        EXPECT_EQ(ReadFile(path, "<missing>"), c.saved);
         EXPECT_EQ(rtl::IniFile(path).readSectionValues("S"), values);
     }
 }

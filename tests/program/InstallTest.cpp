@@ -1,4 +1,5 @@
 #include "support/TolvexSession.h"
+#include "support/Files.h"
 
 #include <QAction>
 #include <QDir>
@@ -49,11 +50,7 @@ protected:
     static QString desktopEntry() { return installed(QStringLiteral("share/applications/org.tolvex.Tolvex.desktop")); }
     static QString metainfo() { return installed(QStringLiteral("share/metainfo/org.tolvex.Tolvex.metainfo.xml")); }
 
-    static QString readText(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    static QString readText(const QString& path) { return QString::fromUtf8(ReadFile(path)); }
 
     // The value of `key` in the [Desktop Entry] group.
     static QString entryValue(const QString& key)
@@ -267,7 +264,7 @@ COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LI
 "$name" tolvex "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 printf '%s\n' "${COMPREPLY[@]}")sh");
     const QTemporaryDir folder;
-    ASSERT_TRUE(QFile(QDir(folder.path()).filePath(QStringLiteral("disk.img"))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteFile(QDir(folder.path()).filePath(QStringLiteral("disk.img")), {}));
     const auto offers = [&](const QStringList& words) {
         const Result result = run(bash, QStringList{QStringLiteral("--norc"), QStringLiteral("--noprofile"),
                                                     QStringLiteral("-c"), script, QStringLiteral("bash"), completion} + words,

@@ -3,6 +3,7 @@
 #include "support/DialogInput.h"
 #include "support/EditDialogTest.h"
 #include "support/PdfText.h"
+#include "support/Files.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -53,9 +54,9 @@ QByteArray holeData()
 
 // The bytes written into a sparse file of `size` bytes, later ones over
 // earlier ones; every other byte is zero.
-std::vector<std::pair<std::int64_t, QByteArray>> writtenPieces(std::int64_t size)
+FilePieces writtenPieces(std::int64_t size)
 {
-    std::vector<std::pair<std::int64_t, QByteArray>> pieces{{size - 1, "Z"}};
+    FilePieces pieces{{size - 1, "Z"}};
     if (size > FourGiB) // a text across 4 GiB, 3 bytes below it
         pieces.emplace_back(FourGiB - 3, QByteArray("Straddle").left(int(std::min<std::int64_t>(8, size - FourGiB + 3))));
     if (size >= FourGiB + 0x23) // a word (1234h) between sentinels
@@ -308,12 +309,8 @@ protected:
 
 TEST_P(LargeFileTest, AddressesTakeTheDigitsOfTheSizeInEveryCommand)
 {
-    {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        if (!f.resize(size())) GTEST_SKIP() << "this file system refuses a sparse file of " << size() << " bytes";
-        for (const auto& [at, piece] : writtenPieces(size())) ASSERT_TRUE(f.seek(at) && f.write(piece) == piece.size());
-    }
+    if (!MakeSparse(name, size())) GTEST_SKIP() << "this file system refuses a sparse file of " << size() << " bytes";
+    ASSERT_TRUE(MakeSparse(name, size(), writtenPieces(size())));
     ASSERT_EQ(QFileInfo(name).size(), size());
     open(name);
     ASSERT_EQ(mainWindow().file().size(), size());

@@ -39,6 +39,7 @@
 #include "app/history/HistoryDialog.h"
 #include "core/history/HistoryFile.h"
 #include "core/Texts.h"
+#include "support/Files.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1282,10 +1283,9 @@ void ModelTest::openLarge()
     lastLarge_ = file_;
     bytes_.assignZeros(n);
     pointer_ = 0;
-    QFile f(file_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(n)) return fail("cannot make " + name.toStdString());
     // A few islands of bytes where the model's search and the program's hole
     // skipping must meet.
+    FilePieces islands;
     for (int k = uniform(0, 5); k > 0; --k) {
         const int length = uniform(1, 48);
         std::vector<Byte> island(static_cast<std::size_t>(length));
@@ -1293,11 +1293,10 @@ void ModelTest::openLarge()
         for (Byte& b : island)
             b = Byte(kind == 0 ? uniform(0, 255) : kind == 1 ? uniform(0x20, 0x7E) : chance(0.7) ? 0 : uniform(1, 255));
         const std::int64_t at = std::clamp<std::int64_t>(largePlace() - uniform(0, length), 0, n - length);
-        if (!f.seek(at) || f.write(reinterpret_cast<const char*>(island.data()), length) != length)
-            return fail("cannot write into " + name.toStdString());
+        islands.emplace_back(at, QByteArray(reinterpret_cast<const char*>(island.data()), length));
         bytes_.write(at, island.data(), length);
     }
-    f.close();
+    if (!MakeSparse(file_, n, islands)) return fail("cannot make " + name.toStdString());
     openThroughMenu(true);
 }
 

@@ -1,4 +1,5 @@
 #include "support/CliRun.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,7 @@ bool waitUntilOpen(qint64 pid, const QString& file, int timeoutMs)
 
 QString readText(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(ReadFile(path));
 }
 
 // Writes a file by the bytes of its name, which Qt would decode.
@@ -135,11 +135,7 @@ TEST(Program, OpensTheFileNamedOnTheCommandLine)
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("config"));
     const QString file = dir.filePath(QStringLiteral("data.bin"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1234, 'x'));
-    }
+    ASSERT_TRUE(WriteFile(file, QByteArray(1234, 'x')));
     QProcess program;
     program.setProcessEnvironment(offscreen(config));
     program.setWorkingDirectory(dir.path());

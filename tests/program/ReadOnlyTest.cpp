@@ -5,6 +5,7 @@
 #include "core/dump/DumpLine.h"
 #include "app/recent/RecentFiles.h"
 #include "core/Texts.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +28,7 @@ constexpr timespec OldTime{1000000000, 123456789};
 // Writes `bytes` to `file`, dates it OldTime and gives it `mode`.
 void makeFile(const QString& file, const QByteArray& bytes, mode_t mode)
 {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    f.close();
+    ASSERT_TRUE(WriteFile(file, bytes));
     const timespec times[2] = {OldTime, OldTime};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), times, 0), 0);
     ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), mode), 0);

@@ -3,6 +3,7 @@
 #include "rtl/ByteSearch.h"
 #include "rtl/SearchText.h"
 #include "rtl/UntypedFile.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -143,11 +144,7 @@ TEST(ByteSearch, SearchFileFindsAMatchAcrossEveryBlockJoin)
                              + " bytes, from " + std::to_string(from) + ", at " + std::to_string(at));
                 QByteArray bytes(fileSize, '.');
                 if (at >= 0) bytes.replace(qsizetype(at), c.length, pattern);
-                {
-                    QFile out(path);
-                    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                    ASSERT_EQ(out.write(bytes), fileSize);
-                }
+                ASSERT_TRUE(WriteFile(path, bytes));
                 rtl::UntypedFile file;
                 file.open(path);
                 std::vector<std::int64_t> progress;

@@ -1,4 +1,5 @@
 #include "rtl/IniFile.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,10 @@ class IniFileTest : public ::testing::Test {
 protected:
     QString make(const QString& name, const QByteArray& bytes)
     {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        EXPECT_TRUE(WriteFile(dir.filePath(name), bytes)) << name.toStdString();
         return dir.filePath(name);
     }
-    static QByteArray read(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-        return f.readAll();
-    }
+    static QByteArray read(const QString& path) { return ReadFile(path, "<missing>"); }
     // Erases [MRUs] and writes the given values as F0, F1, ... as a save of
     // the recent-file list does.
     static void saveList(IniFile& ini, const QStringList& names)

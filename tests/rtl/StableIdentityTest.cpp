@@ -3,6 +3,7 @@
 // device number it comes back at.
 #include "support/LoopDevice.h"
 #include "rtl/StableIdentity.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +33,6 @@ QByteArray keyOf(const QString& path)
     return key;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // One line of printable ASCII without blanks, within the bound.
 void expectWellFormed(const QByteArray& key)
 {
@@ -61,8 +56,8 @@ TEST(StableIdentityTest, AFileKeepsItsKeyUnderAnyNameAndAFileMadeAgainGetsAnothe
     const QString real = temp.filePath(QStringLiteral("real"));
     ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/sub")));
     ASSERT_TRUE(QFile::link(real, temp.filePath(QStringLiteral("link"))));
-    ASSERT_TRUE(writeBytes(real + QStringLiteral("/a.bin"), "first"));
-    ASSERT_TRUE(writeBytes(real + QStringLiteral("/b.bin"), "second"));
+    ASSERT_TRUE(WriteFile(real + QStringLiteral("/a.bin"), "first"));
+    ASSERT_TRUE(WriteFile(real + QStringLiteral("/b.bin"), "second"));
 
     const QByteArray a = keyOf(real + QStringLiteral("/a.bin"));
     expectWellFormed(a);
@@ -78,7 +73,7 @@ TEST(StableIdentityTest, AFileKeepsItsKeyUnderAnyNameAndAFileMadeAgainGetsAnothe
 
     // Made again at once, where the inode just freed is the likeliest one.
     ASSERT_TRUE(QFile::remove(real + QStringLiteral("/sub/moved.bin")));
-    ASSERT_TRUE(writeBytes(real + QStringLiteral("/sub/moved.bin"), "first"));
+    ASSERT_TRUE(WriteFile(real + QStringLiteral("/sub/moved.bin"), "first"));
     const QByteArray again = keyOf(real + QStringLiteral("/sub/moved.bin"));
     expectWellFormed(again);
     if (tellsInodesApart(a)) {
@@ -100,10 +95,10 @@ TEST(StableIdentityTest, AFileOnAnExt4ImageKeepsItsKeyAcrossUnmountDetachAndMoun
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString image = temp.filePath(QStringLiteral("fs.img"));
-    ASSERT_TRUE(writeBytes(image, {}));
+    ASSERT_TRUE(WriteFile(image, {}));
     ASSERT_TRUE(QFile::resize(image, 16 * 1024 * 1024));
     const QString spacerImage = temp.filePath(QStringLiteral("spacer.img"));
-    ASSERT_TRUE(writeBytes(spacerImage, QByteArray(64 * 1024, 'S')));
+    ASSERT_TRUE(WriteFile(spacerImage, QByteArray(64 * 1024, 'S')));
     const QString mkfs = tool(QStringLiteral("mkfs.ext4"));
     if (mkfs.isEmpty()) GTEST_SKIP() << "mkfs.ext4 is not installed";
     const Outcome made = runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image});
@@ -116,7 +111,7 @@ TEST(StableIdentityTest, AFileOnAnExt4ImageKeepsItsKeyAcrossUnmountDetachAndMoun
     if (const QString why = loop.attach(image); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     if (const QString why = mounted.mount(loop.name(), folder); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     const QString file = folder + QStringLiteral("/kept.bin");
-    ASSERT_TRUE(writeBytes(file, "kept"));
+    ASSERT_TRUE(WriteFile(file, "kept"));
     const QByteArray before = keyOf(file);
     expectWellFormed(before);
     const QString firstDevice = loop.name();
@@ -143,8 +138,8 @@ TEST(StableIdentityTest, ALoopDeviceIsKnownByItsImageNotByItsNumber)
     ASSERT_TRUE(temp.isValid());
     const QString x = temp.filePath(QStringLiteral("x.img"));
     const QString y = temp.filePath(QStringLiteral("y.img"));
-    ASSERT_TRUE(writeBytes(x, QByteArray(ImageSize, 'X')));
-    ASSERT_TRUE(writeBytes(y, QByteArray(ImageSize, 'Y')));
+    ASSERT_TRUE(WriteFile(x, QByteArray(ImageSize, 'X')));
+    ASSERT_TRUE(WriteFile(y, QByteArray(ImageSize, 'Y')));
     const QByteArray xFile = keyOf(x);
     const QByteArray yFile = keyOf(y);
 
@@ -174,7 +169,7 @@ TEST(StableIdentityTest, ALoopDeviceIsKnownByItsImageNotByItsNumber)
     // device holds neither anything a name reaches nor that new file.
     ASSERT_TRUE(QFile::remove(x));
     EXPECT_TRUE(keyOf(loop.name()).isEmpty());
-    ASSERT_TRUE(writeBytes(x, QByteArray(ImageSize, 'X')));
+    ASSERT_TRUE(WriteFile(x, QByteArray(ImageSize, 'X')));
     EXPECT_TRUE(keyOf(loop.name()).isEmpty());
     EXPECT_TRUE(loop.detach()) << "still attached to the deleted " << x.toStdString();
 }

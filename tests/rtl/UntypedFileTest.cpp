@@ -1,5 +1,6 @@
 #include "rtl/Errors.h"
 #include "rtl/UntypedFile.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,9 +12,7 @@ class UntypedFileTest : public ::testing::Test {
 protected:
     QString make(const QString& name, const QByteArray& bytes)
     {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        EXPECT_TRUE(WriteFile(dir.filePath(name), bytes)) << name.toStdString();
         return dir.filePath(name);
     }
     QTemporaryDir dir;
@@ -62,12 +61,7 @@ TEST_F(UntypedFileTest, SeesBytesWrittenByOthersAfterASeek)
     f.open(p);
     char buf[1];
     f.blockRead(buf, 1);
-    {
-        QFile other(p);
-        other.open(QIODevice::ReadWrite);
-        other.seek(1);
-        other.write("b");
-    }
+    ASSERT_TRUE(OverwriteFile(p, 1, "b"));
     f.seek(1);
     f.blockRead(buf, 1);
     EXPECT_EQ(buf[0], 'b');
@@ -80,12 +74,7 @@ TEST_F(UntypedFileTest, ReadSomeTakesWhatTheReadAheadHoldsThenReadsOnAndFailsAtT
     f.open(p);
     char buf[16] = {};
     f.blockRead(buf, 2); // the read-ahead now holds the whole file
-    {
-        QFile other(p);
-        other.open(QIODevice::ReadWrite);
-        other.seek(2);
-        other.write("ab");
-    }
+    ASSERT_TRUE(OverwriteFile(p, 2, "ab"));
     EXPECT_EQ(f.readSome(buf, 16), 8);
     EXPECT_EQ(QByteArray(buf, 8), "23456789"); // as read ahead
     EXPECT_EQ(f.position(), 10);

@@ -5,17 +5,13 @@
 #include "cli/CommandLine.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <utility>
-#include <vector>
 
 struct Ran {
     int exitCode = -1;
@@ -70,18 +66,6 @@ inline Ran RunProgram(const QStringList& arguments, const QProcessEnvironment& e
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
-}
-
-// A file of `size` bytes, zeros that take no room but for `pieces`; false
-// when the file system refuses a file that big.
-inline bool MakeSparse(const QString& path, std::int64_t size,
-                       const std::vector<std::pair<std::int64_t, QByteArray>>& pieces)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) return false;
-    for (const auto& [at, piece] : pieces)
-        if (!file.seek(at) || file.write(piece) != piece.size()) return false;
-    return true;
 }
 
 // A command refused: `exitCode`, nothing on standard output, and on standard

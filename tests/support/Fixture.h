@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/main/MainWindow.h"
+#include "support/Files.h"
 #include "support/TolvexSession.h"
 
 #include <QAction>
 #include <QByteArray>
 #include <QEvent>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,21 +27,14 @@ struct ShowCounter : QObject {
 // Real windows on a scripted platform, with a temporary folder for files.
 class TolvexTest : public ::testing::Test, protected TolvexSession {
 protected:
+    // The file `name` in the session's folder, holding `bytes`.
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << name.toStdString();
-        f.write(bytes);
-        f.close();
+        if (!WriteFile(path(name), bytes)) ADD_FAILURE() << "cannot write " << name.toStdString();
         return path(name);
     }
 
-    QByteArray readFile(const QString& name) const
-    {
-        QFile f(path(name));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return f.readAll();
-    }
+    QByteArray readFile(const QString& name) const { return ReadFile(path(name)); }
 
     // Bytes 0, 1, 2, ... n-1 (mod 256).
     static QByteArray counting(int n)

@@ -9,6 +9,7 @@
 #include "core/history/HistoryFile.h"
 #include "core/Texts.h"
 #include "support/FaultInjection.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,28 +83,6 @@ inline std::vector<HistoryEntry> historyOf(const QString& file)
 inline QString historyPath(const QString& file)
 {
     return historyFileOf(file).path();
-}
-
-inline QByteArray readAll(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Writes `bytes` at `at` behind the program's back.
-inline void overwrite(const QString& file, qint64 at, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(at));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 inline int modeOf(const QString& path)

@@ -5,6 +5,7 @@
 #include "app/dump/DumpActions.h"
 #include "app/dump/ScreenLines.h"
 #include "support/FaultInjection.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -29,8 +30,7 @@ protected:
     // A file of zeros that takes no room on the disk.
     QString sparseFile(const QString& name, std::int32_t size)
     {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) ADD_FAILURE() << "cannot make " << name.toStdString();
+        if (!MakeSparse(path(name), size)) ADD_FAILURE() << "cannot make " << name.toStdString();
         return path(name);
     }
     void postEscToLog()

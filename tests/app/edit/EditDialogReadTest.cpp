@@ -1,6 +1,7 @@
 #include "support/EditDialogTest.h"
 
 #include "rtl/Errors.h"
+#include "support/Files.h"
 
 #include <QTextEdit>
 
@@ -165,12 +166,8 @@ TEST_F(EditDialogTest, EverySelectionReadsFromTheItemAddressAgain)
         select(6);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
         EXPECT_EQ(d.valueEdit()->text(), "1076895760");
-        {   // changed behind the dialog's back: selecting the same type again reads it anew
-            QFile other(path(QStringLiteral("item.bin")));
-            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
-            other.seek(ItemAt);
-            other.write(bytes({0x10, 0x20, 0x30, 0x41}));
-        }
+        // changed behind the dialog's back: selecting the same type again reads it anew
+        ASSERT_TRUE(OverwriteFile(path(QStringLiteral("item.bin")), ItemAt, bytes({0x10, 0x20, 0x30, 0x41})));
         select(6);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
         EXPECT_EQ(d.valueEdit()->text(), "1093672976");

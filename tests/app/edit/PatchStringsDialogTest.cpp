@@ -3,6 +3,7 @@
 #include "app/edit/PatchStringsDialog.h"
 #include "core/Texts.h"
 #include "rtl/TextConv.h"
+#include "support/Files.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -562,11 +563,7 @@ TEST_F(PatchStringsDialogTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClo
 TEST_F(PatchStringsDialogTest, TheLastWindowOfTheLargestFileStopsRight)
 {
     const QString name = path(QStringLiteral("big.bin"));
-    {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(std::numeric_limits<std::int32_t>::max())); // sparse
-    }
+    ASSERT_TRUE(MakeSparse(name, std::numeric_limits<std::int32_t>::max()));
     open(name);
     goTo(QStringLiteral("7FFFFFF0"));
     patchStrings([&](PatchStringsDialog& d) {

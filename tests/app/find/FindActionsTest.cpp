@@ -5,6 +5,7 @@
 #include "rtl/ByteSearch.h"
 #include "rtl/TextConv.h"
 #include "support/FaultInjection.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -82,16 +83,15 @@ protected:
     // a search reads every block.
     QString zerosEndingIn(const QString& name, qint64 size, const QByteArray& tail, bool sparse = false)
     {
+        if (sparse) {
+            EXPECT_TRUE(MakeSparse(path(name), size, {{size - tail.size(), tail}}));
+            return path(name);
+        }
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        if (sparse) {
-            f.resize(size - tail.size());
-        } else {
-            const QByteArray zeros(Block, '\0');
-            for (qint64 left = size - tail.size(); left > 0; left -= zeros.size())
-                f.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
-        }
-        f.seek(size - tail.size());
+        const QByteArray zeros(Block, '\0');
+        for (qint64 left = size - tail.size(); left > 0; left -= zeros.size())
+            f.write(zeros.constData(), std::min<qint64>(left, zeros.size()));
         f.write(tail);
         return path(name);
     }

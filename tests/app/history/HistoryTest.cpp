@@ -2,6 +2,7 @@
 // can be listed and put back after a restart or a crash.
 #include "support/CliRun.h"
 #include "support/HistoryTest.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,11 +136,11 @@ TEST_F(HistoryTest, AWriteAfterACutLineKeepsTheOldLinesAndStartsItsOwn)
     ASSERT_TRUE(write(4, "A", "Edit"));
     const QString history = historyPath(file);
     const HistoryEntry lost = entry(9, "x", "y", "Edit", QDateTime::currentDateTimeUtc());
-    const QByteArray cut = readAll(history) + FormatHistoryEntry(lost).left(33);
-    writeAll(history, cut);
+    const QByteArray cut = ReadFile(history) + FormatHistoryEntry(lost).left(33);
+    ASSERT_TRUE(WriteFile(history, cut));
 
     ASSERT_TRUE(write(5, "B", "Edit"));
-    const QByteArray text = readAll(history);
+    const QByteArray text = ReadFile(history);
     ASSERT_TRUE(text.startsWith(cut));
     const std::vector<HistoryEntry> entries = historyOf(file);
     ASSERT_EQ(entries.size(), 2u);
@@ -157,11 +158,11 @@ TEST_F(HistoryTest, AFullHistoryDropsItsOldestEntriesFirst)
     const QString file = openFile(QStringLiteral("data.bin"), counting(64));
     ASSERT_TRUE(write(0, "A", "Edit"));
     const QString history = historyPath(file);
-    QByteArray text = readAll(history);
+    QByteArray text = ReadFile(history);
     const QDateTime start = historyOf(file).front().time;
     for (int i = 1; i < HistoryFile::MaxEntries; ++i)
         text += FormatHistoryEntry(entry(i % 64, "a", QByteArray(1, char(i)), "Edit", start.addMSecs(i))) + '\n';
-    writeAll(history, text);
+    ASSERT_TRUE(WriteFile(history, text));
     const std::vector<HistoryEntry> full = historyOf(file);
     ASSERT_EQ(full.size(), std::size_t(HistoryFile::MaxEntries));
 
@@ -172,7 +173,7 @@ TEST_F(HistoryTest, AFullHistoryDropsItsOldestEntriesFirst)
     std::vector<HistoryEntry> expected(full.end() - std::ptrdiff_t(kept.size() - 1), full.end());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), kept.begin())) << "not the newest, in their order";
     EXPECT_EQ(untimed({kept.back()}), (std::vector{entry(1, "\x01", "B", "Edit")}));
-    const HistoryContents contents = ReadHistoryText(readAll(history));
+    const HistoryContents contents = ReadHistoryText(ReadFile(history));
     EXPECT_EQ(contents.fileName, file);
     EXPECT_EQ(contents.stableIdentity, stableIdentityOf(file));
     EXPECT_EQ(modeOf(history), 0600);
@@ -192,7 +193,7 @@ TEST_F(HistoryTest, AHistoryCutInItsHeaderStillListsTheLaterWrites)
         EXPECT_FALSE(write(4, "A", "Edit")); // the question, answered No
         ASSERT_EQ(platform.questions.size(), 1u);
     }
-    ASSERT_EQ(readAll(historyPath(file)).size(), 40);
+    ASSERT_EQ(ReadFile(historyPath(file)).size(), 40);
 
     // Room again: written, without a question, and listed.
     EXPECT_TRUE(write(5, "B", "Edit"));
@@ -249,7 +250,7 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
         const QDateTime end = QDateTime::currentDateTimeUtc().addMSecs(1);
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_TRUE(platform.questions.empty());
-        EXPECT_EQ(hex(readAll(file)), hex(c.bytes));
+        EXPECT_EQ(hex(ReadFile(file)), hex(c.bytes));
 
         const std::vector<HistoryEntry> entries = historyOf(file);
         EXPECT_EQ(untimed(entries), c.expected);
@@ -257,7 +258,7 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
             EXPECT_GE(e.time, start);
             EXPECT_LE(e.time, end);
         }
-        const HistoryContents contents = ReadHistoryText(readAll(historyPath(file)));
+        const HistoryContents contents = ReadHistoryText(ReadFile(historyPath(file)));
         EXPECT_EQ(contents.fileName, file);
         EXPECT_EQ(contents.stableIdentity, stableIdentityOf(file));
         EXPECT_EQ(contents.skippedLines, 0);
@@ -290,7 +291,7 @@ TEST_F(HistoryTest, AFailedFileWriteLeavesItsEntryListedAsNotWritten)
     }
     EXPECT_EQ(platform.exceptions.size(), 1u);
     EXPECT_EQ(history.syncs, 1);
-    EXPECT_EQ(readAll(file), original_);
+    EXPECT_EQ(ReadFile(file), original_);
     EXPECT_EQ(untimed(historyOf(file)), (std::vector{entry(ItemAt, QByteArray(1, '\0'), "\xFF", "Edit")}));
     showHistory([&](HistoryDialog& d) { EXPECT_EQ(states(d), QStringList{"not written"}); });
 }
@@ -334,21 +335,21 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
                                                             "bytes it replaces?");
             EXPECT_TRUE(platform.questions[0].contains(asked))
                 << platform.questions[0].toStdString();
-            EXPECT_EQ(readAll(file), original_);
+            EXPECT_EQ(ReadFile(file), original_);
             EXPECT_FALSE(d.undoButton()->isEnabled());
 
             click(d.patchButton()); // No held for that write only: asked again, and Yes
             EXPECT_EQ(platform.questions.size(), 2u);
-            EXPECT_EQ(hex(readAll(file)), hex(patched));
+            EXPECT_EQ(hex(ReadFile(file)), hex(patched));
             EXPECT_TRUE(d.undoButton()->isEnabled());
             click(d.undoButton()); // not asked again
-            EXPECT_EQ(hex(readAll(file)), hex(original_));
+            EXPECT_EQ(hex(ReadFile(file)), hex(original_));
         });
         ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
             Overtype(d, 0, QStringLiteral("Q"));
             QTest::mouseClick(d.patchButton(), Qt::LeftButton);
         });
-        EXPECT_EQ(readAll(file).at(ItemAt), 'Q');
+        EXPECT_EQ(ReadFile(file).at(ItemAt), 'Q');
         EXPECT_EQ(platform.questions.size(), 2u);
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_TRUE(historyOf(file).empty());
@@ -356,7 +357,7 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
         open(file); // opened anew: asked anew
         EXPECT_FALSE(write(0, "R", "Edit"));
         EXPECT_EQ(platform.questions.size(), 3u);
-        EXPECT_EQ(readAll(file).at(0), original_.at(0));
+        EXPECT_EQ(ReadFile(file).at(0), original_.at(0));
         platform.clearRecords();
     }
 }
@@ -370,7 +371,7 @@ TEST_F(HistoryTest, AFileReplacedUnderItsNameIsNotOfferedTheOldHistory)
     const QString file = openFile(QStringLiteral("data.bin"), counting(64));
     ASSERT_TRUE(write(4, "AB", "Edit"));
     const QString oldHistory = historyPath(file);
-    const QByteArray oldText = readAll(oldHistory);
+    const QByteArray oldText = ReadFile(oldHistory);
     ASSERT_EQ(historyOf(file).size(), 1u);
 
     const QString replacement = writeFile(QStringLiteral("data.new"), counting(64));
@@ -391,9 +392,9 @@ TEST_F(HistoryTest, AFileReplacedUnderItsNameIsNotOfferedTheOldHistory)
     EXPECT_TRUE(HistoryOf(file).standardOutput.isEmpty());
     EXPECT_FALSE(write(8, "C", "Edit")); // the question, answered No
     EXPECT_EQ(platform.questions.size(), 1u);
-    EXPECT_EQ(readAll(newHistory), oldText);
-    EXPECT_EQ(readAll(oldHistory), oldText);
-    EXPECT_EQ(readAll(file), counting(64));
+    EXPECT_EQ(ReadFile(newHistory), oldText);
+    EXPECT_EQ(ReadFile(oldHistory), oldText);
+    EXPECT_EQ(ReadFile(file), counting(64));
 }
 
 // --- Dump > History... -----------------------------------------------------
@@ -437,11 +438,7 @@ TEST_F(HistoryTest, TheListShowsEachWriteNewestFirst)
     EXPECT_EQ(mainWindow().file().pointer(), 0x10);
 
     // Above 4 GiB the addresses have the file's own width.
-    {
-        QFile big(path(QStringLiteral("big.bin")));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(0x100000010LL)); // sparse
-    }
+    ASSERT_TRUE(MakeSparse(path(QStringLiteral("big.bin")), 0x100000010LL));
     open(path(QStringLiteral("big.bin")));
     ASSERT_TRUE(write(0x100000004LL, "Z", "Edit"));
     showHistory([&](HistoryDialog& d) {
@@ -461,12 +458,12 @@ TEST_F(HistoryTest, PutBackOfTheOldestRestoresTheFileAndCanItselfBePutBack)
     ASSERT_TRUE(write(4, "AAAA", "Edit"));
     ASSERT_TRUE(write(6, "BBBBBB", "Patch-strings")); // over part of the first
     ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Edit"));
-    const QByteArray afterThree = readAll(file);
+    const QByteArray afterThree = ReadFile(file);
     ASSERT_EQ(historyOf(file).size(), 3u);
 
     showHistory([&](HistoryDialog& d) {
         putBack(d, 2);
-        EXPECT_EQ(hex(readAll(file)), hex(original_));
+        EXPECT_EQ(hex(ReadFile(file)), hex(original_));
         EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
         EXPECT_EQ(mainWindow().file().pointer(), 0x10);
         EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
@@ -474,7 +471,7 @@ TEST_F(HistoryTest, PutBackOfTheOldestRestoresTheFileAndCanItselfBePutBack)
         EXPECT_EQ(rows(d)[0][HistoryDialog::CommandColumn], QStringLiteral("Put-back"));
 
         putBack(d, 2); // the first Put-back, and the two after it
-        EXPECT_EQ(hex(readAll(file)), hex(afterThree));
+        EXPECT_EQ(hex(ReadFile(file)), hex(afterThree));
         EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
     });
     EXPECT_TRUE(platform.messages.empty());
@@ -502,8 +499,8 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
     ASSERT_TRUE(write(4, "AAAA", "Edit"));
     ASSERT_TRUE(write(6, "BBBBBB", "Patch-strings"));
     ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Edit"));
-    overwrite(file, 10, "x");
-    const QByteArray changed = readAll(file);
+    ASSERT_TRUE(OverwriteFile(file, 10, "x"));
+    const QByteArray changed = ReadFile(file);
     const std::vector<HistoryEntry> three = historyOf(file);
     ASSERT_EQ(three.size(), 3u);
 
@@ -513,7 +510,7 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
     });
     QByteArray expected = changed;
     expected.replace(40, 20, counting(64).mid(40, 20));
-    EXPECT_EQ(hex(readAll(file)), hex(expected));
+    EXPECT_EQ(hex(ReadFile(file)), hex(expected));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
     EXPECT_EQ(platform.messages[0].text,
@@ -533,7 +530,7 @@ TEST_F(HistoryTest, EnterClosesTheListWithoutPuttingBack)
 {
     const QString file = openFile(QStringLiteral("data.bin"), counting(64));
     ASSERT_TRUE(write(4, "A", "Edit"));
-    const QByteArray written = readAll(file);
+    const QByteArray written = ReadFile(file);
     bool open = true;
     showHistory([&](HistoryDialog& d) {
         d.list()->setFocus();
@@ -542,7 +539,7 @@ TEST_F(HistoryTest, EnterClosesTheListWithoutPuttingBack)
         if (open) QTest::mouseClick(d.closeButton(), Qt::LeftButton);
     });
     EXPECT_FALSE(open);
-    EXPECT_EQ(hex(readAll(file)), hex(written));
+    EXPECT_EQ(hex(ReadFile(file)), hex(written));
     EXPECT_EQ(historyOf(file).size(), 1u);
 }
 
@@ -553,7 +550,7 @@ TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)
     const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
     ASSERT_TRUE(write(4, "AAAA", "Edit"));
     ASSERT_TRUE(write(40, "CC", "Edit"));
-    const QByteArray written = readAll(file);
+    const QByteArray written = ReadFile(file);
     showHistory([&](HistoryDialog& d) {
         InjectedFaults faults;
         faults.failWriteAfter(0, EIO);
@@ -561,7 +558,7 @@ TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)
     });
     ASSERT_EQ(platform.exceptions.size(), 1u);
     EXPECT_TRUE(platform.exceptions[0].startsWith(QStringLiteral("Échec de l'écriture dans "))) << platform.exceptions[0].toStdString();
-    EXPECT_EQ(hex(readAll(file)), hex(written));
+    EXPECT_EQ(hex(ReadFile(file)), hex(written));
     EXPECT_EQ(mainWindow().file().pointer(), 0x10);
     EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
 }
@@ -571,11 +568,7 @@ TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)
 TEST_F(HistoryTest, AWritePastTheEndOfACutFileShowsItsWholeAddress)
 {
     const QString file = path(QStringLiteral("cut.bin"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize((std::int64_t(1) << 32) + 64)); // sparse
-    }
+    ASSERT_TRUE(MakeSparse(file, (std::int64_t(1) << 32) + 64));
     open(file);
     ASSERT_TRUE(write(0x100000010, "A", "Edit"));
     {
@@ -598,8 +591,8 @@ TEST_F(HistoryTest, InAReadOnlyRunTheListShowsAndPutBackIsRefused)
 {
     const QString file = openFile(QStringLiteral("data.bin"), counting(64));
     ASSERT_TRUE(write(4, "AB", "Edit"));
-    const QByteArray written = readAll(file);
-    const QByteArray historyText = readAll(historyPath(file));
+    const QByteArray written = ReadFile(file);
+    const QByteArray historyText = ReadFile(historyPath(file));
 
     mainWindow().setReadOnlyRun();
     open(file);
@@ -614,8 +607,8 @@ TEST_F(HistoryTest, InAReadOnlyRunTheListShowsAndPutBackIsRefused)
     EXPECT_EQ(platform.messages[0].text, ReadOnlyText);
     EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
     EXPECT_TRUE(platform.exceptions.empty());
-    EXPECT_EQ(readAll(file), written);
-    EXPECT_EQ(readAll(historyPath(file)), historyText);
+    EXPECT_EQ(ReadFile(file), written);
+    EXPECT_EQ(ReadFile(historyPath(file)), historyText);
     EXPECT_FALSE(log().contains(QStringLiteral("** Put back 0 writes")));
 }
 
@@ -648,7 +641,7 @@ TEST_F(HistoryCrashChild, PatchesAByteAndIsKilledAsTheFileIsWritten)
 TEST_F(HistoryTest, ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten)
 {
     const QString file = writeFile(QStringLiteral("item.bin"), layout(32, ItemAt, item0to7()));
-    const QByteArray before = readAll(file);
+    const QByteArray before = ReadFile(file);
     const QString state = path(QStringLiteral("crash-state"));
     const QString childTemp = path(QStringLiteral("child-tmp")); // the child's own temporary folders, removed with ours
     ASSERT_TRUE(QDir().mkpath(childTemp));
@@ -665,7 +658,7 @@ TEST_F(HistoryTest, ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten)
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
     EXPECT_EQ(child.exitCode(), SIGKILL);
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 
     // A new run over the same histories.
     const ScopedEnv histories("XDG_STATE_HOME", state.toLocal8Bit());
@@ -676,7 +669,7 @@ TEST_F(HistoryTest, ACrashBetweenTheHistoryAndTheFileLeavesTheEntryNotWritten)
         ASSERT_EQ(states(d), QStringList{"not written"});
         putBack(d, 0);
     });
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     EXPECT_EQ(historyOf(file).size(), 1u);
     EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 0 writes", ""}));
     EXPECT_TRUE(platform.messages.empty());
@@ -739,7 +732,7 @@ TEST_F(HistoryTest, ANoHistoryRunKeepsNoHistoryAndSaysSo)
         type(QStringLiteral("255"));
         click(d.patchButton());
     });
-    EXPECT_EQ(readAll(file).at(ItemAt), char(0xFF));
+    EXPECT_EQ(ReadFile(file).at(ItemAt), char(0xFF));
     EXPECT_TRUE(platform.questions.empty());
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_TRUE(historyOf(file).empty());

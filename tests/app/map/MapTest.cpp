@@ -10,6 +10,7 @@
 #include "app/map/MapWindow.h"
 #include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
+#include "support/Files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,14 +85,9 @@ class MapTest : public TolvexTest {
 protected:
     QString writeKinds()
     {
-        const QString name = writeFile(QStringLiteral("kinds.bin"), QByteArray());
-        QFile f(name);
-        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(Region);
-        f.write(QByteArray(Region, '\0'));
-        f.write(QByteArray(Region, '\xFF'));
-        f.write(textBytes(Region));
-        f.write(randomBytes(Region));
+        const QString name = path(QStringLiteral("kinds.bin"));
+        const QByteArray written = QByteArray(Region, '\0') + QByteArray(Region, '\xFF') + textBytes(Region) + randomBytes(Region);
+        EXPECT_TRUE(MakeSparse(name, 5 * Region, {{Region, written}}));
         return name;
     }
     // Whether the file system keeps the first region as a hole.
@@ -323,14 +319,9 @@ TEST_F(MapTest, SavePictureWritesAPng)
 TEST_F(MapTest, TheMapWorksInAReadOnlyRunOverFourGiBAndOnADisk)
 {
     constexpr std::int64_t FourGiB = std::int64_t(1) << 32;
-    const QString big = writeFile(QStringLiteral("big.bin"), QByteArray());
-    {
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(FourGiB + 16 * 1024 * 1024));
-        f.seek(FourGiB);
-        f.write(textBytes(8 * 1024 * 1024)); // more than a cell of this file
-
-    }
+    const QString big = path(QStringLiteral("big.bin"));
+    // More text than a cell of this file holds.
+    ASSERT_TRUE(MakeSparse(big, FourGiB + 16 * 1024 * 1024, {{FourGiB, textBytes(8 * 1024 * 1024)}}));
     mainWindow().setReadOnlyRun();
     MapWindow* map = openMap(big);
     ASSERT_NE(map, nullptr);

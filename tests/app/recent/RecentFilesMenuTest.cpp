@@ -1,6 +1,7 @@
 #include "support/Fixture.h"
 
 #include "app/recent/RecentFiles.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QMenu>
@@ -14,11 +15,7 @@ class RecentFilesMenuTest : public TolvexTest {
 protected:
     QString iniPath() const { return path(QStringLiteral("config/Tolvex.INI")); }
 
-    QByteArray ini() const
-    {
-        QFile f(iniPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray ini() const { return ReadFile(iniPath(), "<missing>"); }
 
     // The recent-file items at the end of the File menu, separator first.
     QList<RecentFileAction*> recentItems()

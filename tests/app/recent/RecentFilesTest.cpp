@@ -2,6 +2,7 @@
 
 #include "rtl/Errors.h"
 #include "support/ScriptedPlatform.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,18 +57,9 @@ public: // the table's actions reach in through a reference
 
     QString iniPath(const QString& name = QStringLiteral("list.ini")) const { return dir.filePath(name); }
 
-    QByteArray readIni() const
-    {
-        QFile f(iniPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray readIni() const { return ReadFile(iniPath(), "<missing>"); }
 
-    void writeIni(const QByteArray& text) const
-    {
-        QFile f(iniPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    void writeIni(const QByteArray& text) const { ASSERT_TRUE(WriteFile(iniPath(), text)); }
 
     void useIni()
     {
@@ -328,9 +320,7 @@ TEST_F(RecentFilesTest, DestructionSavesWhenAutoSaveIsSetAndShowsAFailure)
     list.reset();
     EXPECT_EQ(readIni(), "[MRUs]\nF0=/a\n");
 
-    QFile plain(dir.filePath("plain"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
+    ASSERT_TRUE(WriteFile(dir.filePath("plain"), {}));
     auto failing = std::make_unique<RecentFiles>(nullptr);
     failing->setAutoSaveName(dir.filePath("plain/x.ini"));
     failing->addFile("/a");

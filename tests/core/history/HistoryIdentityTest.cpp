@@ -3,6 +3,7 @@
 // history an earlier version kept under the file's name is still found.
 #include "support/HistoryTest.h"
 #include "support/LoopDevice.h"
+#include "support/Files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -71,7 +72,7 @@ TEST_F(HistoryIdentityTest, OneHistoryWhateverNameReachesTheFile)
         putBack(d, 2);
     });
     EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(readAll(renamed), original_);
+    EXPECT_EQ(ReadFile(renamed), original_);
     EXPECT_EQ(QDir(stateFolder() + QStringLiteral("/tolvex/history")).entryList(QDir::Files).size(), 1);
 
     const HistoryReport report = HistoryOf(renamed);
@@ -95,10 +96,7 @@ TEST_F(HistoryIdentityTest, AHistoryOutlivesAnUnmountAndAMountAgain)
         if (const QString why = loop.attach(image); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         Mounted mounted;
         if (const QString why = mounted.mount(loop.name(), first); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        QFile f(first + QStringLiteral("/data.bin"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(original_), original_.size());
-        f.close();
+        ASSERT_TRUE(WriteFile(first + QStringLiteral("/data.bin"), original_));
         open(first + QStringLiteral("/data.bin"));
         ASSERT_TRUE(write(4, "A", "Edit"));
         mainWindow().file().close();
@@ -120,7 +118,7 @@ TEST_F(HistoryIdentityTest, AHistoryOutlivesAnUnmountAndAMountAgain)
         EXPECT_EQ(states(d), QStringList{"written"});
         putBack(d, 0);
     });
-    EXPECT_EQ(readAll(file), original_);
+    EXPECT_EQ(ReadFile(file), original_);
     mainWindow().file().close();
     EXPECT_TRUE(mounted.unmount());
     EXPECT_TRUE(loop.detach());
@@ -145,14 +143,14 @@ TEST_F(HistoryIdentityTest, ALoopDeviceOverAnotherImageIsNotOfferedTheFirstImage
         mainWindow().file().close();
         ASSERT_TRUE(loop.detach());
     }
-    const QString y = writeFile(QStringLiteral("y.img"), readAll(x));
+    const QString y = writeFile(QStringLiteral("y.img"), ReadFile(x));
     LoopDevice loop;
     ASSERT_TRUE(loop.attach(y).isEmpty());
     open(loop.name());
     platform.clearRecords();
     showHistory([&](HistoryDialog& d) { EXPECT_EQ(d.list()->topLevelItemCount(), 0) << "at " << device.toStdString(); });
     EXPECT_EQ(HistoryOf(loop.name()).exitCode, 1);
-    EXPECT_EQ(readAll(y).at(0x10), 'Z');
+    EXPECT_EQ(ReadFile(y).at(0x10), 'Z');
     mainWindow().file().close();
 
     // X again, wherever it comes: its own history.
@@ -179,11 +177,11 @@ TEST_F(HistoryIdentityTest, AHistoryOfTheEarlierVersionIsStillFound)
                            + QStringLiteral(".history");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray old = "2026-12-01T10:00:00.000Z 0000000000000004 04 41 Edit\n";
-    writeAll(legacy, "# Tolvex history: the bytes each write replaced, oldest first (man tolvex).\n# file " + QFile::encodeName(file)
-                         + "\n# identity " + QByteArray::number(quint64(st.st_dev)) + ' '
-                         + QByteArray::number(quint64(st.st_ino)) + '\n' + old);
+    ASSERT_TRUE(WriteFile(legacy, "# Tolvex history: the bytes each write replaced, oldest first (man tolvex).\n# file "
+                                      + QFile::encodeName(file) + "\n# identity " + QByteArray::number(quint64(st.st_dev))
+                                      + ' ' + QByteArray::number(quint64(st.st_ino)) + '\n' + old));
     ASSERT_EQ(::chmod(QFile::encodeName(legacy).constData(), 0600), 0);
-    overwrite(file, 4, "A");
+    ASSERT_TRUE(OverwriteFile(file, 4, "A"));
 
     showHistory([&](HistoryDialog& d) { EXPECT_EQ(states(d), QStringList{"written"}); });
     ASSERT_TRUE(write(5, "B", "Edit"));
@@ -197,11 +195,7 @@ TEST_F(HistoryIdentityTest, AHistoryOfTheEarlierVersionIsStillFound)
 TEST_F(HistoryIdentityTest, TheHistoryOfADeviceShowsItsAddressesAtTheDevicesWidth)
 {
     const QString image = path(QStringLiteral("big.img"));
-    {
-        QFile f(image);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize((std::int64_t(1) << 32) + 4096)); // sparse
-    }
+    ASSERT_TRUE(MakeSparse(image, (std::int64_t(1) << 32) + 4096));
     LoopDevice loop;
     if (const QString why = loop.attach(image); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     open(loop.name());

@@ -4,6 +4,7 @@
 #include "support/HistoryTest.h"
 
 #include "core/file/WriteRecorder.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ protected:
         ASSERT_EQ(platform.questions.size(), 1u);
         EXPECT_TRUE(platform.questions[0].contains(reason)) << platform.questions[0].toStdString();
         EXPECT_EQ(platform.questionDefaults, std::vector{Platform::DefaultAnswer::No});
-        EXPECT_EQ(readAll(file), original_);
+        EXPECT_EQ(ReadFile(file), original_);
         EXPECT_TRUE(platform.exceptions.empty());
     }
 
@@ -66,7 +67,7 @@ TEST_F(HistoryStoreTest, WhatTheStoreDidNotMakeAtAHistorysPathIsRefused)
          QStringLiteral("ce n'est pas un fichier ordinaire")},
         {"another user's file",
          [](const QString& history) {
-             writeAll(history, "");
+             ASSERT_TRUE(WriteFile(history, ""));
              ASSERT_EQ(::chmod(QFile::encodeName(history).constData(), 0600), 0);
              ASSERT_EQ(::chown(QFile::encodeName(history).constData(), Stranger, Stranger), 0);
          },
@@ -76,7 +77,7 @@ TEST_F(HistoryStoreTest, WhatTheStoreDidNotMakeAtAHistorysPathIsRefused)
          QStringLiteral("il porte d'autres noms (liens physiques)")},
         {"a file others can read",
          [](const QString& history) {
-             writeAll(history, "");
+             ASSERT_TRUE(WriteFile(history, ""));
              ASSERT_EQ(::chmod(QFile::encodeName(history).constData(), 0640), 0);
          },
          QStringLiteral("d'autres utilisateurs peuvent y accéder (mode 0640)")},
@@ -104,7 +105,7 @@ TEST_F(HistoryStoreTest, WhatTheStoreDidNotMakeAtAHistorysPathIsRefused)
         EXPECT_EQ(after.st_ino, planted.st_ino);
         EXPECT_EQ(after.st_mode, planted.st_mode);
         EXPECT_EQ(after.st_size, planted.st_size);
-        EXPECT_EQ(readAll(target), "the target's own bytes\n");
+        EXPECT_EQ(ReadFile(target), "the target's own bytes\n");
         ::unlink(QFile::encodeName(history).constData());
     }
 }
@@ -176,11 +177,11 @@ TEST_F(HistoryStoreTest, TwoWritersWithACompactionLoseNoEntry)
     ASSERT_TRUE(write(0, "A", "Edit"));
     const QString history = historyPath(file);
     // Nearly full, so that the writers' appends compact it.
-    QByteArray text = readAll(history);
+    QByteArray text = ReadFile(history);
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int i = 1; i < HistoryFile::MaxEntries - 40; ++i)
         text += FormatHistoryEntry(entry(i % 64, "a", "b", "Edit", start.addMSecs(i))) + '\n';
-    writeAll(history, text);
+    ASSERT_TRUE(WriteFile(history, text));
 
     constexpr int Each = 100;
     std::atomic<int> failures = 0;
@@ -222,13 +223,13 @@ TEST_F(HistoryStoreTest, DamagedLinesAreSkippedAndTheOthersListedAndPutBack)
     const QString file = openFile(QStringLiteral("data.bin"), counting(64));
     ASSERT_TRUE(write(4, "A", "Edit"));
     const QString history = historyPath(file);
-    QByteArray text = readAll(history);
+    QByteArray text = ReadFile(history);
     const QByteArray genuine = text.mid(text.lastIndexOf('\n', text.size() - 2) + 1);
     QByteArray damaged = genuine.chopped(1);
     damaged[damaged.size() - 1] = damaged.back() == '0' ? '1' : '0';
     const HistoryEntry far = entry(INT64_MAX, "a", "b", "Edit", QDateTime::currentDateTimeUtc());
     text += damaged + '\n' + FormatHistoryEntry(far) + '\n';
-    writeAll(history, text);
+    ASSERT_TRUE(WriteFile(history, text));
     ASSERT_TRUE(write(5, "B", "Edit"));
 
     showHistory([&](HistoryDialog& d) {
@@ -238,8 +239,8 @@ TEST_F(HistoryStoreTest, DamagedLinesAreSkippedAndTheOthersListedAndPutBack)
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 2 writes", ""}));
-    EXPECT_EQ(readAll(file), original_);
-    EXPECT_EQ(ReadHistoryText(readAll(history)).skippedLines, 2);
+    EXPECT_EQ(ReadFile(file), original_);
+    EXPECT_EQ(ReadHistoryText(ReadFile(history)).skippedLines, 2);
 }
 
 // A write longer than an entry holds is recorded in several, never written
@@ -262,7 +263,7 @@ TEST_F(HistoryStoreTest, AWriteLongerThanAnEntryIsRecordedInSeveral)
     EXPECT_EQ(before, original_.mid(8, size));
     EXPECT_EQ(after, bytes);
     showHistory([&](HistoryDialog& d) { putBack(d, 2); });
-    EXPECT_EQ(readAll(file), original_);
+    EXPECT_EQ(ReadFile(file), original_);
 }
 
 // A write torn by no room (a hole of a sparse file being filled): the file
@@ -278,7 +279,7 @@ TEST_F(HistoryStoreTest, ATornWriteIsListedAsPartlyWrittenAndPutBack)
     }
     QByteArray torn = original_;
     torn.replace(8, 2, "WX");
-    ASSERT_EQ(readAll(file), torn);
+    ASSERT_EQ(ReadFile(file), torn);
 
     showHistory([&](HistoryDialog& d) {
         EXPECT_EQ(states(d), QStringList{QStringLiteral("partly written")});
@@ -286,7 +287,7 @@ TEST_F(HistoryStoreTest, ATornWriteIsListedAsPartlyWrittenAndPutBack)
     });
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 1 write", ""}));
-    EXPECT_EQ(readAll(file), original_);
+    EXPECT_EQ(ReadFile(file), original_);
     showHistory([&](HistoryDialog& d) {
         EXPECT_EQ(states(d), (QStringList{QStringLiteral("written"), QStringLiteral("partly written")}));
     });
@@ -313,5 +314,5 @@ TEST_F(HistoryStoreTest, PutBackStoppedByNoSaysWhy)
               QStringLiteral("The write of %1 at 00000006 was not put back: its history could not be written, and "
                              "nothing is written without it. 0 newer writes were put back.")
                   .arg(zoneTime(entries[1].time)));
-    EXPECT_EQ(readAll(file).mid(4, 3), "A\x05" "B");
+    EXPECT_EQ(ReadFile(file).mid(4, 3), "A\x05" "B");
 }
