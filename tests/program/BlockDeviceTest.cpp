@@ -3,6 +3,7 @@
 #include "support/DialogInput.h"
 #include "support/EditDialogTest.h"
 #include "support/LoopDevice.h"
+#include "support/RandomBytes.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -14,20 +15,6 @@ using loopdev::Mounted;
 using loopdev::Outcome;
 using loopdev::runTool;
 using loopdev::tool;
-
-// Random bytes from 80h to FFh: no ASCII text occurs there by chance.
-QByteArray highBytes(qsizetype count)
-{
-    QByteArray bytes(count, '\0');
-    std::uint32_t x = 2463534242u;
-    for (char& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = char(0x80 | (x & 0x7F));
-    }
-    return bytes;
-}
 
 class BlockDeviceTest : public EditDialogTest {
 protected:
@@ -48,7 +35,7 @@ TEST_F(BlockDeviceTest, ALoopDeviceOpensWithItsOwnSizeAndFindAndEditGoThroughToT
     constexpr qsizetype DeviceSize = 1024 * 1024;
     // Seven bytes more than the device takes: a loop device counts whole
     // 512-byte sectors, and what is left over does not belong to it.
-    QByteArray image = highBytes(DeviceSize + 7);
+    QByteArray image = HighRandomBytes(DeviceSize + 7);
     image.replace(0xABCDE, 6, "Needle");
     image.replace(DeviceSize + 1, 4, "Tail");
     const QString file = writeFile(QStringLiteral("disk.img"), image);

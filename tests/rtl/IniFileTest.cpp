@@ -1,5 +1,6 @@
 #include "rtl/IniFile.h"
 #include "support/Files.h"
+#include "support/RandomBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,12 +152,7 @@ TEST_F(IniFileTest, WritingAKeyReplacesItInPlaceOrAddsItAfterTheLastKey)
 
 TEST_F(IniFileTest, GarbageAndBinaryFilesLoadAndTheirBytesSurviveASave)
 {
-    QByteArray garbage;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 8192; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        garbage += char(seed >> 16);
-    }
+    QByteArray garbage = RandomBytes(8192, 12345);
     // Stray CRs, NULs, an unclosed header, no last line end.
     garbage += QByteArrayLiteral("\r\r\n[\n]\n[]\n=\n==\n\0\0=\0\n[MRUs");
     garbage.replace("[MRUs]", "[MRUx]");

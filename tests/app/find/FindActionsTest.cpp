@@ -6,6 +6,7 @@
 #include "rtl/TextConv.h"
 #include "support/FaultInjection.h"
 #include "support/Files.h"
+#include "support/RandomBytes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,22 +16,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <thread>
 
 namespace {
 
 constexpr std::int32_t Block = rtl::SearchBlockBytes;
-
-// Random bytes from 80h to FFh: no text with an ASCII byte in it occurs there
-// by chance.
-QByteArray highBytes(int count)
-{
-    std::mt19937 rng(2718);
-    QByteArray bytes(count, '\0');
-    for (char& b : bytes) b = char(0x80 | (rng() & 0x7F));
-    return bytes;
-}
 
 QByteArray planted(QByteArray bytes, int at, const QByteArray& what)
 {
@@ -110,7 +100,7 @@ TEST_F(FindActionsTest, FindsTheFirstMatchFromThePointerOn)
         FindInput input;
         std::int32_t match; // -1: not found
     };
-    const QByteArray big = highBytes(Block + 4096);
+    const QByteArray big = HighRandomBytes(Block + 4096);
     const int last = int(big.size()) - 1;
     const QByteArray all = counting(256);
     const QString allHex = QString::fromLatin1(all.toHex(' '));
@@ -426,12 +416,12 @@ TEST_F(FindActionsTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOf
     enum class Change { Cut, Replaced, Deleted };
     for (Change change : {Change::Cut, Change::Replaced, Change::Deleted}) {
         SCOPED_TRACE(int(change));
-        const QString file = writeFile("a.bin", planted(highBytes(2 * Block), 2 * Block - 6, "Needle"));
+        const QString file = writeFile("a.bin", planted(HighRandomBytes(2 * Block), 2 * Block - 6, "Needle"));
         open(file);
         switch (change) {
         case Change::Cut: QFile::resize(file, 0); break;
         case Change::Replaced:
-            writeFile("other.bin", highBytes(2 * Block));
+            writeFile("other.bin", HighRandomBytes(2 * Block));
             ASSERT_EQ(std::rename(path("other.bin").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
             break;
         case Change::Deleted: QFile::remove(file); break;
@@ -518,7 +508,7 @@ TEST_F(FindActionsTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorS
     for (const Case& c : cases) {
         for (const bool present : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (present ? ", needle present" : ", needle absent"));
-            const QByteArray bytes = highBytes(size);
+            const QByteArray bytes = HighRandomBytes(size);
             open(writeFile("a.bin", present ? planted(bytes, needle, "Needle") : bytes));
             goTo(rtl::IntToHex8(pointer));
             platform.clearRecords();

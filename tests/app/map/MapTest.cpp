@@ -2,6 +2,7 @@
 // reading of a cell, and the window built in the background beside the main one.
 #include "support/Fixture.h"
 #include "support/LoopDevice.h"
+#include "support/RandomBytes.h"
 
 #include "core/map/CellClass.h"
 #include "core/map/CellReader.h"
@@ -22,18 +23,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray randomBytes(qsizetype count, std::uint32_t seed = 2463534242u)
-{
-    QByteArray bytes(count, '\0');
-    for (char& b : bytes) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        b = char(seed >> 24);
-    }
-    return bytes;
-}
 
 QByteArray textBytes(qsizetype count)
 {
@@ -86,7 +75,7 @@ protected:
     QString writeKinds()
     {
         const QString name = path(QStringLiteral("kinds.bin"));
-        const QByteArray written = QByteArray(Region, '\0') + QByteArray(Region, '\xFF') + textBytes(Region) + randomBytes(Region);
+        const QByteArray written = QByteArray(Region, '\0') + QByteArray(Region, '\xFF') + textBytes(Region) + RandomBytes(Region);
         EXPECT_TRUE(MakeSparse(name, 5 * Region, {{Region, written}}));
         return name;
     }
@@ -127,20 +116,20 @@ TEST(CellClassTest, EachKindOfBytesHasItsClassWhateverTheSize)
         {"text", textBytes(4096), CellClass::Text},
         {"text with a few other bytes", textBytes(4000) + QByteArray(96, '\x01'), CellClass::Text},
         {"two byte values", repeated("\x01\x02", 4096), CellClass::LowEntropy},
-        {"zeros with a little else", QByteArray(3900, '\0') + randomBytes(196), CellClass::LowEntropy},
+        {"zeros with a little else", QByteArray(3900, '\0') + RandomBytes(196), CellClass::LowEntropy},
         {"32 byte values, evenly", repeated(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"
                                                                  "101112131415161718191a1b1c1d1e1f"),
                                             4096),
          CellClass::Mixed},
-        {"random, 256 B", randomBytes(256), CellClass::HighEntropy},
-        {"random, 1 KiB", randomBytes(1024), CellClass::HighEntropy},
-        {"random, 1 MiB", randomBytes(1024 * 1024), CellClass::HighEntropy},
+        {"random, 256 B", RandomBytes(256), CellClass::HighEntropy},
+        {"random, 1 KiB", RandomBytes(1024), CellClass::HighEntropy},
+        {"random, 1 MiB", RandomBytes(1024 * 1024), CellClass::HighEntropy},
     };
     for (const Case& c : cases) EXPECT_EQ(classOf(c.bytes), c.expected) << c.what;
 
     // The corrected entropy of random bytes is about 8, in 1 KiB as in 4 MiB.
-    EXPECT_NEAR(entropyOf(randomBytes(1024)), 8.0, 0.15);
-    EXPECT_NEAR(entropyOf(randomBytes(4 * 1024 * 1024)), 8.0, 0.01);
+    EXPECT_NEAR(entropyOf(RandomBytes(1024)), 8.0, 0.15);
+    EXPECT_NEAR(entropyOf(RandomBytes(4 * 1024 * 1024)), 8.0, 0.01);
     EXPECT_NEAR(entropyOf(repeated("\x01\x02", 4096)), 1.0, 0.01);
     EXPECT_EQ(entropyOf(QByteArray(100, 'x')), 0.0);
 }
