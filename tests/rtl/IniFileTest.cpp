@@ -1,6 +1,7 @@
 #include "rtl/IniFile.h"
 #include "support/Files.h"
 #include "support/RandomBytes.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,25 +33,6 @@ protected:
         ini.updateFile();
     }
     QTemporaryDir dir;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray* value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value) qputenv(name, *value); else qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_) qputenv(name_, old_); else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
 };
 
 } // namespace
@@ -265,7 +247,7 @@ TEST_F(IniFileTest, ANameWithoutAFolderLivesInTheConfigFolder)
     const QByteArray home = QFile::encodeName(dir.filePath("home"));
     const QByteArray relative = "relative/config";
     {
-        ScopedEnv xdg("XDG_CONFIG_HOME", &config);
+        ScopedEnv xdg("XDG_CONFIG_HOME", config);
         EXPECT_EQ(IniFile::resolve("Tolvex.INI"), dir.filePath("cfg/sub/Tolvex.INI"));
         EXPECT_EQ(IniFile::resolve("/etc/x.ini"), "/etc/x.ini");
         EXPECT_EQ(IniFile::resolve("./x.ini"), "./x.ini");
@@ -276,13 +258,13 @@ TEST_F(IniFileTest, ANameWithoutAFolderLivesInTheConfigFolder)
         ini.updateFile();
         EXPECT_EQ(read(dir.filePath("cfg/sub/Tolvex.INI")), "[MRUs]\nF0=/a.bin\n");
     }
-    ScopedEnv homeEnv("HOME", &home);
+    ScopedEnv homeEnv("HOME", home);
     {
-        ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
         EXPECT_EQ(IniFile::resolve("Tolvex.INI"), dir.filePath("home/.config/Tolvex.INI"));
     }
     {
-        ScopedEnv xdg("XDG_CONFIG_HOME", &relative); // not absolute: ignored
+        ScopedEnv xdg("XDG_CONFIG_HOME", relative); // not absolute: ignored
         EXPECT_EQ(IniFile::resolve("Tolvex.INI"), dir.filePath("home/.config/Tolvex.INI"));
     }
 }

@@ -10,6 +10,7 @@
 #include "core/Texts.h"
 #include "support/FaultInjection.h"
 #include "support/Files.h"
+#include "support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,32 +32,6 @@
 // the local time is due cannot pass.
 constexpr int ZoneMinutes = 5 * 60 + 45;
 inline const char* const ZoneText = "XST-05:45";
-
-// Sets an environment variable for the scope, then puts back what it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name_, value);
-        if (std::strcmp(name, "TZ") == 0) ::tzset();
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-        if (std::strcmp(name_, "TZ") == 0) ::tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // The history of the file that the name leads to now, found as the program
 // finds it.
