@@ -61,7 +61,7 @@ TEST_F(BlockDeviceTest, ALoopDeviceOpensWithItsOwnSizeAndFindAndEditGoThroughToT
     ASSERT_EQ(mainWindow().file().pointer(), 0x1235);
     platform.clearRecords();
     edit([&](EditDialog& d) {
-        select(6); // Integer: four bytes
+        select(EditType::Integer); // four bytes
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(d.item().data()), 4), image.mid(0x1235, 4));
         type(QStringLiteral("$12345678"));
         click(d.patchButton());

@@ -103,7 +103,7 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
         // Edit file: the item was read before the change, the write comes after.
         QString writeError;
         edit([&](EditDialog& d) {
-            select(6); // Integer at 8
+            select(EditType::Integer); // at 8
             changeIt();
             type("$11223344");
             click(d.patchButton());
@@ -166,7 +166,7 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
     openWith(0x40, 0x10, item0to7());
     ASSERT_TRUE(QFile(file()).resize(0x20));
     edit([&](EditDialog& d) {
-        select(4); // Smallint at 0x10
+        select(EditType::Smallint); // at 0x10
         type("-2");
         click(d.patchButton());
         EXPECT_TRUE(platform.exceptions.empty());
@@ -174,7 +174,7 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
         // Go to the new end's last byte: a Word there would pass the end.
         platform.inputAnswers.push_back(QStringLiteral("1F"));
         click(d.goToButton());
-        select(5);
+        select(EditType::Word);
         EXPECT_EQ(takeException(), "Lecture au-delà de la fin du fichier " + quotedFile() + ".");
     });
     QByteArray expected = layout(0x40, 0x10, item0to7()).left(0x20);
@@ -190,7 +190,7 @@ TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWa
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(0); // Hexadecimal
+        select(EditType::Hexadecimal);
         type("11 22 33 44");
         faults.failWriteAfter(2);
         click(d.patchButton());
@@ -199,7 +199,7 @@ TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWa
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x11, 0x22, 2, 3, 4, 5, 6, 7})));
         EXPECT_FALSE(d.undoButton()->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-        EXPECT_EQ(d.selectedType(), 0); // still selected: the user can try again
+        EXPECT_EQ(selectedType(d), EditType::Hexadecimal); // still selected: the user can try again
 
         // One pair typed now: the other seven bytes go back as the selection read them.
         type("55");
@@ -217,7 +217,7 @@ TEST_F(FaultTest, AFullDiskBeforeTheFirstByteWritesNothing)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(1); // Character
+        select(EditType::Character);
         type("ABCD");
         faults.failWriteAfter(0, ENOSPC);
         click(d.patchButton());
@@ -234,7 +234,7 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
 {
     openWith(64, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(2); // Byte
+        select(EditType::Byte);
         type("200");
         faults.failSync();
         const int syncsBefore = faults.syncs;
@@ -245,7 +245,7 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
                                          "le disque.");
         EXPECT_FALSE(d.undoButton()->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-        EXPECT_EQ(d.selectedType(), 2);
+        EXPECT_EQ(selectedType(d), EditType::Byte);
     });
     // The byte went out but was not confirmed; only the item was touched.
     EXPECT_EQ(fileBytes(), layout(64, ItemAt, bytes({200, 1, 2, 3, 4, 5, 6, 7})));
@@ -270,7 +270,7 @@ TEST_F(FaultTest, AnUndoThatFailsCanBeRepeatedAtTheSameItem)
 {
     openWith(32, 0x10, bytes({0x34, 0x12}));
     edit([&](EditDialog& d) {
-        select(5); // Word at 0x10
+        select(EditType::Word); // at 0x10
         type("$ABCD");
         click(d.patchButton());
         ASSERT_TRUE(d.undoButton()->isEnabled());
@@ -356,10 +356,10 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
 
     edit([&](EditDialog& d) {
         faults.failRead();
-        select(9);
+        select(EditType::Double);
         EXPECT_EQ(takeException(), "Erreur d'entrée/sortie sur " + quotedFile() + ".");
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-        select(9); // the disk answers again
+        select(EditType::Double); // the disk answers again
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_EQ(d.bitsLabel()->text(), "64");
     });
@@ -430,7 +430,7 @@ TEST_F(FaultTest, AProfileFolderNobodyCanWriteEndsTheRunWithTheErrorAndLosesNoEd
     windows = CreateAppWindows();
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(2);
+        select(EditType::Byte);
         type("9");
         click(d.patchButton());
     });

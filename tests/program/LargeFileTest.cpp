@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct SizeRow {
     std::int64_t size;
     int digits;          // of every address of the file
     const char* sizeText;
-    // An item above 4 GiB written and undone with "Edit file" (type -1: none).
-    int editType = -1;
+    // An item above 4 GiB written and undone with "Edit file" (no type: none).
+    std::optional<EditType> editType = {};
     std::int64_t editAt = 0;
     const char* editShown = "";
     const char* editTyped = "";
@@ -245,7 +246,7 @@ protected:
         platform.clearRecords();
         edit([&](EditDialog& d) {
             EXPECT_EQ(d.addressLabel()->text(), address(row.editAt));
-            select(row.editType);
+            select(row.editType.value());
             EXPECT_EQ(d.valueEdit()->text(), row.editShown);
             type(row.editTyped);
             click(d.patchButton());
@@ -354,8 +355,8 @@ INSTANTIATE_TEST_SUITE_P(, LargeFileTest,
         SizeRow{"FourGiBLessOne", 0xFFFFFFFF, 8, "File size: 4294967295 (FFFFFFFF)"},
         SizeRow{"FourGiB", 0x100000000, 9, "File size: 4294967296 (100000000)"},
         // Its only byte above 4 GiB is the last, the "a" of "Stra".
-        SizeRow{"FourGiBPlusOne", 0x100000001, 9, "File size: 4294967297 (100000001)", 2, FourGiB, "97", "200",
-                QByteArray("\xC8")},
-        SizeRow{"OneTiB", 0x10000000000, 11, "File size: 1099511627776 (10000000000)", 5, FourGiB + 0x20, "4660",
-                "48879", QByteArray("\xEF\xBE")}),
+        SizeRow{"FourGiBPlusOne", 0x100000001, 9, "File size: 4294967297 (100000001)", EditType::Byte, FourGiB,
+                "97", "200", QByteArray("\xC8")},
+        SizeRow{"OneTiB", 0x10000000000, 11, "File size: 1099511627776 (10000000000)", EditType::Word,
+                FourGiB + 0x20, "4660", "48879", QByteArray("\xEF\xBE")}),
     [](const ::testing::TestParamInfo<SizeRow>& info) { return std::string(info.param.name); });

@@ -32,6 +32,7 @@
 #include "rtl/Errors.h"
 #include "support/FaultInjection.h"
 #include "support/DialogInput.h"
+#include "support/EditTypes.h"
 #include "support/Fixture.h"
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
@@ -88,6 +89,7 @@ const QString ConfirmText = QStringLiteral("Buffer changed - Do you want to patc
 const QString TooManySearchBytes = QStringLiteral("Cannot search for more than 256 bytes at a time!");
 const QString NotFound = QStringLiteral("Not found.");
 
+// By the types' rows (RowOf).
 constexpr int TypeSizes[10] = {8, 8, 1, 1, 2, 2, 4, 4, 6, 8};
 const char* const TypeNames[10] = {"hex", "char", "byte", "shortint", "smallint",
                                    "word", "integer", "single", "real", "double"};
@@ -426,6 +428,7 @@ private:
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     std::int64_t uniform64(std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    EditType anyType() { return EditTypes[std::size_t(uniform(0, int(EditTypes.size()) - 1))]; }
     int weighted(std::initializer_list<int> weights)
     {
         int total = 0;
@@ -452,9 +455,9 @@ private:
     std::optional<std::int64_t> writtenByte(std::int64_t from);
     QString hexText();
     QString charText();
-    QString intText(int type);
+    QString intText(EditType type);
     QString floatText();
-    QString editText(int type);
+    QString editText(std::optional<EditType> type);
 
     // --- steps --------------------------------------------------------------
     bool done() const { return failed_ || step_ >= steps_; }
@@ -584,7 +587,7 @@ private:
     void editSession();
     void editAction(EditDialog& d);
     void editFormShow();
-    void editSelect(int type);
+    void editSelect(EditType type);
     bool editShowFloat();
     void editPatch();
     bool checkEdit(EditDialog& d);
@@ -667,8 +670,8 @@ private:
     struct Edit {
         bool open = false;
         std::int64_t itemAddress = 0;
-        int selected = -1;
-        std::uint8_t lastType = 0;
+        std::optional<EditType> selected;
+        EditType lastType = EditType::Hexadecimal;
         std::array<Byte, 8> itemBuffer{};
         std::array<Byte, 8> undoBytes{};
         QString shownText;
@@ -827,7 +830,7 @@ QString ModelTest::hexText()
 
 QString ModelTest::charText()
 {
-    QString base = edit_.selected == 1 ? edit_.shownText : QString();
+    QString base = edit_.selected == EditType::Character ? edit_.shownText : QString();
     while (base.size() < 8) base += typedChar();
     switch (weighted({6, 2, 1, 1, 2, 2})) {
     case 0:
@@ -851,12 +854,12 @@ QString ModelTest::charText()
     }
 }
 
-QString ModelTest::intText(int type)
+QString ModelTest::intText(EditType type)
 {
     static constexpr std::int64_t lows[10] = {0, 0, 0, -128, -32768, 0, INT32_MIN, 0, 0, 0};
     static constexpr std::int64_t highs[10] = {0, 0, 255, 127, 32767, 65535, INT32_MAX, 0, 0, 0};
-    const std::int64_t lo = lows[type];
-    const std::int64_t hi = highs[type];
+    const std::int64_t lo = lows[RowOf(type)];
+    const std::int64_t hi = highs[RowOf(type)];
     const auto inRange = [&] {
         std::uniform_int_distribution<std::int64_t> d(lo, hi);
         return d(rng_);
@@ -917,16 +920,16 @@ QString ModelTest::floatText()
     }
 }
 
-QString ModelTest::editText(int type)
+QString ModelTest::editText(std::optional<EditType> type)
 {
-    if (type < 0 || chance(0.1)) type = uniform(0, 9);
-    switch (type) {
-    case 0: return hexText();
-    case 1: return charText();
-    case 7:
-    case 8:
-    case 9: return floatText();
-    default: return intText(type);
+    if (!type || chance(0.1)) type = anyType();
+    switch (*type) {
+    case EditType::Hexadecimal: return hexText();
+    case EditType::Character: return charText();
+    case EditType::Single:
+    case EditType::Real:
+    case EditType::Double: return floatText();
+    default: return intText(*type);
     }
 }
 
@@ -1891,7 +1894,7 @@ void ModelTest::restart()
 void ModelTest::editFormShow()
 {
     edit_.itemAddress = pointer_;
-    edit_.selected = -1;
+    edit_.selected.reset();
     edit_.text.clear();
     edit_.continueOn = edit_.patchOn = edit_.formatOn = false;
 }
@@ -1911,14 +1914,14 @@ bool ModelTest::editShowFloat()
     return true;
 }
 
-void ModelTest::editSelect(int type)
+void ModelTest::editSelect(EditType type)
 {
     edit_.continueOn = edit_.patchOn = true;
     edit_.undoOn = false;
     pointer_ = edit_.itemAddress;
-    edit_.lastType = std::uint8_t(type);
+    edit_.lastType = type;
     edit_.selected = type;
-    const int n = TypeSizes[type];
+    const int n = TypeSizes[RowOf(type)];
     if (n > size() - edit_.itemAddress) {
         alert(BeyondEof, AlertKind::Error);
         edit_.open = false;
@@ -1929,28 +1932,29 @@ void ModelTest::editSelect(int type)
     edit_.undoBytes = edit_.itemBuffer;
     const Byte* b = edit_.itemBuffer.data();
     switch (type) {
-    case 0:
+    case EditType::Hexadecimal:
         edit_.text.clear();
         for (Byte x : edit_.itemBuffer) edit_.text += QString::asprintf("%02X ", x);
         return;
-    case 1:
+    case EditType::Character:
         edit_.shownText = shownText(b, 8);
         edit_.text = edit_.shownText;
         return;
-    case 2: edit_.text = QString::number(b[0]); return;
-    case 3: edit_.text = QString::number(std::int8_t(b[0])); return;
-    case 4: edit_.text = QString::number(std::int16_t(b[0] | b[1] << 8)); return;
-    case 5: edit_.text = QString::number(b[0] | b[1] << 8); return;
-    case 6: edit_.text = QString::number(std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
-                                                      | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24));
+    case EditType::Byte: edit_.text = QString::number(b[0]); return;
+    case EditType::Shortint: edit_.text = QString::number(std::int8_t(b[0])); return;
+    case EditType::Smallint: edit_.text = QString::number(std::int16_t(b[0] | b[1] << 8)); return;
+    case EditType::Word: edit_.text = QString::number(b[0] | b[1] << 8); return;
+    case EditType::Integer:
+        edit_.text = QString::number(std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8
+                                                  | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24));
         return;
     default: break;
     }
-    if (type == 7) {
+    if (type == EditType::Single) {
         std::uint32_t bits = 0;
         for (int i = 3; i >= 0; --i) bits = bits << 8 | b[i];
         edit_.floatValue = std::bit_cast<float>(bits);
-    } else if (type == 8) {
+    } else if (type == EditType::Real) {
         edit_.floatValue = fromReal48(b);
     } else {
         std::uint64_t bits = 0;
@@ -1975,8 +1979,8 @@ void ModelTest::editPatch()
         alert(message, AlertKind::Warning);
         ++refusals_;
     };
-    const int type = edit_.selected;
-    if (type == 0) {
+    const EditType type = edit_.selected.value(); // Patch is enabled by a selection only
+    if (type == EditType::Hexadecimal) {
         QString digits;
         for (QChar c : text) {
             if (c == u' ') continue;
@@ -1988,7 +1992,7 @@ void ModelTest::editPatch()
             if (!isHexDigit(c) || c.isLower()) return refuse(InvalidData);
         for (qsizetype k = 0; k < digits.size() / 2; ++k) out[std::size_t(k)] = Byte(digits.mid(2 * k, 2).toUInt(nullptr, 16));
         n = 8;
-    } else if (type == 1) {
+    } else if (type == EditType::Character) {
         if (text.size() > 8) return refuse(TooManyBytes);
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (i < edit_.shownText.size() && text[i] == edit_.shownText[i]) continue;
@@ -1997,24 +2001,24 @@ void ModelTest::editPatch()
             out[std::size_t(i)] = *code;
         }
         n = 8;
-    } else if (type <= 6) {
+    } else if (type <= EditType::Integer) {
         static constexpr std::int64_t lows[7] = {0, 0, 0, -128, -32768, 0, INT32_MIN};
         static constexpr std::int64_t highs[7] = {0, 0, 255, 127, 32767, 65535, INT32_MAX};
         const auto v = intValue(trimmed(text));
-        if (!v || *v < lows[type] || *v > highs[type]) return refuse(InvalidData);
-        n = TypeSizes[type];
+        if (!v || *v < lows[RowOf(type)] || *v > highs[RowOf(type)]) return refuse(InvalidData);
+        n = TypeSizes[RowOf(type)];
         for (int i = 0; i < n; ++i) out[std::size_t(i)] = Byte(std::uint32_t(*v) >> (8 * i));
     } else {
         const auto v = floatValue(trimmed(text));
         if (!v) return refuse(InvalidData);
         edit_.floatValue = *v;
-        n = TypeSizes[type];
-        if (type == 7) {
+        n = TypeSizes[RowOf(type)];
+        if (type == EditType::Single) {
             const auto single = toSingle(*v);
             if (!single) return exception(rtl::EOverflow().message());
             const auto bits = std::bit_cast<std::uint32_t>(*single);
             for (int i = 0; i < 4; ++i) out[std::size_t(i)] = Byte(bits >> (8 * i));
-        } else if (type == 8) {
+        } else if (type == EditType::Real) {
             const auto real = toReal48(*v);
             if (!real) return exception(rtl::EOverflow().message());
             std::copy(real->begin(), real->end(), out.begin());
@@ -2043,7 +2047,7 @@ bool ModelTest::checkEdit(EditDialog& d)
             + (combo ? " combo" : " button");
     };
     return expectEq(d.addressLabel()->text(), addressText(edit_.itemAddress), "address shown")
-        && expectEq(d.selectedType(), edit_.selected, "type selected") && expectEq(d.valueEdit()->text(), edit_.text, "value shown")
+        && expectEq(d.selectedType(), edit_.selected ? RowOf(*edit_.selected) : -1, "type selected") && expectEq(d.valueEdit()->text(), edit_.text, "value shown")
         && expectEq(states(d.continueButton()->isEnabled(), d.patchButton()->isEnabled(), d.floatFormatButton()->isEnabled(),
                            d.undoButton()->isEnabled(), d.floatFormatBox()->isVisible()),
                     states(edit_.continueOn, edit_.patchOn, edit_.formatOn, edit_.undoOn, edit_.comboShown),
@@ -2078,7 +2082,7 @@ void ModelTest::editAction(EditDialog& d)
     const auto click = [&](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
     // Select, type, Patch, Continue, Undo, Go to, Floating Point, a format,
     // close, and a rename behind its back with a write to refuse.
-    const bool selected = edit_.selected >= 0;
+    const bool selected = edit_.selected.has_value();
     const int undo = edit_.undoOn ? 8 : 2;
     const int rename = !renamedBehind_ && (selected || edit_.undoOn) ? 1 : 0;
     const int choice = selected ? weighted({5, 14, 14, 3, undo, 2, 3, 3, 1, rename})
@@ -2086,10 +2090,10 @@ void ModelTest::editAction(EditDialog& d)
     switch (choice) {
     case 0: {
         if (renamedBehind_) return; // reading the item would be refused too
-        const int type = uniform(0, 9);
-        begin(std::string("select ") + TypeNames[type]);
+        const EditType type = anyType();
+        begin(std::string("select ") + TypeNames[RowOf(type)]);
         editSelect(type);
-        QRadioButton* item = d.typeButton(std::size_t(type));
+        QRadioButton* item = d.typeButton(RowOf(type));
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
         break;
     }
@@ -2115,7 +2119,7 @@ void ModelTest::editAction(EditDialog& d)
         begin("Undo");
         maybeArm();
         if (edit_.undoOn) {
-            const int n = TypeSizes[edit_.lastType];
+            const int n = TypeSizes[RowOf(edit_.lastType)];
             const std::int64_t address = pointer_ - n;
             if (write(address, edit_.undoBytes.data(), n, "Edit-Undo")) {
                 pointer_ = address;

@@ -132,7 +132,7 @@ TEST_F(ReadOnlyTest, AFileWithoutWritePermissionOpensEverythingReadsAndNothingWr
     goTo(QStringLiteral("20"));
     platform.clearRecords();
     edit([&](EditDialog& d) {
-        select(2); // Byte
+        select(EditType::Byte);
         type(QStringLiteral("255"));
         click(d.patchButton());
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});

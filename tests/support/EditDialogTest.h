@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/EditTypes.h"
 #include "support/Fixture.h"
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The "Edit file" dialog driven as a user drives it: a file of sentinel bytes
@@ -69,6 +71,13 @@ protected:
         expectPointerRule("after closing");
     }
 
+    // The type selected in the dialog, nothing when none is.
+    static std::optional<EditType> selectedType(const EditDialog& d)
+    {
+        const int row = d.selectedType();
+        return row < 0 ? std::nullopt : std::optional<EditType>(EditType(row));
+    }
+
     void expectPointerRule(const char* when)
     {
         if (mainWindow().file().bytes().isOpen()) {
@@ -76,9 +85,9 @@ protected:
         }
     }
 
-    void select(int type)
+    void select(EditType type)
     {
-        QRadioButton* item = dlg().typeButton(std::size_t(type));
+        QRadioButton* item = dlg().typeButton(RowOf(type));
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(7, item->height() / 2));
         expectPointerRule("after a selection");
     }
@@ -89,7 +98,7 @@ protected:
     }
     void type(const QString& text) { dlg().valueEdit()->setText(text); }
     // "Floating Point", then an item picked from the combo box.
-    void chooseFormat(int index)
+    void chooseFormat(rtl::FloatFormat index)
     {
         click(dlg().floatFormatButton());
         dlg().floatFormatBox()->setCurrentIndex(index);

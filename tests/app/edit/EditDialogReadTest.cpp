@@ -43,8 +43,8 @@ TEST_F(EditDialogTest, FormAsDesigned)
     EXPECT_FALSE(d.floatFormatBox()->isEnabled());
     EXPECT_EQ(d.floatFormatBox()->pos(), d.floatFormatButton()->pos());
     EXPECT_EQ(d.floatFormatBox()->currentIndex(), 0);
-    EXPECT_EQ(d.floatFormat(), 0);
-    EXPECT_EQ(d.lastType(), 0);
+    EXPECT_EQ(d.floatFormat(), rtl::ffGeneric);
+    EXPECT_EQ(d.lastType(), RowOf(EditType::Hexadecimal));
 }
 
 TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStaysThere)
@@ -53,7 +53,7 @@ TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStays
     edit([&](EditDialog& d) {
         EXPECT_EQ(d.addressLabel()->text(), "0000001A");
         EXPECT_EQ(d.itemAddress(), 0x1A);
-        EXPECT_EQ(d.selectedType(), -1);
+        EXPECT_EQ(selectedType(d), std::nullopt);
         EXPECT_EQ(d.bitsLabel()->text(), "");
         EXPECT_EQ(d.valueEdit()->text(), "");
         EXPECT_EQ(states(), "----");
@@ -71,50 +71,50 @@ TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStays
 
 TEST_F(EditDialogTest, EveryTypeShowsItsItem)
 {
-    struct Case { int type; QByteArray item; const char* text; const char* bits; };
+    struct Case { EditType type; QByteArray item; const char* text; const char* bits; };
     const Case cases[] = {
-        {0, bytes({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}), "41 42 43 44 45 46 47 48 ", "64"},
-        {0, QByteArray(8, '\0'), "00 00 00 00 00 00 00 00 ", "64"},
-        {0, bytes({0xab, 0xcd, 0xef, 0x10, 0, 0, 0, 0xff}), "AB CD EF 10 00 00 00 FF ", "64"},
-        {1, bytes({'A', 'b', 0x00, 0xE9, 0x7F, ' ', '~', 0x80}), "Ab.\u00e9. ~.", "64"},
-        {2, bytes({0xFF}), "255", "8"},
-        {3, bytes({0xFF}), "-1", "8"},
-        {3, bytes({0x80}), "-128", "8"},
-        {4, bytes({0x00, 0x80}), "-32768", "16"},
-        {4, bytes({0xFF, 0x7F}), "32767", "16"},
-        {5, bytes({0xFF, 0xFF}), "65535", "16"},
-        {6, bytes({0x00, 0x00, 0x00, 0x80}), "-2147483648", "32"},
-        {6, bytes({0x78, 0x56, 0x34, 0x12}), "305419896", "32"},
-        {7, bytes({0xCD, 0xCC, 0xCC, 0x3D}), "0.100000001490116", "32"},
-        {7, bytes({0x00, 0x00, 0x80, 0xFF}), "INF", "32"},
-        {7, bytes({0x00, 0x00, 0xC0, 0x7F}), "NAN", "32"},
-        {8, bytes({0x00, 0xFF, 0x12, 0x34, 0x56, 0xFF}), "0", "48"},
-        {8, bytes({0x81, 0, 0, 0, 0, 0}), "1", "48"},
-        {8, bytes({0x82, 0, 0, 0, 0, 0x80}), "-2", "48"},
-        {8, bytes({0x84, 0, 0, 0, 0, 0x20}), "10", "48"},
-        {9, bytes({0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}), "0.1", "64"},
-        {9, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}), "-2.5", "64"},
-        {9, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F}), "INF", "64"},
-        {9, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0xFF}), "INF", "64"},
-        {9, bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F}), "NAN", "64"},
+        {EditType::Hexadecimal, bytes({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}), "41 42 43 44 45 46 47 48 ", "64"},
+        {EditType::Hexadecimal, QByteArray(8, '\0'), "00 00 00 00 00 00 00 00 ", "64"},
+        {EditType::Hexadecimal, bytes({0xab, 0xcd, 0xef, 0x10, 0, 0, 0, 0xff}), "AB CD EF 10 00 00 00 FF ", "64"},
+        {EditType::Character, bytes({'A', 'b', 0x00, 0xE9, 0x7F, ' ', '~', 0x80}), "Ab.\u00e9. ~.", "64"},
+        {EditType::Byte, bytes({0xFF}), "255", "8"},
+        {EditType::Shortint, bytes({0xFF}), "-1", "8"},
+        {EditType::Shortint, bytes({0x80}), "-128", "8"},
+        {EditType::Smallint, bytes({0x00, 0x80}), "-32768", "16"},
+        {EditType::Smallint, bytes({0xFF, 0x7F}), "32767", "16"},
+        {EditType::Word, bytes({0xFF, 0xFF}), "65535", "16"},
+        {EditType::Integer, bytes({0x00, 0x00, 0x00, 0x80}), "-2147483648", "32"},
+        {EditType::Integer, bytes({0x78, 0x56, 0x34, 0x12}), "305419896", "32"},
+        {EditType::Single, bytes({0xCD, 0xCC, 0xCC, 0x3D}), "0.100000001490116", "32"},
+        {EditType::Single, bytes({0x00, 0x00, 0x80, 0xFF}), "INF", "32"},
+        {EditType::Single, bytes({0x00, 0x00, 0xC0, 0x7F}), "NAN", "32"},
+        {EditType::Real, bytes({0x00, 0xFF, 0x12, 0x34, 0x56, 0xFF}), "0", "48"},
+        {EditType::Real, bytes({0x81, 0, 0, 0, 0, 0}), "1", "48"},
+        {EditType::Real, bytes({0x82, 0, 0, 0, 0, 0x80}), "-2", "48"},
+        {EditType::Real, bytes({0x84, 0, 0, 0, 0, 0x20}), "10", "48"},
+        {EditType::Double, bytes({0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}), "0.1", "64"},
+        {EditType::Double, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}), "-2.5", "64"},
+        {EditType::Double, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x7F}), "INF", "64"},
+        {EditType::Double, bytes({0, 0, 0, 0, 0, 0, 0xF0, 0xFF}), "INF", "64"},
+        {EditType::Double, bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F}), "NAN", "64"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(c.text) + " as " + ItemTypeOf(c.type).caption);
         openWith(32, ItemAt, c.item);
         edit([&](EditDialog& d) {
             select(c.type);
-            EXPECT_EQ(d.selectedType(), c.type);
-            EXPECT_EQ(d.lastType(), c.type);
+            EXPECT_EQ(selectedType(d), c.type);
+            EXPECT_EQ(d.lastType(), RowOf(c.type));
             EXPECT_EQ(d.valueEdit()->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(d.bitsLabel()->text(), c.bits);
             EXPECT_EQ(d.addressLabel()->text(), "00000008");
-            EXPECT_EQ(mainWindow().file().pointer(), ItemAt + EditDialog::typeSize(c.type));
+            EXPECT_EQ(mainWindow().file().pointer(), ItemAt + EditDialog::typeSize(RowOf(c.type)));
             EXPECT_EQ(d.undoBytes(), d.item());
-            EXPECT_EQ(states(), c.type >= 7 ? "CPF-" : "CP--");
-            if (c.type == 1) {
+            EXPECT_EQ(states(), c.type >= EditType::Single ? "CPF-" : "CP--");
+            if (c.type == EditType::Character) {
                 EXPECT_EQ(d.shownText(), QString::fromUtf8(c.text));
             }
-            if (c.type == 5 || c.type == 6) {
+            if (c.type == EditType::Word || c.type == EditType::Integer) {
                 EXPECT_EQ(QString::number(d.intValue()), c.text);
             }
         });
@@ -127,11 +127,15 @@ TEST_F(EditDialogTest, EveryTypeShowsItsItem)
 TEST_F(EditDialogTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses)
 {
     // 3, 8 and 0 bytes left after the item address of a 16-byte file.
-    struct Case { int at; std::vector<int> readable; };
-    const Case cases[] = {{13, {2, 3, 4, 5}}, {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {16, {}}};
+    struct Case { int at; std::vector<EditType> readable; };
+    const Case cases[] = {
+        {13, {EditType::Byte, EditType::Shortint, EditType::Smallint, EditType::Word}},
+        {8, {EditTypes.begin(), EditTypes.end()}},
+        {16, {}},
+    };
     for (const auto& c : cases) {
-        for (int t = 0; t < EditDialog::TypeCount; ++t) {
-            SCOPED_TRACE("address " + std::to_string(c.at) + ", type " + std::to_string(t));
+        for (const EditType t : EditTypes) {
+            SCOPED_TRACE("address " + std::to_string(c.at) + ", " + ItemTypeOf(t).caption);
             const bool readable = std::find(c.readable.begin(), c.readable.end(), t) != c.readable.end();
             openWith(16, 0, QByteArray());
             goTo(QString::number(c.at, 16));
@@ -144,7 +148,7 @@ TEST_F(EditDialogTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses
             });
             if (readable) {
                 EXPECT_TRUE(platform.messages.empty());
-                EXPECT_EQ(mainWindow().file().pointer(), c.at + EditDialog::typeSize(t));
+                EXPECT_EQ(mainWindow().file().pointer(), c.at + EditDialog::typeSize(RowOf(t)));
             } else {
                 ASSERT_EQ(platform.messages.size(), 1u);
                 EXPECT_EQ(platform.messages[0].text, BeyondEof);
@@ -163,32 +167,32 @@ TEST_F(EditDialogTest, EverySelectionReadsFromTheItemAddressAgain)
 {
     openWith(32, ItemAt, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}));
     edit([&](EditDialog& d) {
-        select(6);
+        select(EditType::Integer);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
         EXPECT_EQ(d.valueEdit()->text(), "1076895760");
         // changed behind the dialog's back: selecting the same type again reads it anew
         ASSERT_TRUE(OverwriteFile(path(QStringLiteral("item.bin")), ItemAt, bytes({0x10, 0x20, 0x30, 0x41})));
-        select(6);
+        select(EditType::Integer);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
         EXPECT_EQ(d.valueEdit()->text(), "1093672976");
-        select(2);
+        select(EditType::Byte);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
         EXPECT_EQ(d.valueEdit()->text(), "16");
         // The arrow keys move the selection and read the same item as another type.
-        QTest::keyClick(d.typeButton(2), Qt::Key_Down);
+        QTest::keyClick(d.typeButton(RowOf(EditType::Byte)), Qt::Key_Down);
         expectPointerRule("after an arrow key");
-        EXPECT_EQ(d.selectedType(), 3);
+        EXPECT_EQ(selectedType(d), EditType::Shortint);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
         EXPECT_EQ(d.bitsLabel()->text(), "8");
         // Continue steps to the end of the item last read.
         click(d.continueButton());
         EXPECT_EQ(d.addressLabel()->text(), "00000009");
         EXPECT_EQ(d.itemAddress(), 9);
-        EXPECT_EQ(d.selectedType(), -1);
+        EXPECT_EQ(selectedType(d), std::nullopt);
         EXPECT_EQ(d.valueEdit()->text(), "");
         EXPECT_EQ(d.bitsLabel()->text(), "");
         EXPECT_EQ(states(), "----");
-        select(4);
+        select(EditType::Smallint);
         EXPECT_EQ(d.valueEdit()->text(), QString::number(0x3020));
     });
     EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 3);
@@ -199,20 +203,20 @@ TEST_F(EditDialogTest, ButtonStatesFollowEachEvent)
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
         EXPECT_EQ(states(), "----");
-        select(9);
+        select(EditType::Double);
         EXPECT_EQ(states(), "CPF-");
-        select(2); // an integer type leaves Format as it was
+        select(EditType::Byte); // an integer type leaves Format as it was
         EXPECT_EQ(states(), "CPF-");
         click(d.continueButton());
         EXPECT_EQ(states(), "----");
-        select(3);
+        select(EditType::Shortint);
         EXPECT_EQ(states(), "CP--");
         type("5");
         click(d.patchButton());
         EXPECT_EQ(states(), "---U");
         click(d.continueButton()); // Undo survives Continue
         EXPECT_EQ(states(), "---U");
-        select(8);
+        select(EditType::Real);
         EXPECT_EQ(states(), "CPF-");
     });
     edit([&](EditDialog&) { EXPECT_EQ(states(), "----"); });
@@ -222,33 +226,33 @@ TEST_F(EditDialogTest, FormatsOfASingleHolding01ThroughTheComboBox)
 {
     openWith(32, ItemAt, bytes({0xCD, 0xCC, 0xCC, 0x3D}));
     edit([&](EditDialog& d) {
-        select(7);
+        select(EditType::Single);
         EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
         click(d.floatFormatButton());
         EXPECT_TRUE(d.floatFormatButton()->isHidden());
         EXPECT_FALSE(d.floatFormatButton()->isEnabled());
         EXPECT_TRUE(d.floatFormatBox()->isVisible());
         EXPECT_TRUE(d.floatFormatBox()->isEnabled());
-        d.floatFormatBox()->setCurrentIndex(2);
-        emit d.floatFormatBox()->activated(2);
+        d.floatFormatBox()->setCurrentIndex(rtl::ffDecimals1);
+        emit d.floatFormatBox()->activated(rtl::ffDecimals1);
         EXPECT_EQ(d.valueEdit()->text(), "0.1");
-        EXPECT_EQ(d.floatFormat(), 2);
+        EXPECT_EQ(d.floatFormat(), rtl::ffDecimals1);
         EXPECT_TRUE(d.floatFormatBox()->isHidden());
         EXPECT_FALSE(d.floatFormatBox()->isEnabled());
         EXPECT_TRUE(d.floatFormatButton()->isVisible());
         EXPECT_TRUE(d.floatFormatButton()->isEnabled());
-        chooseFormat(6);
+        chooseFormat(rtl::ffScientific);
         EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
-        chooseFormat(0);
+        chooseFormat(rtl::ffGeneric);
         EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
-        chooseFormat(3);
+        chooseFormat(rtl::ffDecimals2);
         EXPECT_EQ(d.valueEdit()->text(), "0.10");
-        chooseFormat(5);
+        chooseFormat(rtl::ffDecimals4);
         EXPECT_EQ(d.valueEdit()->text(), "0.1000");
         // The arrow key on the shown combo box is a choice too.
         click(d.floatFormatButton());
         QTest::keyClick(d.floatFormatBox(), Qt::Key_Down);
-        EXPECT_EQ(d.floatFormat(), 6);
+        EXPECT_EQ(d.floatFormat(), rtl::ffScientific);
         EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
         EXPECT_TRUE(d.floatFormatBox()->isHidden());
         // Typing a text that is no item selects none: shown as "%g".
@@ -257,7 +261,7 @@ TEST_F(EditDialogTest, FormatsOfASingleHolding01ThroughTheComboBox)
         EXPECT_EQ(d.floatFormat(), 255);
         EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
         EXPECT_TRUE(d.floatFormatButton()->isVisible());
-        chooseFormat(6);
+        chooseFormat(rtl::ffScientific);
         // Neither onShow nor a selection switches between button and combo box.
         click(d.floatFormatButton());
         click(d.continueButton());
@@ -267,11 +271,11 @@ TEST_F(EditDialogTest, FormatsOfASingleHolding01ThroughTheComboBox)
     // The choice stays for later floating-point values, across closing and opening.
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
     edit([&](EditDialog& d) {
-        EXPECT_EQ(d.floatFormat(), 6);
+        EXPECT_EQ(d.floatFormat(), rtl::ffScientific);
         EXPECT_TRUE(d.floatFormatBox()->isVisible()); // left shown when the dialog closed
-        d.floatFormatBox()->setCurrentIndex(6);
-        emit d.floatFormatBox()->activated(6);
-        select(9);
+        d.floatFormatBox()->setCurrentIndex(rtl::ffScientific);
+        emit d.floatFormatBox()->activated(rtl::ffScientific);
+        select(EditType::Double);
         EXPECT_EQ(d.valueEdit()->text(), "-2.50000000000000E+000");
     });
 }
@@ -284,8 +288,8 @@ TEST_F(EditDialogTest, NoDecimalsRoundsHalvesToEven)
         SCOPED_TRACE(c.text);
         openWith(32, ItemAt, QByteArray(reinterpret_cast<const char*>(&c.value), 8));
         edit([&](EditDialog& d) {
-            select(9);
-            chooseFormat(1);
+            select(EditType::Double);
+            chooseFormat(rtl::ffNoDecimals);
             EXPECT_EQ(d.valueEdit()->text(), c.text);
             EXPECT_EQ(QString::number(d.intValue()), c.text);
         });
@@ -301,15 +305,16 @@ TEST_F(EditDialogTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
         openWith(32, ItemAt, item);
         const QString shown = item == nan ? "NAN" : "INF";
         edit([&](EditDialog& d) {
-            select(9);
-            for (int format : {0, 2, 3, 4, 5, 6}) {
+            select(EditType::Double);
+            for (const rtl::FloatFormat format : {rtl::ffGeneric, rtl::ffDecimals1, rtl::ffDecimals2, rtl::ffDecimals3,
+                                                  rtl::ffDecimals4, rtl::ffScientific}) {
                 chooseFormat(format);
-                EXPECT_EQ(d.valueEdit()->text(), shown) << format;
+                EXPECT_EQ(d.valueEdit()->text(), shown) << int(format);
             }
             // "No decimals" has no integer for it: the error display, the text
             // stays, and the combo box stays shown.
             platform.clearRecords();
-            chooseFormat(1);
+            chooseFormat(rtl::ffNoDecimals);
             EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EInvalidOp().message()});
             EXPECT_EQ(d.valueEdit()->text(), shown);
             EXPECT_TRUE(d.floatFormatBox()->isVisible());
@@ -317,13 +322,13 @@ TEST_F(EditDialogTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
             // A selection in that format fails the same way and leaves Format as it was.
             type("kept");
             platform.clearRecords();
-            select(9);
+            select(EditType::Double);
             EXPECT_EQ(platform.exceptions.size(), 1u);
             EXPECT_EQ(d.valueEdit()->text(), "kept");
             EXPECT_FALSE(d.floatFormatButton()->isEnabled());
             EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
-            d.floatFormatBox()->setCurrentIndex(0);
-            emit d.floatFormatBox()->activated(0);
+            d.floatFormatBox()->setCurrentIndex(rtl::ffGeneric);
+            emit d.floatFormatBox()->activated(rtl::ffGeneric);
         });
     }
 }
@@ -334,7 +339,7 @@ TEST_F(EditDialogTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
     // Another program shortens the file: its size as measured at opening no longer holds.
     ASSERT_TRUE(QFile::resize(path(QStringLiteral("item.bin")), 10));
     edit([&](EditDialog& d) {
-        select(9); // checks the pointer rule after the failure
+        select(EditType::Double); // checks the pointer rule after the failure
         EXPECT_EQ(platform.exceptions.size(), 1u);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         EXPECT_EQ(d.valueEdit()->text(), "");

@@ -15,7 +15,7 @@ const QString InvalidAddress = QStringLiteral("Invalid file address!");
 enum class Outcome { Written, Refused, Overflow };
 
 struct WriteCase {
-    int type;
+    EditType type;
     const char* text;
     Outcome outcome;
     QByteArray written; // the item's bytes afterwards, from ItemAt on
@@ -34,63 +34,63 @@ QByteArray hexBytes(const char* hex)
 TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
 {
     const WriteCase cases[] = {
-        {2, "255", Outcome::Written, hexBytes("ff")},
-        {2, "$FF", Outcome::Written, hexBytes("ff")},
-        {2, " 7\t", Outcome::Written, hexBytes("07")},
-        {2, "256", Outcome::Refused, {}, InvalidData},
-        {2, "-1", Outcome::Refused, {}, InvalidData},
-        {2, "1.0", Outcome::Refused, {}, InvalidData},
-        {3, "-1", Outcome::Written, hexBytes("ff")},
-        {3, "-128", Outcome::Written, hexBytes("80")},
-        {3, "128", Outcome::Refused, {}, InvalidData},
-        {4, "-32768", Outcome::Written, hexBytes("0080")},
-        {4, "32768", Outcome::Refused, {}, InvalidData},
-        {5, "65535", Outcome::Written, hexBytes("ffff")},
-        {5, "-1", Outcome::Refused, {}, InvalidData},
-        {6, "-2147483648", Outcome::Written, hexBytes("00000080")},
-        {6, "$FFFFFFFF", Outcome::Written, hexBytes("ffffffff")},
-        {6, "+305419896", Outcome::Written, hexBytes("78563412")},
-        {6, "2147483648", Outcome::Refused, {}, InvalidData},
-        {6, "-$1", Outcome::Refused, {}, InvalidData},
-        {6, "12 3", Outcome::Refused, {}, InvalidData},
-        {7, "1.5", Outcome::Written, hexBytes("0000c03f")},
-        {7, "0.1", Outcome::Written, hexBytes("cdcccc3d")},
-        {7, "1E-40", Outcome::Written, hexBytes("c2160100")},
-        {7, "1E39", Outcome::Overflow, {}},
-        {7, "-1E39", Outcome::Overflow, {}},
-        {7, "1E400", Outcome::Refused, {}, InvalidData},
-        {7, "abc", Outcome::Refused, {}, InvalidData},
-        {8, "1", Outcome::Written, hexBytes("810000000000")},
-        {8, "-2", Outcome::Written, hexBytes("820000000080")},
-        {8, "10", Outcome::Written, hexBytes("840000000020")},
-        {8, "1E-40", Outcome::Written, hexBytes("000000000000")},
-        {8, "1E39", Outcome::Overflow, {}},
-        {8, "1,5", Outcome::Refused, {}, InvalidData},
-        {9, "-2.5", Outcome::Written, hexBytes("00000000000004c0")},
-        {9, "1E-400", Outcome::Written, hexBytes("0000000000000000")},
-        {9, "1E400", Outcome::Refused, {}, InvalidData},
-        {9, "INF", Outcome::Refused, {}, InvalidData},
-        {0, "41 42", Outcome::Written, hexBytes("4142020304050607")},
-        {0, "ab", Outcome::Written, hexBytes("ab01020304050607")},
-        {0, " 0 1 2 3 4 5 6 7 8 9 a b C D e f ", Outcome::Written, hexBytes("0123456789abcdef")},
-        {0, "4G", Outcome::Refused, {}, InvalidData},
-        {0, "ABC", Outcome::Refused, {}, EvenLength},
-        {0, "0123456789ABCDEF0", Outcome::Refused, {}, EvenLength},
-        {0, "0123456789ABCDEF01", Outcome::Refused, {}, TooMany},
-        {0, "0x10", Outcome::Refused, {}, InvalidData},
-        {1, "ABC.....", Outcome::Written, hexBytes("4142430304050607")},
-        {1, "ABC", Outcome::Written, hexBytes("4142430304050607")},
-        {1, "\u20ac", Outcome::Written, hexBytes("8001020304050607")},
-        {1, ".......\u00e9", Outcome::Written, hexBytes("00010203040506e9")},
-        {1, "ABCDEFGHI", Outcome::Refused, {}, TooMany},
-        {1, "A\u0100", Outcome::Refused, {},
+        {EditType::Byte, "255", Outcome::Written, hexBytes("ff")},
+        {EditType::Byte, "$FF", Outcome::Written, hexBytes("ff")},
+        {EditType::Byte, " 7\t", Outcome::Written, hexBytes("07")},
+        {EditType::Byte, "256", Outcome::Refused, {}, InvalidData},
+        {EditType::Byte, "-1", Outcome::Refused, {}, InvalidData},
+        {EditType::Byte, "1.0", Outcome::Refused, {}, InvalidData},
+        {EditType::Shortint, "-1", Outcome::Written, hexBytes("ff")},
+        {EditType::Shortint, "-128", Outcome::Written, hexBytes("80")},
+        {EditType::Shortint, "128", Outcome::Refused, {}, InvalidData},
+        {EditType::Smallint, "-32768", Outcome::Written, hexBytes("0080")},
+        {EditType::Smallint, "32768", Outcome::Refused, {}, InvalidData},
+        {EditType::Word, "65535", Outcome::Written, hexBytes("ffff")},
+        {EditType::Word, "-1", Outcome::Refused, {}, InvalidData},
+        {EditType::Integer, "-2147483648", Outcome::Written, hexBytes("00000080")},
+        {EditType::Integer, "$FFFFFFFF", Outcome::Written, hexBytes("ffffffff")},
+        {EditType::Integer, "+305419896", Outcome::Written, hexBytes("78563412")},
+        {EditType::Integer, "2147483648", Outcome::Refused, {}, InvalidData},
+        {EditType::Integer, "-$1", Outcome::Refused, {}, InvalidData},
+        {EditType::Integer, "12 3", Outcome::Refused, {}, InvalidData},
+        {EditType::Single, "1.5", Outcome::Written, hexBytes("0000c03f")},
+        {EditType::Single, "0.1", Outcome::Written, hexBytes("cdcccc3d")},
+        {EditType::Single, "1E-40", Outcome::Written, hexBytes("c2160100")},
+        {EditType::Single, "1E39", Outcome::Overflow, {}},
+        {EditType::Single, "-1E39", Outcome::Overflow, {}},
+        {EditType::Single, "1E400", Outcome::Refused, {}, InvalidData},
+        {EditType::Single, "abc", Outcome::Refused, {}, InvalidData},
+        {EditType::Real, "1", Outcome::Written, hexBytes("810000000000")},
+        {EditType::Real, "-2", Outcome::Written, hexBytes("820000000080")},
+        {EditType::Real, "10", Outcome::Written, hexBytes("840000000020")},
+        {EditType::Real, "1E-40", Outcome::Written, hexBytes("000000000000")},
+        {EditType::Real, "1E39", Outcome::Overflow, {}},
+        {EditType::Real, "1,5", Outcome::Refused, {}, InvalidData},
+        {EditType::Double, "-2.5", Outcome::Written, hexBytes("00000000000004c0")},
+        {EditType::Double, "1E-400", Outcome::Written, hexBytes("0000000000000000")},
+        {EditType::Double, "1E400", Outcome::Refused, {}, InvalidData},
+        {EditType::Double, "INF", Outcome::Refused, {}, InvalidData},
+        {EditType::Hexadecimal, "41 42", Outcome::Written, hexBytes("4142020304050607")},
+        {EditType::Hexadecimal, "ab", Outcome::Written, hexBytes("ab01020304050607")},
+        {EditType::Hexadecimal, " 0 1 2 3 4 5 6 7 8 9 a b C D e f ", Outcome::Written, hexBytes("0123456789abcdef")},
+        {EditType::Hexadecimal, "4G", Outcome::Refused, {}, InvalidData},
+        {EditType::Hexadecimal, "ABC", Outcome::Refused, {}, EvenLength},
+        {EditType::Hexadecimal, "0123456789ABCDEF0", Outcome::Refused, {}, EvenLength},
+        {EditType::Hexadecimal, "0123456789ABCDEF01", Outcome::Refused, {}, TooMany},
+        {EditType::Hexadecimal, "0x10", Outcome::Refused, {}, InvalidData},
+        {EditType::Character, "ABC.....", Outcome::Written, hexBytes("4142430304050607")},
+        {EditType::Character, "ABC", Outcome::Written, hexBytes("4142430304050607")},
+        {EditType::Character, "\u20ac", Outcome::Written, hexBytes("8001020304050607")},
+        {EditType::Character, ".......\u00e9", Outcome::Written, hexBytes("00010203040506e9")},
+        {EditType::Character, "ABCDEFGHI", Outcome::Refused, {}, TooMany},
+        {EditType::Character, "A\u0100", Outcome::Refused, {},
          QStringLiteral("Cannot patch the character \"\u0100\": it has no Windows-1252 code.")},
     };
     const QByteArray original = layout(32, ItemAt, item0to7());
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(c.text) + " as " + ItemTypeOf(c.type).caption);
         openWith(32, ItemAt, item0to7());
-        const int size = EditDialog::typeSize(c.type);
+        const int size = EditDialog::typeSize(RowOf(c.type));
         const QString typed = QString::fromUtf8(c.text);
         edit([&](EditDialog& d) {
             select(c.type);
@@ -107,7 +107,7 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 // On to the next item, with no type selected and Undo ready.
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt + size);
                 EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(ItemAt + size));
-                EXPECT_EQ(d.selectedType(), -1);
+                EXPECT_EQ(selectedType(d), std::nullopt);
                 EXPECT_EQ(d.valueEdit()->text(), "");
                 EXPECT_EQ(states(), "---U");
                 click(d.undoButton());
@@ -132,7 +132,7 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 // Back at the item, which stays selected with the typed text.
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
                 EXPECT_EQ(d.addressLabel()->text(), "00000008");
-                EXPECT_EQ(d.selectedType(), c.type);
+                EXPECT_EQ(selectedType(d), c.type);
                 EXPECT_EQ(d.valueEdit()->text(), typed);
                 EXPECT_FALSE(d.undoButton()->isEnabled());
                 break;
@@ -147,7 +147,7 @@ TEST_F(EditDialogTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
     // the byte before it where it differs; the last byte keeps its value.
     openWith(32, ItemAt, QByteArray("ABCDEFGH"));
     edit([&](EditDialog& d) {
-        select(1);
+        select(EditType::Character);
         EXPECT_EQ(d.valueEdit()->text(), "ABCDEFGH");
         type("ABCEFGH");
         click(d.patchButton());
@@ -156,7 +156,7 @@ TEST_F(EditDialogTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
     // A byte shown as a substitute keeps its value unless its character changes.
     openWith(32, ItemAt, bytes({0x80, 0x01, '.', 0x7F, 'x', 0xFF, 0x00, 0x2E}));
     edit([&](EditDialog& d) {
-        select(1);
+        select(EditType::Character);
         EXPECT_EQ(d.valueEdit()->text(), "...." "x...");
         type("..!." "x..,");
         click(d.patchButton());
@@ -168,13 +168,13 @@ TEST_F(EditDialogTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(2);
+        select(EditType::Byte);
         type(" \t ");
         click(d.patchButton());
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1); // where the selection left it
-        EXPECT_EQ(d.selectedType(), 2);
+        EXPECT_EQ(selectedType(d), EditType::Byte);
         EXPECT_EQ(states(), "CP--");
         type("256");
         click(d.patchButton());
@@ -194,7 +194,7 @@ TEST_F(EditDialogTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
     const QByteArray original = layout(32, ItemAt, item0to7());
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(8);
+        select(EditType::Real);
         type("-2");
         click(d.patchButton());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x82, 0, 0, 0, 0, 0x80, 6, 7})));
@@ -207,7 +207,7 @@ TEST_F(EditDialogTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
         EXPECT_EQ(d.addressLabel()->text(), "00000008");
         // No second Undo: the button is disabled and a click on it does nothing.
         EXPECT_EQ(states(), "----");
-        select(9);
+        select(EditType::Double);
         type("1");
         click(d.patchButton());
         click(d.undoButton());
@@ -215,10 +215,10 @@ TEST_F(EditDialogTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
         EXPECT_EQ(fileBytes(), original);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         // A selection after a write takes Undo away.
-        select(2);
+        select(EditType::Byte);
         type("9");
         click(d.patchButton());
-        select(2);
+        select(EditType::Byte);
         EXPECT_EQ(states(), "CP--");
         EXPECT_EQ(d.valueEdit()->text(), "1"); // the next item
         EXPECT_EQ(fileBytes().at(ItemAt), 9);
@@ -230,7 +230,7 @@ TEST_F(EditDialogTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(4);
+        select(EditType::Smallint);
         type("1");
         click(d.patchButton());
         platform.inputAnswers.push_back(QStringLiteral("21"));
@@ -268,7 +268,7 @@ TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
         SCOPED_TRACE(c.typed ? c.typed->toStdString() : "cancelled");
         openWith(32, ItemAt, item0to7());
         edit([&](EditDialog& d) {
-            select(6);
+            select(EditType::Integer);
             platform.inputAnswers.push_back(c.typed);
             click(d.goToButton());
             ASSERT_EQ(platform.inputs.size(), 1u);
@@ -279,12 +279,12 @@ TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
                 EXPECT_TRUE(platform.messages.empty());
                 EXPECT_EQ(mainWindow().file().pointer(), *c.address);
                 EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(*c.address));
-                EXPECT_EQ(d.selectedType(), -1);
+                EXPECT_EQ(selectedType(d), std::nullopt);
                 EXPECT_EQ(states(), "----");
             } else {
                 EXPECT_EQ(platform.messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
-                EXPECT_EQ(d.selectedType(), 6);
+                EXPECT_EQ(selectedType(d), EditType::Integer);
                 EXPECT_EQ(states(), "CP--");
             }
         });
@@ -293,8 +293,8 @@ TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
 
 TEST_F(EditDialogTest, AtTheEndOfTheFileEveryTypeIsRefused)
 {
-    for (int t = 0; t < EditDialog::TypeCount; ++t) {
-        SCOPED_TRACE(t);
+    for (const EditType t : EditTypes) {
+        SCOPED_TRACE(ItemTypeOf(t).caption);
         openWith(32, ItemAt, item0to7());
         edit([&](EditDialog& d) {
             platform.inputAnswers.push_back(QStringLiteral("20"));
@@ -311,7 +311,7 @@ TEST_F(EditDialogTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
 {
     openWith(64, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(5);
+        select(EditType::Word);
         type("$4241");
         click(d.patchButton());
     });
@@ -331,13 +331,13 @@ TEST_F(EditDialogTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
     rtl::SetDecimalSeparator(u',');
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
     edit([&](EditDialog& d) {
-        select(9);
+        select(EditType::Double);
         EXPECT_EQ(d.valueEdit()->text(), "2,5");
-        chooseFormat(3);
+        chooseFormat(rtl::ffDecimals2);
         EXPECT_EQ(d.valueEdit()->text(), "2,50");
-        chooseFormat(6);
+        chooseFormat(rtl::ffScientific);
         EXPECT_EQ(d.valueEdit()->text(), "2,50000000000000E+000");
-        chooseFormat(0);
+        chooseFormat(rtl::ffGeneric);
         type("1.5");
         click(d.patchButton());
         EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
@@ -352,7 +352,7 @@ TEST_F(EditDialogTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(2);
+        select(EditType::Byte);
         type("99");
         d.valueEdit()->setFocus();
         QTest::keyClick(d.valueEdit(), Qt::Key_Return); // no default button: Enter is not "Patch file"
@@ -371,7 +371,7 @@ TEST_F(EditDialogTest, AFailedUndoKeepsAimingAtTheWrittenItem)
 {
     openWith(32, ItemAt, item0to7());
     edit([&](EditDialog& d) {
-        select(0);
+        select(EditType::Hexadecimal);
         type(QStringLiteral("41 42"));
         click(d.patchButton());
         ASSERT_TRUE(d.undoButton()->isEnabled());

@@ -222,7 +222,7 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
         {"Edit file", item, ItemAt,
          [&] {
              edit([&](EditDialog& d) {
-                 select(0);
+                 select(EditType::Hexadecimal);
                  type(QStringLiteral("41 42"));
                  click(d.patchButton());
                  click(d.undoButton());
@@ -282,7 +282,7 @@ TEST_F(HistoryTest, AFailedFileWriteLeavesItsEntryListedAsNotWritten)
         InjectedFaults faults;
         faults.failWriteAfter(0, EIO);
         edit([&](EditDialog& d) {
-            select(2);
+            select(EditType::Byte);
             type(QStringLiteral("255"));
             click(d.patchButton());
             EXPECT_FALSE(d.undoButton()->isEnabled());
@@ -325,7 +325,7 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
             openFile(QStringLiteral("item-%1.bin").arg(int(c.fullDisk)), layout(32, ItemAt, item0to7()), ItemAt);
         platform.questionAnswers = {false, true};
         edit([&](EditDialog& d) {
-            select(0);
+            select(EditType::Hexadecimal);
             type(QStringLiteral("41 42"));
             click(d.patchButton());
             ASSERT_EQ(platform.questions.size(), 1u);
@@ -631,7 +631,7 @@ TEST_F(HistoryCrashChild, PatchesAByteAndIsKilledAsTheFileIsWritten)
     goTo(QString::number(ItemAt, 16));
     KillOnDataWrite kill;
     edit([&](EditDialog& d) {
-        select(2);
+        select(EditType::Byte);
         type(QStringLiteral("255"));
         click(d.patchButton());
     });
@@ -728,7 +728,7 @@ TEST_F(HistoryTest, ANoHistoryRunKeepsNoHistoryAndSaysSo)
     const QString file = openFile(QStringLiteral("item.bin"), layout(32, ItemAt, item0to7()), ItemAt);
     EXPECT_EQ(mainWindow().windowTitle(), file.toUpper() + QStringLiteral(" (no history)"));
     edit([&](EditDialog& d) {
-        select(2);
+        select(EditType::Byte);
         type(QStringLiteral("255"));
         click(d.patchButton());
     });

@@ -2,6 +2,7 @@
 #include "rtl/Cp1252.h"
 #include "rtl/Errors.h"
 #include "rtl/FloatText.h"
+#include "support/EditTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum Type { Hex, Char, Byte, Shortint, Smallint, Word, Integer, Single, Real, Double };
+using enum EditType;
 
 const QString InvalidData = QStringLiteral("Invalid data!");
 const QString TooMany = QStringLiteral("Cannot patch more than 8 bytes at a time!");
@@ -60,15 +61,15 @@ protected:
     ItemCodecTest() : savedSeparator_(rtl::DecimalSeparator()) { rtl::SetDecimalSeparator(u'.'); }
     ~ItemCodecTest() override { rtl::SetDecimalSeparator(savedSeparator_); }
 
-    QString read(int type, const ItemBytes& bytes)
+    QString read(EditType type, const ItemBytes& bytes)
     {
         ItemState state = this->state();
-        return ItemTypes[type].read(ItemTypes[type], bytes, state);
+        return ItemTypeOf(type).read(ItemTypeOf(type), bytes, state);
     }
-    std::optional<QString> write(int type, const QString& text, ItemBytes& bytes)
+    std::optional<QString> write(EditType type, const QString& text, ItemBytes& bytes)
     {
         ItemState state = this->state();
-        return ItemTypes[type].write(ItemTypes[type], text, bytes, state);
+        return ItemTypeOf(type).write(ItemTypeOf(type), text, bytes, state);
     }
 
     const DisplayTable table = MakeDisplayTable();
@@ -101,18 +102,32 @@ TEST_F(ItemCodecTest, TheTableHoldsTheTypesInTheirOrder)
     }
 }
 
+// The tests' names of the types (support/EditTypes.h) are the table's rows,
+// each by its caption, and EditTypes lists them in the table's order.
+TEST(EditTypes, NameTheRowsOfTheTable)
+{
+    struct Named { EditType type; const char* caption; };
+    const Named names[] = {
+        {Hexadecimal, "Hexadecimal"}, {Character, "Character"}, {Byte, "Byte (unsigned)"}, {Shortint, "Shortint"},
+        {Smallint, "Smallint"},       {Word, "Word (unsigned)"}, {Integer, "Integer"},      {Single, "Single"},
+        {Real, "Real (Pascal)"},      {Double, "Double"},
+    };
+    for (const Named& n : names) EXPECT_STREQ(ItemTypeOf(n.type).caption, n.caption);
+    for (int row = 0; row < ItemTypeCount; ++row) EXPECT_EQ(RowOf(EditTypes[std::size_t(row)]), row);
+}
+
 // Every byte value at the item's first place (and others beside it): the
 // text shown, the value kept, and the shown text written back unchanged.
 TEST_F(ItemCodecTest, EveryByteValueReadsAsItsTextAndWritesBackUnchanged)
 {
-    struct Case { int type; QString (*expected)(const ItemBytes&, const DisplayTable&); bool keepsInt; };
+    struct Case { EditType type; QString (*expected)(const ItemBytes&, const DisplayTable&); bool keepsInt; };
     const Case cases[] = {
-        {Hex, [](const ItemBytes& b, const DisplayTable&) {
+        {Hexadecimal, [](const ItemBytes& b, const DisplayTable&) {
              QString s;
              for (std::uint8_t x : b) s += QString::asprintf("%02X ", x);
              return s;
          }, false},
-        {Char, [](const ItemBytes& b, const DisplayTable& t) {
+        {Character, [](const ItemBytes& b, const DisplayTable& t) {
              QString s;
              for (std::uint8_t x : b) s += t[x];
              return s;
@@ -125,13 +140,13 @@ TEST_F(ItemCodecTest, EveryByteValueReadsAsItsTextAndWritesBackUnchanged)
     };
     for (const auto& c : cases) {
         for (int b = 0; b < 256; ++b) {
-            SCOPED_TRACE(ItemTypes[c.type].caption + std::string(" over ") + std::to_string(b));
+            SCOPED_TRACE(ItemTypeOf(c.type).caption + std::string(" over ") + std::to_string(b));
             const ItemBytes item = pattern(b);
             intValue = UntouchedInt;
             const QString text = read(c.type, item);
             ASSERT_EQ(text, c.expected(item, table));
             EXPECT_EQ(QString::number(intValue), c.keepsInt ? text : QString::number(UntouchedInt));
-            if (c.type == Char) {
+            if (c.type == Character) {
                 EXPECT_EQ(shownText, text);
             }
             ItemBytes written = item;
@@ -153,7 +168,7 @@ TEST_F(ItemCodecTest, EveryByteValueCanBeTypedAsHexadecimalOrAsACharacter)
         // Lower-case pairs, the ones before the typed byte keeping their value.
         ItemBytes bytes = asRead;
         const QString pairs = QStringLiteral("a5").repeated(at) + QString::asprintf("%02x", b);
-        EXPECT_EQ(write(Hex, pairs, bytes), std::nullopt);
+        EXPECT_EQ(write(Hexadecimal, pairs, bytes), std::nullopt);
         EXPECT_EQ(hex(bytes), hex(expected));
 
         // Over eight substitutes: only a character that differs from "." changes its byte.
@@ -161,10 +176,10 @@ TEST_F(ItemCodecTest, EveryByteValueCanBeTypedAsHexadecimalOrAsACharacter)
         expected = asRead;
         if (b != '.') expected[std::size_t(at)] = std::uint8_t(b);
         bytes = asRead;
-        QString typed = read(Char, asRead);
+        QString typed = read(Character, asRead);
         ASSERT_EQ(typed, "........");
         typed[at] = rtl::Cp1252ToChar(std::uint8_t(b));
-        EXPECT_EQ(write(Char, typed, bytes), std::nullopt);
+        EXPECT_EQ(write(Character, typed, bytes), std::nullopt);
         EXPECT_EQ(hex(bytes), hex(expected));
     }
 }
@@ -173,14 +188,14 @@ TEST_F(ItemCodecTest, EveryByteValueCanBeTypedAsHexadecimalOrAsACharacter)
 // is kept either way, and only the item's own bytes change.
 TEST_F(ItemCodecTest, IntegersAreWrittenWithinTheirRangeAndRefusedJustOutside)
 {
-    struct Case { int type; std::int64_t min; std::int64_t max; };
+    struct Case { EditType type; std::int64_t min; std::int64_t max; };
     const Case cases[] = {
         {Byte, 0, 255}, {Shortint, -128, 127}, {Smallint, -32768, 32767}, {Word, 0, 65535}, {Integer, INT32_MIN, INT32_MAX},
     };
     for (const auto& c : cases) {
-        const int size = ItemTypes[c.type].size;
+        const int size = ItemTypeOf(c.type).size;
         for (std::int64_t v : {c.min, c.max, c.min - 1, c.max + 1}) {
-            SCOPED_TRACE(ItemTypes[c.type].caption + std::string(" ") + std::to_string(v));
+            SCOPED_TRACE(ItemTypeOf(c.type).caption + std::string(" ") + std::to_string(v));
             const bool inRange = v >= c.min && v <= c.max;
             const bool converts = v >= INT32_MIN && v <= INT32_MAX;
             intValue = UntouchedInt;
@@ -208,7 +223,7 @@ TEST_F(ItemCodecTest, IntegersAreWrittenWithinTheirRangeAndRefusedJustOutside)
 TEST_F(ItemCodecTest, FloatsAreWrittenUpToTheirFormatsLimits)
 {
     enum class Outcome { Written, Refused, Overflow };
-    struct Case { int type; const char* text; Outcome outcome; const char* written; };
+    struct Case { EditType type; const char* text; Outcome outcome; const char* written; };
     const Case cases[] = {
         {Single, "3.4028235E38", Outcome::Written, "ffff7f7f"},
         {Single, "-3.4028235E38", Outcome::Written, "ffff7fff"},
@@ -230,7 +245,7 @@ TEST_F(ItemCodecTest, FloatsAreWrittenUpToTheirFormatsLimits)
         {Double, "2E-324", Outcome::Written, "0000000000000000"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(ItemTypes[c.type].caption + std::string(" ") + c.text);
+        SCOPED_TRACE(ItemTypeOf(c.type).caption + std::string(" ") + c.text);
         floatValue = UntouchedFloat;
         const ItemBytes asRead = withSentinels("");
         ItemBytes bytes = asRead;
@@ -314,14 +329,14 @@ TEST_F(ItemCodecTest, FloatsShowInTheChosenFormatAndNoDecimalsKeepsTheInteger)
 
 TEST_F(ItemCodecTest, RefusedTextsLeaveTheBytesAsRead)
 {
-    struct Case { int type; QString text; QString message; };
+    struct Case { EditType type; QString text; QString message; };
     const Case cases[] = {
-        {Hex, "ABC", EvenLength},
-        {Hex, "0123456789ABCDEF0", EvenLength},
-        {Hex, "0123456789ABCDEF01", TooMany},
-        {Hex, "4G", InvalidData},
-        {Char, "ABCDEFGHI", TooMany},
-        {Char, "A\u0100", QStringLiteral("Cannot patch the character \"\u0100\": it has no Windows-1252 code.")},
+        {Hexadecimal, "ABC", EvenLength},
+        {Hexadecimal, "0123456789ABCDEF0", EvenLength},
+        {Hexadecimal, "0123456789ABCDEF01", TooMany},
+        {Hexadecimal, "4G", InvalidData},
+        {Character, "ABCDEFGHI", TooMany},
+        {Character, "A\u0100", QStringLiteral("Cannot patch the character \"\u0100\": it has no Windows-1252 code.")},
         {Byte, "", InvalidData},
         {Byte, "1.0", InvalidData},
         {Shortint, "$FF", InvalidData},
@@ -332,7 +347,7 @@ TEST_F(ItemCodecTest, RefusedTextsLeaveTheBytesAsRead)
         {Double, "INF", InvalidData},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(ItemTypes[c.type].caption + (" \"" + c.text.toStdString() + "\""));
+        SCOPED_TRACE(ItemTypeOf(c.type).caption + (" \"" + c.text.toStdString() + "\""));
         const ItemBytes asRead = pattern(0x41);
         read(c.type, asRead);
         ItemBytes bytes = asRead;
