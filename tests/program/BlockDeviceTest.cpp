@@ -4,6 +4,7 @@
 #include "support/EditDialogTest.h"
 #include "support/LoopDevice.h"
 #include "support/RandomBytes.h"
+#include "support/Controls.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ TEST_F(BlockDeviceTest, ALoopDeviceOpensWithItsOwnSizeAndFindAndEditGoThroughToT
         select(EditType::Integer); // four bytes
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(d.item().data()), 4), image.mid(0x1235, 4));
         type(QStringLiteral("$12345678"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     EXPECT_TRUE(platform.exceptions.empty()) << platform.exceptions.front().toStdString();
     EXPECT_TRUE(platform.messages.empty());

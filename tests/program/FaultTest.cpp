@@ -7,6 +7,7 @@
 #include "support/EditDialogTest.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/print/PrintRangeDialog.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -106,9 +107,9 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
             select(EditType::Integer); // at 8
             changeIt();
             type("$11223344");
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             writeError = takeException();
-            EXPECT_FALSE(d.undoButton()->isEnabled());
+            EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
             EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         });
         if (change == Change::Truncated)
@@ -132,9 +133,9 @@ TEST_F(FaultTest, AFileChangedUnderItsNameIsNeverWrittenNorExtended)
         patchStrings([&](PatchStringsDialog& d) {
             EXPECT_EQ(takeException(), readError);
             EXPECT_EQ(d.windowLength(), 0);
-            EXPECT_FALSE(d.patchButton()->isEnabled());
+            EXPECT_FALSE(Button(d, "patchButton")->isEnabled());
             Overtype(d, 0, QStringLiteral("Z"));
-            press(d.patchButton()); // a change of length: the dialog closes, nothing written
+            press(Button(d, "patchButton")); // a change of length: the dialog closes, nothing written
             EXPECT_FALSE(d.isVisible());
         });
         EXPECT_TRUE(platform.exceptions.empty());
@@ -168,12 +169,12 @@ TEST_F(FaultTest, WhatStillLiesInsideAShortenedFileCanBeReadAndWritten)
     edit([&](EditDialog& d) {
         select(EditType::Smallint); // at 0x10
         type("-2");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_TRUE(d.undoButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
         // Go to the new end's last byte: a Word there would pass the end.
         platform.inputAnswers.push_back(QStringLiteral("1F"));
-        click(d.goToButton());
+        click(Button(d, "goToButton"));
         select(EditType::Word);
         EXPECT_EQ(takeException(), "Lecture au-delà de la fin du fichier " + quotedFile() + ".");
     });
@@ -193,21 +194,21 @@ TEST_F(FaultTest, AWriteFailingMidwaySaysHowMuchWentOutAndARetryWritesOnlyWhatWa
         select(EditType::Hexadecimal);
         type("11 22 33 44");
         faults.failWriteAfter(2);
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(takeException(), "Écriture interrompue dans " + quotedFile()
                                        + " : erreur d'entrée/sortie. Seuls 2 octets sur 8 ont été écrits.");
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x11, 0x22, 2, 3, 4, 5, 6, 7})));
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         EXPECT_EQ(selectedType(d), EditType::Hexadecimal); // still selected: the user can try again
 
         // One pair typed now: the other seven bytes go back as the selection read them.
         type("55");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x55, 1, 2, 3, 4, 5, 6, 7})));
-        EXPECT_TRUE(d.undoButton()->isEnabled());
-        click(d.undoButton());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
+        click(Button(d, "undoButton"));
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
     EXPECT_EQ(fileBytes().size(), 32);
@@ -220,11 +221,11 @@ TEST_F(FaultTest, AFullDiskBeforeTheFirstByteWritesNothing)
         select(EditType::Character);
         type("ABCD");
         faults.failWriteAfter(0, ENOSPC);
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(takeException(), "Échec de l'écriture dans " + quotedFile() + " : disque plein. Rien n'a été écrit.");
         // Typed back to what was shown: only the one character still changed is written.
         type(d.shownText().left(3) + "D");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_TRUE(platform.exceptions.empty());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 1, 2, 'D', 4, 5, 6, 7})));
@@ -238,12 +239,12 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
         type("200");
         faults.failSync();
         const int syncsBefore = faults.syncs;
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(faults.syncs, syncsBefore + 1);
         EXPECT_EQ(takeException(), "Écriture non confirmée dans " + quotedFile()
                                        + " : erreur d'entrée/sortie. Les octets écrits n'ont peut-être pas atteint "
                                          "le disque.");
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         EXPECT_EQ(selectedType(d), EditType::Byte);
     });
@@ -255,11 +256,11 @@ TEST_F(FaultTest, AFailedSyncIsAFailedWriteAndIsNotRetried)
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("Q"));
         faults.failSync(EIO);
-        press(d.patchButton());
+        press(Button(d, "patchButton"));
         EXPECT_TRUE(takeException().startsWith("Écriture non confirmée"));
         EXPECT_TRUE(d.textChanged());
-        EXPECT_TRUE(d.patchButton()->isEnabled());
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), 20); // where Right still goes
     });
     EXPECT_EQ(fileBytes().size(), 64);
@@ -272,14 +273,14 @@ TEST_F(FaultTest, AnUndoThatFailsCanBeRepeatedAtTheSameItem)
     edit([&](EditDialog& d) {
         select(EditType::Word); // at 0x10
         type("$ABCD");
-        click(d.patchButton());
-        ASSERT_TRUE(d.undoButton()->isEnabled());
+        click(Button(d, "patchButton"));
+        ASSERT_TRUE(Button(d, "undoButton")->isEnabled());
         faults.failWriteAfter(1);
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
         EXPECT_TRUE(takeException().startsWith("Écriture interrompue"));
-        EXPECT_TRUE(d.undoButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), 0x12); // still after the item written last
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_EQ(mainWindow().file().pointer(), 0x10);
     });
@@ -294,19 +295,19 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
     goTo("28");
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("A"));
-        press(d.patchButton());
-        ASSERT_TRUE(d.undoButton()->isEnabled());
+        press(Button(d, "patchButton"));
+        ASSERT_TRUE(Button(d, "undoButton")->isEnabled());
         Overtype(d, 1, QStringLiteral("BC"));
         faults.failWriteAfter(0);
-        press(d.patchButton());
+        press(Button(d, "patchButton"));
         EXPECT_TRUE(takeException().startsWith("Échec de l'écriture"));
         EXPECT_EQ(mainWindow().file().pointer(), 80); // after the window, as the good Patch left it
-        EXPECT_TRUE(d.patchButton()->isEnabled());
-        EXPECT_TRUE(d.undoButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
 
         // "B" typed back to what was shown: only "C" is new.
         Overtype(d, 1, d.shownText().mid(1, 1));
-        press(d.patchButton());
+        press(Button(d, "patchButton"));
         QByteArray expected = original;
         expected[40] = 'A';
         expected[42] = 'C';
@@ -314,10 +315,10 @@ TEST_F(FaultTest, AFailedStringPatchChangesNothingThatUndoOrTheNextPatchRelyOn)
 
         // An Undo that fails midway can be done again, at the window.
         faults.failWriteAfter(1);
-        press(d.undoButton());
+        press(Button(d, "undoButton"));
         EXPECT_TRUE(takeException().startsWith("Écriture interrompue"));
-        EXPECT_TRUE(d.undoButton()->isEnabled());
-        press(d.undoButton());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
+        press(Button(d, "undoButton"));
         EXPECT_TRUE(platform.exceptions.empty());
         EXPECT_EQ(d.windowAddress(), 40);
     });
@@ -333,11 +334,11 @@ TEST_F(FaultTest, AFailedPatchAskedForByAMoveStopsTheMove)
         Overtype(d, 3, QStringLiteral("x"));
         platform.questionAnswers = {true};
         faults.failWriteAfter(0);
-        press(d.rightButton());
+        press(Button(d, "rightButton"));
         EXPECT_TRUE(takeException().startsWith("Échec de l'écriture"));
         EXPECT_EQ(d.windowAddress(), 0);
         EXPECT_TRUE(d.textChanged());
-        EXPECT_EQ(d.textEdit()->text().at(3), u'x');
+        EXPECT_EQ(Field(d, "textEdit")->text().at(3), u'x');
     });
     EXPECT_EQ(fileBytes(), QByteArray(100, 'a'));
     EXPECT_EQ(mainWindow().file().pointer(), 40);
@@ -361,7 +362,7 @@ TEST_F(FaultTest, AFailedReadEndsTheCommandWithThePointerRuleIntact)
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         select(EditType::Double); // the disk answers again
         EXPECT_TRUE(platform.exceptions.empty());
-        EXPECT_EQ(d.bitsLabel()->text(), "64");
+        EXPECT_EQ(Label(d, "bitsLabel")->text(), "64");
     });
     EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
     EXPECT_EQ(fileBytes(), layout(0x100, ItemAt, item0to7()));
@@ -388,7 +389,7 @@ TEST_F(FaultTest, AFailedCloseStopsTheCommandAndASecondTryWorks)
                 mainWindow().openAction()->trigger();
                 break;
             case Command::Reopen:
-                for (QAction* a : mainWindow().fileMenu()->actions())
+                for (QAction* a : menu("fileMenu")->actions())
                     if (a->text().endsWith(QStringLiteral("next.bin"))) {
                         a->trigger();
                         break;
@@ -432,7 +433,7 @@ TEST_F(FaultTest, AProfileFolderNobodyCanWriteEndsTheRunWithTheErrorAndLosesNoEd
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type("9");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     windows.reset(); // the end of the run saves the recent files
     ASSERT_EQ(platform.exceptions.size(), 1u);
@@ -457,9 +458,9 @@ TEST_F(FaultTest, APrinterFailingAtAPageBreakEndsTheJobAndTheNextJobPrintsWhole)
     const auto print = [&] {
         platform.modalScripts.push_back([](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.fromEdit()->setText("0");
-            d.toEdit()->setText("7FF");
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            Field(d, "fromEdit")->setText("0");
+            Field(d, "toEdit")->setText("7FF");
+            QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
         });
         mainWindow().printAction()->trigger();
     };

@@ -5,6 +5,7 @@
 #include "rtl/IniFile.h"
 #include "app/print/PrintRangeDialog.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -142,9 +143,9 @@ TEST_F(FuzzRegressionPrint, PrintDialogTakesNoLigatureForHexadecimalDigits)
         bool closed = false;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.fromEdit()->setText(c.from);
-            d.toEdit()->setText(c.to);
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            Field(d, "fromEdit")->setText(c.from);
+            Field(d, "toEdit")->setText(c.to);
+            QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
             closed = !d.isVisible();
         });
         mainWindow().printAction()->trigger();

@@ -4,6 +4,7 @@
 #include "support/EditDialogTest.h"
 #include "support/PdfText.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -201,13 +202,13 @@ protected:
     {
         goTo(address(size() - 1));
         edit([&](EditDialog& d) {
-            EXPECT_EQ(d.addressLabel()->text(), address(size() - 1));
-            click(d.exitButton());
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(size() - 1));
+            click(Button(d, "exitButton"));
         });
         ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
-            EXPECT_EQ(d.addressLabel()->text(), address(size() - 1));
-            EXPECT_EQ(d.textEdit()->text(), QString(shownChar(expectedBytes(size(), size() - 1, 1)[0])));
-            press(d.quitButton());
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(size() - 1));
+            EXPECT_EQ(Field(d, "textEdit")->text(), QString(shownChar(expectedBytes(size(), size() - 1, 1)[0])));
+            press(Button(d, "quitButton"));
         });
         EXPECT_EQ(mainWindow().file().pointer(), size());
     }
@@ -218,8 +219,8 @@ protected:
         QString from, to;
         platform.modalScripts.push_back([&](ModalDialog& shown) {
             auto& d = static_cast<PrintRangeDialog&>(shown);
-            from = d.fromEdit()->text();
-            to = d.toEdit()->text();
+            from = Field(d, "fromEdit")->text();
+            to = Field(d, "toEdit")->text();
         });
         mainWindow().printAction()->trigger();
         EXPECT_EQ(from, address(mainWindow().file().pointer()));
@@ -245,17 +246,17 @@ protected:
         goTo(address(row.editAt));
         platform.clearRecords();
         edit([&](EditDialog& d) {
-            EXPECT_EQ(d.addressLabel()->text(), address(row.editAt));
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(row.editAt));
             select(row.editType.value());
-            EXPECT_EQ(d.valueEdit()->text(), row.editShown);
+            EXPECT_EQ(valueText(), row.editShown);
             type(row.editTyped);
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             expectAround(row.editAt, row.editWritten, "after the write");
-            EXPECT_EQ(d.addressLabel()->text(), address(row.editAt + row.editWritten.size()));
-            click(d.undoButton());
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(row.editAt + row.editWritten.size()));
+            click(Button(d, "undoButton"));
             expectAround(row.editAt, original, "after the undo");
-            EXPECT_EQ(d.addressLabel()->text(), address(row.editAt));
-            click(d.exitButton());
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(row.editAt));
+            click(Button(d, "exitButton"));
         });
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_TRUE(platform.exceptions.empty());
@@ -273,15 +274,15 @@ protected:
         goTo(address(at));
         platform.clearRecords();
         ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
-            EXPECT_EQ(d.addressLabel()->text(), address(at));
+            EXPECT_EQ(Label(d, "addressLabel")->text(), address(at));
             ASSERT_EQ(d.windowLength(), length);
             Overtype(d, 0, QStringLiteral("<"));
             Overtype(d, 3, QStringLiteral(">"));
-            press(d.patchButton());
+            press(Button(d, "patchButton"));
             expectAround(at, patched, "after the patch");
-            press(d.undoButton());
+            press(Button(d, "undoButton"));
             expectAround(at, original, "after the undo");
-            press(d.quitButton());
+            press(Button(d, "quitButton"));
         });
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_TRUE(platform.exceptions.empty());

@@ -41,6 +41,7 @@
 #include "core/history/HistoryFile.h"
 #include "core/Texts.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1667,14 +1668,14 @@ void ModelTest::find(bool next)
         }
         platform.modalScripts.push_back([this, input, shown, cancel, refused](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
-            if (!expectEq(d.searchEdit()->text(), shown.text, "the Find text shown")
-                || !expectEq(d.hexadecimalButton()->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
-                || !expectEq(d.ignoreCaseBox()->isChecked(), shown.ignoreCase, "Ignore case marked"))
+            if (!expectEq(Field(d, "searchEdit")->text(), shown.text, "the Find text shown")
+                || !expectEq(Named<QRadioButton>(d, "hexadecimalButton")->isChecked(), shown.hexadecimal, "Hexadecimal chosen")
+                || !expectEq(Named<QCheckBox>(d, "ignoreCaseBox")->isChecked(), shown.ignoreCase, "Ignore case marked"))
                 return;
             FillFind(d, input);
-            QTest::mouseClick(cancel ? d.cancelButton() : d.findButton(), Qt::LeftButton);
+            QTest::mouseClick(cancel ? Button(d, "cancelButton") : Button(d, "findButton"), Qt::LeftButton);
             expectEq(d.isVisible(), refused, "the Find dialog open");
-            if (d.isVisible()) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+            if (d.isVisible()) QTest::mouseClick(Button(d, "cancelButton"), Qt::LeftButton);
         });
         (next ? mainWindow().findNextAction() : mainWindow().findAction())->trigger();
     }
@@ -1850,9 +1851,10 @@ void ModelTest::historySession()
         shown = true;
         auto& d = static_cast<HistoryDialog&>(dialog);
         const auto expectRows = [&](const std::vector<QStringList>& rows, const char* when) {
-            if (!expectEq(d.list()->topLevelItemCount(), std::int64_t(rows.size()), when)) return false;
+            const QTreeWidget* list = Named<QTreeWidget>(d, "list");
+            if (!expectEq(list->topLevelItemCount(), std::int64_t(rows.size()), when)) return false;
             for (int r = 0; r < int(rows.size()); ++r) {
-                const QTreeWidgetItem* item = d.list()->topLevelItem(r);
+                const QTreeWidgetItem* item = list->topLevelItem(r);
                 const QStringList columns = {item->text(HistoryDialog::AddressColumn), item->text(HistoryDialog::BeforeColumn),
                                              item->text(HistoryDialog::AfterColumn), item->text(HistoryDialog::CommandColumn),
                                              item->text(HistoryDialog::StateColumn), item->text(HistoryDialog::NameColumn)};
@@ -1862,11 +1864,12 @@ void ModelTest::historySession()
         };
         if (!expectRows(listed, "the history listed")) return;
         if (row >= 0) {
-            d.list()->setCurrentItem(d.list()->topLevelItem(row));
-            QTest::mouseClick(d.putBackButton(), Qt::LeftButton);
+            QTreeWidget* list = Named<QTreeWidget>(d, "list");
+            list->setCurrentItem(list->topLevelItem(row));
+            QTest::mouseClick(Button(d, "putBackButton"), Qt::LeftButton);
             if (!expectRows(after, "the history after Put back")) return;
         }
-        QTest::mouseClick(d.closeButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "closeButton"), Qt::LeftButton);
     });
     mainWindow().historyAction()->trigger();
     if (!shown) return fail("History... showed no dialog");
@@ -2046,10 +2049,12 @@ bool ModelTest::checkEdit(EditDialog& d)
         return QString::fromLatin1(c ? "C" : "-") + (p ? "P" : "-") + (fmt ? "F" : "-") + (u ? "U" : "-")
             + (combo ? " combo" : " button");
     };
-    return expectEq(d.addressLabel()->text(), addressText(edit_.itemAddress), "address shown")
-        && expectEq(d.selectedType(), edit_.selected ? RowOf(*edit_.selected) : -1, "type selected") && expectEq(d.valueEdit()->text(), edit_.text, "value shown")
-        && expectEq(states(d.continueButton()->isEnabled(), d.patchButton()->isEnabled(), d.floatFormatButton()->isEnabled(),
-                           d.undoButton()->isEnabled(), d.floatFormatBox()->isVisible()),
+    return expectEq(Label(d, "addressLabel")->text(), addressText(edit_.itemAddress), "address shown")
+        && expectEq(d.selectedType(), edit_.selected ? RowOf(*edit_.selected) : -1, "type selected")
+        && expectEq(Field(d, "valueEdit")->text(), edit_.text, "value shown")
+        && expectEq(states(Button(d, "continueButton")->isEnabled(), Button(d, "patchButton")->isEnabled(),
+                           Button(d, "floatFormatButton")->isEnabled(), Button(d, "undoButton")->isEnabled(),
+                           Named<QComboBox>(d, "floatFormatBox")->isVisible()),
                     states(edit_.continueOn, edit_.patchOn, edit_.formatOn, edit_.undoOn, edit_.comboShown),
                     "Continue, Patch, Format, Undo");
 }
@@ -2101,19 +2106,19 @@ void ModelTest::editAction(EditDialog& d)
         const QString text = editText(edit_.selected);
         begin("type \"" + text.toStdString() + "\"");
         edit_.text = text;
-        d.valueEdit()->setText(text);
+        Field(d, "valueEdit")->setText(text);
         break;
     }
     case 2:
         begin("Patch file");
         maybeArm();
         editPatch();
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         break;
     case 3:
         begin("Continue");
         if (edit_.continueOn) editFormShow();
-        click(d.continueButton());
+        click(Button(d, "continueButton"));
         break;
     case 4:
         begin("Undo");
@@ -2127,7 +2132,7 @@ void ModelTest::editAction(EditDialog& d)
                 editFormShow();
             }
         }
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
         break;
     case 5: {
         if (const auto address = goToAnswer("Go to...")) {
@@ -2135,7 +2140,7 @@ void ModelTest::editAction(EditDialog& d)
             edit_.undoOn = false;
             editFormShow();
         }
-        click(d.goToButton());
+        click(Button(d, "goToButton"));
         break;
     }
     case 6:
@@ -2145,7 +2150,7 @@ void ModelTest::editAction(EditDialog& d)
             edit_.formatOn = false;
             edit_.comboShown = true;
         }
-        click(d.floatFormatButton());
+        click(Button(d, "floatFormatButton"));
         break;
     case 9:
         renameOpenBehind();
@@ -2159,8 +2164,9 @@ void ModelTest::editAction(EditDialog& d)
             edit_.comboShown = false;
             edit_.formatOn = true;
         }
-        d.floatFormatBox()->setCurrentIndex(index);
-        emit d.floatFormatBox()->activated(index);
+        QComboBox* formats = Named<QComboBox>(d, "floatFormatBox");
+        formats->setCurrentIndex(index);
+        emit formats->activated(index);
         break;
     }
     default: {
@@ -2168,10 +2174,11 @@ void ModelTest::editAction(EditDialog& d)
         begin(how == 0 ? "Exit" : how == 1 ? "Esc" : "close box");
         edit_.open = false;
         if (how == 0) {
-            click(d.exitButton());
+            click(Button(d, "exitButton"));
         } else if (how == 1) {
-            d.valueEdit()->setFocus();
-            QTest::keyClick(d.valueEdit(), Qt::Key_Escape);
+            QLineEdit* value = Field(d, "valueEdit");
+            value->setFocus();
+            QTest::keyClick(value, Qt::Key_Escape);
         } else {
             d.close();
         }
@@ -2291,10 +2298,10 @@ bool ModelTest::checkStrings(PatchStringsDialog& d)
     const auto states = [](bool changed, bool p, bool u) {
         return QString::fromLatin1(changed ? "changed " : "unchanged ") + (p ? "P" : "-") + (u ? "U" : "-");
     };
-    return expectEq(d.addressLabel()->text(), addressText(strings_.address), "window address shown")
+    return expectEq(Label(d, "addressLabel")->text(), addressText(strings_.address), "window address shown")
         && expectEq(d.windowAddress(), strings_.address, "WindowAddress") && expectEq(d.windowLength(), strings_.length, "WindowLength")
-        && expectEq(d.textEdit()->text(), strings_.text, "window text")
-        && expectEq(states(d.textChanged(), d.patchButton()->isEnabled(), d.undoButton()->isEnabled()),
+        && expectEq(Field(d, "textEdit")->text(), strings_.text, "window text")
+        && expectEq(states(d.textChanged(), Button(d, "patchButton")->isEnabled(), Button(d, "undoButton")->isEnabled()),
                     states(strings_.textChanged, strings_.patchOn, strings_.undoOn), "TextChanged, Patch, Undo");
 }
 
@@ -2326,7 +2333,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
     auto& s = strings_;
     const auto press = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
     const auto typeChar = [&](QChar c) {
-        QTest::sendKeyEvent(QTest::Click, d.textEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, Field(d, "textEdit"), Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
     // Type, insert, delete, Patch, Undo, Right or Left, close, and a rename
     // behind its back with a write to refuse.
@@ -2343,8 +2350,9 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
             s.text.insert(at, c);
             s.textChanged = s.patchOn = true;
             s.focusInField = true;
-            QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-            d.textEdit()->setCursorPosition(at);
+            QLineEdit* field = Field(d, "textEdit");
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->setCursorPosition(at);
             typeChar(c);
             break;
         }
@@ -2356,8 +2364,9 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         s.text.replace(at, n, chars);
         s.textChanged = s.patchOn = true;
         s.focusInField = true;
-        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-        d.textEdit()->setSelection(at, n);
+        QLineEdit* field = Field(d, "textEdit");
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->setSelection(at, n);
         for (QChar c : chars) typeChar(c);
         break;
     }
@@ -2368,16 +2377,17 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         s.text.remove(at - 1, 1);
         s.textChanged = s.patchOn = true;
         s.focusInField = true;
-        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-        d.textEdit()->setCursorPosition(at);
-        QTest::keyClick(d.textEdit(), Qt::Key_Backspace);
+        QLineEdit* field = Field(d, "textEdit");
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->setCursorPosition(at);
+        QTest::keyClick(field, Qt::Key_Backspace);
         break;
     }
     case 3:
         begin("Patch");
         maybeArm();
         if (stringsLeaveField(s.patchOn)) stringsPatch();
-        press(d.patchButton());
+        press(Button(d, "patchButton"));
         break;
     case 4:
         begin("Undo");
@@ -2389,7 +2399,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
                 stringsFormShow();
             }
         }
-        press(d.undoButton());
+        press(Button(d, "undoButton"));
         break;
     case 8:
         renameOpenBehind();
@@ -2405,7 +2415,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
             if (yes) maybeArm();
         }
         stringsMove(right, yes);
-        press(right ? d.rightButton() : d.leftButton());
+        press(right ? Button(d, "rightButton") : Button(d, "leftButton"));
         platform.questionAnswers.clear();
         break;
     }
@@ -2414,7 +2424,7 @@ void ModelTest::stringsAction(PatchStringsDialog& d)
         begin(how == 0 ? "Quit" : how == 1 ? "Esc" : "close box");
         if (how == 0) {
             if (stringsLeaveField(true)) stringsClose();
-            press(d.quitButton());
+            press(Button(d, "quitButton"));
         } else {
             stringsClose();
             if (how == 1) {

@@ -6,6 +6,7 @@
 #include "app/recent/RecentFiles.h"
 #include "core/Texts.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ protected:
 
     QAction* recentEntry(int number)
     {
-        for (QAction* a : mainWindow().fileMenu()->actions())
+        for (QAction* a : menu("fileMenu")->actions())
             if (auto* item = dynamic_cast<RecentFileAction*>(a); item && item->number == number) return item;
         return nullptr;
     }
@@ -134,9 +135,9 @@ TEST_F(ReadOnlyTest, AFileWithoutWritePermissionOpensEverythingReadsAndNothingWr
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type(QStringLiteral("255"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         d.undoClicked();
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});
     });
@@ -144,14 +145,14 @@ TEST_F(ReadOnlyTest, AFileWithoutWritePermissionOpensEverythingReadsAndNothingWr
     // Patch strings: Patch, Patch as asked on moving on, then Undo.
     ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("Z"));
-        QTest::mouseClick(d.patchButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "patchButton"), Qt::LeftButton);
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});
         platform.questionAnswers.push_back(true);
         const std::int64_t window = d.windowAddress();
-        QTest::mouseClick(d.rightButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "rightButton"), Qt::LeftButton);
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});
         EXPECT_EQ(d.windowAddress(), window) << "the refused text was left behind";
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         d.undoClicked();
         EXPECT_EQ(takeMessages(), QStringList{ReadOnlyText});
     });

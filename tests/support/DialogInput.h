@@ -6,6 +6,7 @@
 #include "app/edit/PatchStringsDialog.h"
 #include "app/print/PrintRangeDialog.h"
 #include "support/ScriptedPlatform.h"
+#include "support/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +29,10 @@ inline void TypeChar(QWidget* widget, QChar c)
 // does: click into the field, select, type.
 inline void Overtype(PatchStringsDialog& d, int position, const QString& chars)
 {
-    QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-    d.textEdit()->setSelection(position, int(chars.size()));
-    for (QChar c : chars) TypeChar(d.textEdit(), c);
+    QLineEdit* field = Field(d, "textEdit");
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->setSelection(position, int(chars.size()));
+    for (QChar c : chars) TypeChar(field, c);
 }
 
 // Dump > "Patch strings..." with `script` acting inside the shown, active dialog.
@@ -52,9 +54,9 @@ inline void PrintRange(ScriptedPlatform& platform, MainWindow& form, const QStri
 {
     platform.modalScripts.push_back([from, to](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.fromEdit()->setText(from);
-        d.toEdit()->setText(to);
-        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        Field(d, "fromEdit")->setText(from);
+        Field(d, "toEdit")->setText(to);
+        QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
     });
     form.printAction()->trigger();
 }
@@ -70,11 +72,12 @@ struct FindInput {
 // when it can be clicked and is not as wanted.
 inline void FillFind(FindDialog& d, const FindInput& input)
 {
-    d.searchEdit()->setText(input.text);
-    QRadioButton* mode = input.hexadecimal ? d.hexadecimalButton() : d.charactersButton();
+    Field(d, "searchEdit")->setText(input.text);
+    auto* mode = Named<QRadioButton>(d, input.hexadecimal ? "hexadecimalButton" : "charactersButton");
     QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(7, mode->height() / 2));
-    if (d.ignoreCaseBox()->isEnabled() && d.ignoreCaseBox()->isChecked() != input.ignoreCase)
-        QTest::mouseClick(d.ignoreCaseBox(), Qt::LeftButton, {}, QPoint(7, d.ignoreCaseBox()->height() / 2));
+    auto* ignoreCase = Named<QCheckBox>(d, "ignoreCaseBox");
+    if (ignoreCase->isEnabled() && ignoreCase->isChecked() != input.ignoreCase)
+        QTest::mouseClick(ignoreCase, Qt::LeftButton, {}, QPoint(7, ignoreCase->height() / 2));
 }
 
 // Dump > Find... with `input` filled in and "Find" clicked; true when the
@@ -85,9 +88,9 @@ inline bool FindWith(ScriptedPlatform& platform, MainWindow& form, const FindInp
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, input);
-        QTest::mouseClick(d.findButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "findButton"), Qt::LeftButton);
         refused = d.isVisible();
-        if (refused) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+        if (refused) QTest::mouseClick(Button(d, "cancelButton"), Qt::LeftButton);
     });
     form.findAction()->trigger();
     return refused;

@@ -5,6 +5,7 @@
 #include "rtl/FloatText.h"
 #include "app/edit/EditDialog.h"
 #include "rtl/TextConv.h"
+#include "support/Controls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -96,13 +97,15 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         expectPointerRule("after a click");
     }
-    void type(const QString& text) { dlg().valueEdit()->setText(text); }
+    void type(const QString& text) { Field(dlg(), "valueEdit")->setText(text); }
+    QString valueText() { return Field(dlg(), "valueEdit")->text(); }
     // "Floating Point", then an item picked from the combo box.
     void chooseFormat(rtl::FloatFormat index)
     {
-        click(dlg().floatFormatButton());
-        dlg().floatFormatBox()->setCurrentIndex(index);
-        emit dlg().floatFormatBox()->activated(index);
+        click(Button(dlg(), "floatFormatButton"));
+        QComboBox* box = Named<QComboBox>(dlg(), "floatFormatBox");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
         expectPointerRule("after a format choice");
     }
 
@@ -111,10 +114,10 @@ protected:
     {
         const EditDialog& d = dlg();
         std::string s;
-        s += d.continueButton()->isEnabled() ? 'C' : '-';
-        s += d.patchButton()->isEnabled() ? 'P' : '-';
-        s += d.floatFormatButton()->isEnabled() ? 'F' : '-';
-        s += d.undoButton()->isEnabled() ? 'U' : '-';
+        s += Button(d, "continueButton")->isEnabled() ? 'C' : '-';
+        s += Button(d, "patchButton")->isEnabled() ? 'P' : '-';
+        s += Button(d, "floatFormatButton")->isEnabled() ? 'F' : '-';
+        s += Button(d, "undoButton")->isEnabled() ? 'U' : '-';
         return s;
     }
 

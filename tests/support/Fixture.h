@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/main/MainWindow.h"
+#include "support/Controls.h"
 #include "support/Files.h"
 #include "support/TolvexSession.h"
 
 #include <QAction>
 #include <QByteArray>
 #include <QEvent>
+#include <QMenu>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,6 +52,11 @@ protected:
         platform.inputAnswers.push_back(typed);
         mainWindow().goToAction()->trigger();
     }
+
+    // The main window's menus ("fileMenu", "dumpMenu", ...) and its progress
+    // bar, found by their object names.
+    QMenu* menu(const char* name) { return Named<QMenu>(mainWindow(), name); }
+    QProgressBar* progressBar() { return Named<QProgressBar>(mainWindow(), "ProgressBar"); }
 
     QStringList log() const
     {

@@ -11,6 +11,7 @@
 #include "support/FaultInjection.h"
 #include "support/Files.h"
 #include "support/ScopedEnv.h"
+#include "support/Controls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,9 +138,10 @@ protected:
     static std::vector<QStringList> rows(HistoryDialog& d)
     {
         std::vector<QStringList> all;
-        for (int r = 0; r < d.list()->topLevelItemCount(); ++r) {
+        const QTreeWidget* list = Named<QTreeWidget>(d, "list");
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
             QStringList columns;
-            for (int c = 0; c <= HistoryDialog::StateColumn; ++c) columns << d.list()->topLevelItem(r)->text(c);
+            for (int c = 0; c <= HistoryDialog::StateColumn; ++c) columns << list->topLevelItem(r)->text(c);
             all.push_back(columns);
         }
         return all;
@@ -154,9 +156,10 @@ protected:
     // Selects the row and clicks Put back.
     static void putBack(HistoryDialog& d, int row)
     {
-        ASSERT_LT(row, d.list()->topLevelItemCount());
-        d.list()->setCurrentItem(d.list()->topLevelItem(row));
-        QTest::mouseClick(d.putBackButton(), Qt::LeftButton);
+        QTreeWidget* list = Named<QTreeWidget>(d, "list");
+        ASSERT_LT(row, list->topLevelItemCount());
+        list->setCurrentItem(list->topLevelItem(row));
+        QTest::mouseClick(Button(d, "putBackButton"), Qt::LeftButton);
     }
 
     QStringList lastLogLines(int count) const

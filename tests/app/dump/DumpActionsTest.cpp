@@ -6,6 +6,7 @@
 #include "app/dump/ScreenLines.h"
 #include "support/FaultInjection.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -257,11 +258,11 @@ TEST_F(DumpActionsTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
         int shownValue = -1;
         int dueValue = -2;
         QTimer::singleShot(0, &mainWindow(), [&] {
-            shownAtFirstPump = mainWindow().progressBar()->isVisible();
+            shownAtFirstPump = progressBar()->isVisible();
             QThread::msleep(350);
             QTimer::singleShot(0, &mainWindow(), [&] {
-                shownLater = mainWindow().progressBar()->isVisible();
-                shownValue = mainWindow().progressBar()->value();
+                shownLater = progressBar()->isVisible();
+                shownValue = progressBar()->value();
                 dueValue = int(std::int64_t(mainWindow().file().pointer() - Start) * 1000 / (Size - Start));
                 if (row.end == End::Esc)
                     mainWindow().stopWork();
@@ -276,7 +277,7 @@ TEST_F(DumpActionsTest, ProgressShowsOnceALongDumpHasRunAWhileAndGoesWhenItEnds)
         EXPECT_FALSE(shownAtFirstPump);
         EXPECT_TRUE(shownLater);
         EXPECT_EQ(shownValue, dueValue); // through the range, not the file
-        EXPECT_TRUE(mainWindow().progressBar()->isHidden());
+        EXPECT_TRUE(progressBar()->isHidden());
         EXPECT_EQ(platform.exceptions.size(), row.end == End::FileCut ? 1u : 0u);
     }
 }
@@ -310,14 +311,14 @@ TEST_F(DumpActionsTest, AShortDumpNeverShowsProgress)
     ShowCounter spy;
     open(writeFile("a", counting(1024)));
     mainWindow().show();
-    mainWindow().progressBar()->installEventFilter(&spy);
+    progressBar()->installEventFilter(&spy);
     mainWindow().dumpToEndAction()->trigger();
     mainWindow().rewindAction()->trigger();
     mainWindow().dumpNext256Action()->trigger();
     PrintRange(platform, mainWindow(), QStringLiteral("0"), QStringLiteral("EOF"));
     EXPECT_EQ(mainWindow().file().pointer(), 1024);
     EXPECT_EQ(spy.shows, 0);
-    EXPECT_TRUE(mainWindow().progressBar()->isHidden());
+    EXPECT_TRUE(progressBar()->isHidden());
 }
 
 TEST_F(DumpActionsTest, DuringADumpFileCommandsAreRefusedAndClearScreenWorks)

@@ -2,6 +2,7 @@
 
 #include "rtl/Errors.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QTextEdit>
 
@@ -16,33 +17,35 @@ TEST_F(EditDialogTest, FormAsDesigned)
     EditDialog& d = dlg();
     EXPECT_EQ(d.windowTitle(), "Edit file");
     EXPECT_EQ(d.size(), QSize(370, 318));
-    EXPECT_EQ(d.warning()->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
+    const QTextEdit* warning = Named<QTextEdit>(d, "warning");
+    EXPECT_EQ(warning->toPlainText(), "WARNING!\nFile patching is at best a dangerous undertaking.\n"
                                       "Doing it is your own responsibility and your own risk.");
-    EXPECT_TRUE(d.warning()->isReadOnly());
-    EXPECT_EQ(d.addressPanel()->text(), "File address");
-    EXPECT_EQ(d.bitsPanel()->text(), "Data size (bits)");
-    EXPECT_EQ(d.typeGroup()->title(), "Data Type");
+    EXPECT_TRUE(warning->isReadOnly());
+    EXPECT_EQ(Label(d, "addressPanel")->text(), "File address");
+    EXPECT_EQ(Label(d, "bitsPanel")->text(), "Data size (bits)");
+    EXPECT_EQ(Named<QGroupBox>(d, "typeGroup")->title(), "Data Type");
     const char* captions[] = {"Hexadecimal", "Character", "Byte (unsigned)", "Shortint", "Smallint",
                               "Word (unsigned)", "Integer", "Single", "Real (Pascal)", "Double"};
     for (std::size_t i = 0; i < std::size(captions); ++i) EXPECT_EQ(d.typeButton(i)->text(), captions[i]);
-    EXPECT_EQ(d.goToButton()->text(), "Go to...");
-    EXPECT_EQ(d.floatFormatButton()->text(), "Floating Point");
-    EXPECT_EQ(d.floatFormatButton()->toolTip(), "Choose display format");
-    EXPECT_EQ(d.continueButton()->text(), "Continue");
-    EXPECT_EQ(d.continueButton()->toolTip(), "Move to next data");
-    EXPECT_EQ(d.patchButton()->text(), "Patch file");
-    EXPECT_EQ(d.exitButton()->text(), "Exit");
-    EXPECT_EQ(d.undoButton()->text(), "Undo");
-    EXPECT_FALSE(d.undoButton()->isEnabled());
+    EXPECT_EQ(Button(d, "goToButton")->text(), "Go to...");
+    EXPECT_EQ(Button(d, "floatFormatButton")->text(), "Floating Point");
+    EXPECT_EQ(Button(d, "floatFormatButton")->toolTip(), "Choose display format");
+    EXPECT_EQ(Button(d, "continueButton")->text(), "Continue");
+    EXPECT_EQ(Button(d, "continueButton")->toolTip(), "Move to next data");
+    EXPECT_EQ(Button(d, "patchButton")->text(), "Patch file");
+    EXPECT_EQ(Button(d, "exitButton")->text(), "Exit");
+    EXPECT_EQ(Button(d, "undoButton")->text(), "Undo");
+    EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
+    const QComboBox* formats = Named<QComboBox>(d, "floatFormatBox");
     QStringList items;
-    for (int i = 0; i < d.floatFormatBox()->count(); ++i) items << d.floatFormatBox()->itemText(i);
+    for (int i = 0; i < formats->count(); ++i) items << formats->itemText(i);
     EXPECT_EQ(items, QStringList({"Generic", "No decimals", "1 decimal", "2 decimals", "3 decimals", "4 decimals",
                                   "Scientific"}));
     // The combo box waits hidden in the button's place, on "Generic".
-    EXPECT_TRUE(d.floatFormatBox()->isHidden());
-    EXPECT_FALSE(d.floatFormatBox()->isEnabled());
-    EXPECT_EQ(d.floatFormatBox()->pos(), d.floatFormatButton()->pos());
-    EXPECT_EQ(d.floatFormatBox()->currentIndex(), 0);
+    EXPECT_TRUE(formats->isHidden());
+    EXPECT_FALSE(formats->isEnabled());
+    EXPECT_EQ(formats->pos(), Button(d, "floatFormatButton")->pos());
+    EXPECT_EQ(formats->currentIndex(), 0);
     EXPECT_EQ(d.floatFormat(), rtl::ffGeneric);
     EXPECT_EQ(d.lastType(), RowOf(EditType::Hexadecimal));
 }
@@ -51,18 +54,18 @@ TEST_F(EditDialogTest, OpeningShowsThePointerWithNothingSelectedAndContinueStays
 {
     openWith(32, 0x1A, bytes({1, 2}));
     edit([&](EditDialog& d) {
-        EXPECT_EQ(d.addressLabel()->text(), "0000001A");
+        EXPECT_EQ(Label(d, "addressLabel")->text(), "0000001A");
         EXPECT_EQ(d.itemAddress(), 0x1A);
         EXPECT_EQ(selectedType(d), std::nullopt);
-        EXPECT_EQ(d.bitsLabel()->text(), "");
-        EXPECT_EQ(d.valueEdit()->text(), "");
+        EXPECT_EQ(Label(d, "bitsLabel")->text(), "");
+        EXPECT_EQ(valueText(), "");
         EXPECT_EQ(states(), "----");
-        EXPECT_TRUE(d.goToButton()->isEnabled());
-        EXPECT_TRUE(d.exitButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "goToButton")->isEnabled());
+        EXPECT_TRUE(Button(d, "exitButton")->isEnabled());
         // Continue is disabled here; run as after a refused text, it shows the same address.
         d.continueClicked();
-        EXPECT_EQ(d.addressLabel()->text(), "0000001A");
-        click(d.exitButton());
+        EXPECT_EQ(Label(d, "addressLabel")->text(), "0000001A");
+        click(Button(d, "exitButton"));
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
@@ -105,9 +108,9 @@ TEST_F(EditDialogTest, EveryTypeShowsItsItem)
             select(c.type);
             EXPECT_EQ(selectedType(d), c.type);
             EXPECT_EQ(d.lastType(), RowOf(c.type));
-            EXPECT_EQ(d.valueEdit()->text(), QString::fromUtf8(c.text));
-            EXPECT_EQ(d.bitsLabel()->text(), c.bits);
-            EXPECT_EQ(d.addressLabel()->text(), "00000008");
+            EXPECT_EQ(valueText(), QString::fromUtf8(c.text));
+            EXPECT_EQ(Label(d, "bitsLabel")->text(), c.bits);
+            EXPECT_EQ(Label(d, "addressLabel")->text(), "00000008");
             EXPECT_EQ(mainWindow().file().pointer(), ItemAt + EditDialog::typeSize(RowOf(c.type)));
             EXPECT_EQ(d.undoBytes(), d.item());
             EXPECT_EQ(states(), c.type >= EditType::Single ? "CPF-" : "CP--");
@@ -144,7 +147,7 @@ TEST_F(EditDialogTest, ATypeThatWouldReadBeyondTheEndIsRefusedAndTheDialogCloses
             edit([&](EditDialog& d) {
                 select(t);
                 EXPECT_EQ(d.isVisible(), readable);
-                EXPECT_EQ(d.valueEdit()->text().isEmpty(), !readable);
+                EXPECT_EQ(valueText().isEmpty(), !readable);
             });
             if (readable) {
                 EXPECT_TRUE(platform.messages.empty());
@@ -169,31 +172,31 @@ TEST_F(EditDialogTest, EverySelectionReadsFromTheItemAddressAgain)
     edit([&](EditDialog& d) {
         select(EditType::Integer);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
-        EXPECT_EQ(d.valueEdit()->text(), "1076895760");
+        EXPECT_EQ(valueText(), "1076895760");
         // changed behind the dialog's back: selecting the same type again reads it anew
         ASSERT_TRUE(OverwriteFile(path(QStringLiteral("item.bin")), ItemAt, bytes({0x10, 0x20, 0x30, 0x41})));
         select(EditType::Integer);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 4);
-        EXPECT_EQ(d.valueEdit()->text(), "1093672976");
+        EXPECT_EQ(valueText(), "1093672976");
         select(EditType::Byte);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
-        EXPECT_EQ(d.valueEdit()->text(), "16");
+        EXPECT_EQ(valueText(), "16");
         // The arrow keys move the selection and read the same item as another type.
         QTest::keyClick(d.typeButton(RowOf(EditType::Byte)), Qt::Key_Down);
         expectPointerRule("after an arrow key");
         EXPECT_EQ(selectedType(d), EditType::Shortint);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
-        EXPECT_EQ(d.bitsLabel()->text(), "8");
+        EXPECT_EQ(Label(d, "bitsLabel")->text(), "8");
         // Continue steps to the end of the item last read.
-        click(d.continueButton());
-        EXPECT_EQ(d.addressLabel()->text(), "00000009");
+        click(Button(d, "continueButton"));
+        EXPECT_EQ(Label(d, "addressLabel")->text(), "00000009");
         EXPECT_EQ(d.itemAddress(), 9);
         EXPECT_EQ(selectedType(d), std::nullopt);
-        EXPECT_EQ(d.valueEdit()->text(), "");
-        EXPECT_EQ(d.bitsLabel()->text(), "");
+        EXPECT_EQ(valueText(), "");
+        EXPECT_EQ(Label(d, "bitsLabel")->text(), "");
         EXPECT_EQ(states(), "----");
         select(EditType::Smallint);
-        EXPECT_EQ(d.valueEdit()->text(), QString::number(0x3020));
+        EXPECT_EQ(valueText(), QString::number(0x3020));
     });
     EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 3);
 }
@@ -207,14 +210,14 @@ TEST_F(EditDialogTest, ButtonStatesFollowEachEvent)
         EXPECT_EQ(states(), "CPF-");
         select(EditType::Byte); // an integer type leaves Format as it was
         EXPECT_EQ(states(), "CPF-");
-        click(d.continueButton());
+        click(Button(d, "continueButton"));
         EXPECT_EQ(states(), "----");
         select(EditType::Shortint);
         EXPECT_EQ(states(), "CP--");
         type("5");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(states(), "---U");
-        click(d.continueButton()); // Undo survives Continue
+        click(Button(d, "continueButton")); // Undo survives Continue
         EXPECT_EQ(states(), "---U");
         select(EditType::Real);
         EXPECT_EQ(states(), "CPF-");
@@ -226,57 +229,60 @@ TEST_F(EditDialogTest, FormatsOfASingleHolding01ThroughTheComboBox)
 {
     openWith(32, ItemAt, bytes({0xCD, 0xCC, 0xCC, 0x3D}));
     edit([&](EditDialog& d) {
+        QComboBox* formats = Named<QComboBox>(d, "floatFormatBox");
+        QPushButton* formatButton = Button(d, "floatFormatButton");
         select(EditType::Single);
-        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
-        click(d.floatFormatButton());
-        EXPECT_TRUE(d.floatFormatButton()->isHidden());
-        EXPECT_FALSE(d.floatFormatButton()->isEnabled());
-        EXPECT_TRUE(d.floatFormatBox()->isVisible());
-        EXPECT_TRUE(d.floatFormatBox()->isEnabled());
-        d.floatFormatBox()->setCurrentIndex(rtl::ffDecimals1);
-        emit d.floatFormatBox()->activated(rtl::ffDecimals1);
-        EXPECT_EQ(d.valueEdit()->text(), "0.1");
+        EXPECT_EQ(valueText(), "0.100000001490116");
+        click(formatButton);
+        EXPECT_TRUE(formatButton->isHidden());
+        EXPECT_FALSE(formatButton->isEnabled());
+        EXPECT_TRUE(formats->isVisible());
+        EXPECT_TRUE(formats->isEnabled());
+        formats->setCurrentIndex(rtl::ffDecimals1);
+        emit formats->activated(rtl::ffDecimals1);
+        EXPECT_EQ(valueText(), "0.1");
         EXPECT_EQ(d.floatFormat(), rtl::ffDecimals1);
-        EXPECT_TRUE(d.floatFormatBox()->isHidden());
-        EXPECT_FALSE(d.floatFormatBox()->isEnabled());
-        EXPECT_TRUE(d.floatFormatButton()->isVisible());
-        EXPECT_TRUE(d.floatFormatButton()->isEnabled());
+        EXPECT_TRUE(formats->isHidden());
+        EXPECT_FALSE(formats->isEnabled());
+        EXPECT_TRUE(formatButton->isVisible());
+        EXPECT_TRUE(formatButton->isEnabled());
         chooseFormat(rtl::ffScientific);
-        EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
+        EXPECT_EQ(valueText(), "1.00000001490116E-001");
         chooseFormat(rtl::ffGeneric);
-        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
+        EXPECT_EQ(valueText(), "0.100000001490116");
         chooseFormat(rtl::ffDecimals2);
-        EXPECT_EQ(d.valueEdit()->text(), "0.10");
+        EXPECT_EQ(valueText(), "0.10");
         chooseFormat(rtl::ffDecimals4);
-        EXPECT_EQ(d.valueEdit()->text(), "0.1000");
+        EXPECT_EQ(valueText(), "0.1000");
         // The arrow key on the shown combo box is a choice too.
-        click(d.floatFormatButton());
-        QTest::keyClick(d.floatFormatBox(), Qt::Key_Down);
+        click(formatButton);
+        QTest::keyClick(formats, Qt::Key_Down);
         EXPECT_EQ(d.floatFormat(), rtl::ffScientific);
-        EXPECT_EQ(d.valueEdit()->text(), "1.00000001490116E-001");
-        EXPECT_TRUE(d.floatFormatBox()->isHidden());
+        EXPECT_EQ(valueText(), "1.00000001490116E-001");
+        EXPECT_TRUE(formats->isHidden());
         // Typing a text that is no item selects none: shown as "%g".
-        click(d.floatFormatButton());
-        QTest::keyClick(d.floatFormatBox()->lineEdit(), Qt::Key_X);
+        click(formatButton);
+        QTest::keyClick(formats->lineEdit(), Qt::Key_X);
         EXPECT_EQ(d.floatFormat(), 255);
-        EXPECT_EQ(d.valueEdit()->text(), "0.100000001490116");
-        EXPECT_TRUE(d.floatFormatButton()->isVisible());
+        EXPECT_EQ(valueText(), "0.100000001490116");
+        EXPECT_TRUE(formatButton->isVisible());
         chooseFormat(rtl::ffScientific);
         // Neither onShow nor a selection switches between button and combo box.
-        click(d.floatFormatButton());
-        click(d.continueButton());
-        EXPECT_TRUE(d.floatFormatBox()->isVisible());
-        EXPECT_TRUE(d.floatFormatButton()->isHidden());
+        click(formatButton);
+        click(Button(d, "continueButton"));
+        EXPECT_TRUE(formats->isVisible());
+        EXPECT_TRUE(formatButton->isHidden());
     });
     // The choice stays for later floating-point values, across closing and opening.
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
     edit([&](EditDialog& d) {
+        QComboBox* formats = Named<QComboBox>(d, "floatFormatBox");
         EXPECT_EQ(d.floatFormat(), rtl::ffScientific);
-        EXPECT_TRUE(d.floatFormatBox()->isVisible()); // left shown when the dialog closed
-        d.floatFormatBox()->setCurrentIndex(rtl::ffScientific);
-        emit d.floatFormatBox()->activated(rtl::ffScientific);
+        EXPECT_TRUE(formats->isVisible()); // left shown when the dialog closed
+        formats->setCurrentIndex(rtl::ffScientific);
+        emit formats->activated(rtl::ffScientific);
         select(EditType::Double);
-        EXPECT_EQ(d.valueEdit()->text(), "-2.50000000000000E+000");
+        EXPECT_EQ(valueText(), "-2.50000000000000E+000");
     });
 }
 
@@ -290,7 +296,7 @@ TEST_F(EditDialogTest, NoDecimalsRoundsHalvesToEven)
         edit([&](EditDialog& d) {
             select(EditType::Double);
             chooseFormat(rtl::ffNoDecimals);
-            EXPECT_EQ(d.valueEdit()->text(), c.text);
+            EXPECT_EQ(valueText(), c.text);
             EXPECT_EQ(QString::number(d.intValue()), c.text);
         });
     }
@@ -305,30 +311,32 @@ TEST_F(EditDialogTest, InfinitiesAndNaNsShowInEveryFormatButNoDecimals)
         openWith(32, ItemAt, item);
         const QString shown = item == nan ? "NAN" : "INF";
         edit([&](EditDialog& d) {
+            QComboBox* formats = Named<QComboBox>(d, "floatFormatBox");
+            QPushButton* formatButton = Button(d, "floatFormatButton");
             select(EditType::Double);
             for (const rtl::FloatFormat format : {rtl::ffGeneric, rtl::ffDecimals1, rtl::ffDecimals2, rtl::ffDecimals3,
                                                   rtl::ffDecimals4, rtl::ffScientific}) {
                 chooseFormat(format);
-                EXPECT_EQ(d.valueEdit()->text(), shown) << int(format);
+                EXPECT_EQ(valueText(), shown) << int(format);
             }
             // "No decimals" has no integer for it: the error display, the text
             // stays, and the combo box stays shown.
             platform.clearRecords();
             chooseFormat(rtl::ffNoDecimals);
             EXPECT_EQ(platform.exceptions, std::vector<QString>{rtl::EInvalidOp().message()});
-            EXPECT_EQ(d.valueEdit()->text(), shown);
-            EXPECT_TRUE(d.floatFormatBox()->isVisible());
-            EXPECT_TRUE(d.floatFormatButton()->isHidden());
+            EXPECT_EQ(valueText(), shown);
+            EXPECT_TRUE(formats->isVisible());
+            EXPECT_TRUE(formatButton->isHidden());
             // A selection in that format fails the same way and leaves Format as it was.
             type("kept");
             platform.clearRecords();
             select(EditType::Double);
             EXPECT_EQ(platform.exceptions.size(), 1u);
-            EXPECT_EQ(d.valueEdit()->text(), "kept");
-            EXPECT_FALSE(d.floatFormatButton()->isEnabled());
+            EXPECT_EQ(valueText(), "kept");
+            EXPECT_FALSE(formatButton->isEnabled());
             EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
-            d.floatFormatBox()->setCurrentIndex(rtl::ffGeneric);
-            emit d.floatFormatBox()->activated(rtl::ffGeneric);
+            formats->setCurrentIndex(rtl::ffGeneric);
+            emit formats->activated(rtl::ffGeneric);
         });
     }
 }
@@ -342,7 +350,7 @@ TEST_F(EditDialogTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
         select(EditType::Double); // checks the pointer rule after the failure
         EXPECT_EQ(platform.exceptions.size(), 1u);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-        EXPECT_EQ(d.valueEdit()->text(), "");
+        EXPECT_EQ(valueText(), "");
     });
     EXPECT_TRUE(platform.messages.empty());
 }

@@ -1,6 +1,7 @@
 #include "support/EditDialogTest.h"
 
 #include "rtl/Errors.h"
+#include "support/Controls.h"
 
 #include <optional>
 
@@ -95,7 +96,7 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
         edit([&](EditDialog& d) {
             select(c.type);
             type(typed);
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             switch (c.outcome) {
             case Outcome::Written: {
                 QByteArray expected = original;
@@ -106,14 +107,14 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 EXPECT_TRUE(platform.exceptions.empty());
                 // On to the next item, with no type selected and Undo ready.
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt + size);
-                EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(ItemAt + size));
+                EXPECT_EQ(Label(d, "addressLabel")->text(), rtl::IntToHex8(ItemAt + size));
                 EXPECT_EQ(selectedType(d), std::nullopt);
-                EXPECT_EQ(d.valueEdit()->text(), "");
+                EXPECT_EQ(valueText(), "");
                 EXPECT_EQ(states(), "---U");
-                click(d.undoButton());
+                click(Button(d, "undoButton"));
                 EXPECT_EQ(fileBytes().toHex(), original.toHex());
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-                EXPECT_EQ(d.addressLabel()->text(), "00000008");
+                EXPECT_EQ(Label(d, "addressLabel")->text(), "00000008");
                 EXPECT_EQ(states(), "----");
                 break;
             }
@@ -121,7 +122,7 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 ASSERT_EQ(platform.messages.size(), 1u);
                 EXPECT_EQ(platform.messages[0].text, c.message);
                 EXPECT_EQ(platform.messages[0].kind, AlertKind::Warning);
-                EXPECT_TRUE(d.valueEdit()->hasFocus());
+                EXPECT_TRUE(Field(d, "valueEdit")->hasFocus());
                 [[fallthrough]];
             case Outcome::Overflow:
                 if (c.outcome == Outcome::Overflow) {
@@ -131,10 +132,10 @@ TEST_F(EditDialogTest, EachWriterAcceptsAndRefusesAndUndoRestores)
                 EXPECT_EQ(fileBytes().toHex(), original.toHex());
                 // Back at the item, which stays selected with the typed text.
                 EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-                EXPECT_EQ(d.addressLabel()->text(), "00000008");
+                EXPECT_EQ(Label(d, "addressLabel")->text(), "00000008");
                 EXPECT_EQ(selectedType(d), c.type);
-                EXPECT_EQ(d.valueEdit()->text(), typed);
-                EXPECT_FALSE(d.undoButton()->isEnabled());
+                EXPECT_EQ(valueText(), typed);
+                EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
                 break;
             }
         });
@@ -148,18 +149,18 @@ TEST_F(EditDialogTest, CharactersOverwriteOnlyWhereTheyDifferFromWhatWasShown)
     openWith(32, ItemAt, QByteArray("ABCDEFGH"));
     edit([&](EditDialog& d) {
         select(EditType::Character);
-        EXPECT_EQ(d.valueEdit()->text(), "ABCDEFGH");
+        EXPECT_EQ(valueText(), "ABCDEFGH");
         type("ABCEFGH");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, QByteArray("ABCEFGHH")));
     // A byte shown as a substitute keeps its value unless its character changes.
     openWith(32, ItemAt, bytes({0x80, 0x01, '.', 0x7F, 'x', 0xFF, 0x00, 0x2E}));
     edit([&](EditDialog& d) {
         select(EditType::Character);
-        EXPECT_EQ(d.valueEdit()->text(), "...." "x...");
+        EXPECT_EQ(valueText(), "...." "x...");
         type("..!." "x..,");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x80, 0x01, '!', 0x7F, 'x', 0xFF, 0x00, ','})));
 }
@@ -170,18 +171,18 @@ TEST_F(EditDialogTest, AnEmptyTextOnlyBeepsAndARefusedTextCanBeCorrected)
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type(" \t ");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Exclamation});
         EXPECT_TRUE(platform.messages.empty());
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1); // where the selection left it
         EXPECT_EQ(selectedType(d), EditType::Byte);
         EXPECT_EQ(states(), "CP--");
         type("256");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         type("200");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 1);
         EXPECT_EQ(states(), "---U");
     });
@@ -196,31 +197,31 @@ TEST_F(EditDialogTest, WriteContinueUndoRestoresAndThereIsNoSecondUndo)
     edit([&](EditDialog& d) {
         select(EditType::Real);
         type("-2");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0x82, 0, 0, 0, 0, 0x80, 6, 7})));
-        click(d.continueButton());
-        EXPECT_EQ(d.addressLabel()->text(), "0000000E");
+        click(Button(d, "continueButton"));
+        EXPECT_EQ(Label(d, "addressLabel")->text(), "0000000E");
         EXPECT_EQ(states(), "---U");
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
         EXPECT_EQ(fileBytes(), original);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
-        EXPECT_EQ(d.addressLabel()->text(), "00000008");
+        EXPECT_EQ(Label(d, "addressLabel")->text(), "00000008");
         // No second Undo: the button is disabled and a click on it does nothing.
         EXPECT_EQ(states(), "----");
         select(EditType::Double);
         type("1");
-        click(d.patchButton());
-        click(d.undoButton());
-        click(d.undoButton());
+        click(Button(d, "patchButton"));
+        click(Button(d, "undoButton"));
+        click(Button(d, "undoButton"));
         EXPECT_EQ(fileBytes(), original);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
         // A selection after a write takes Undo away.
         select(EditType::Byte);
         type("9");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         select(EditType::Byte);
         EXPECT_EQ(states(), "CP--");
-        EXPECT_EQ(d.valueEdit()->text(), "1"); // the next item
+        EXPECT_EQ(valueText(), "1"); // the next item
         EXPECT_EQ(fileBytes().at(ItemAt), 9);
     });
     EXPECT_TRUE(platform.exceptions.empty());
@@ -232,14 +233,14 @@ TEST_F(EditDialogTest, UndoSurvivesARefusedGoToButNotAnAcceptedOne)
     edit([&](EditDialog& d) {
         select(EditType::Smallint);
         type("1");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         platform.inputAnswers.push_back(QStringLiteral("21"));
-        click(d.goToButton());
+        click(Button(d, "goToButton"));
         EXPECT_EQ(platform.messageTexts(), QStringList{BeyondEof});
         EXPECT_EQ(states(), "---U");
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 2);
         platform.inputAnswers.push_back(QStringLiteral("4"));
-        click(d.goToButton());
+        click(Button(d, "goToButton"));
         EXPECT_EQ(states(), "----");
         EXPECT_EQ(mainWindow().file().pointer(), 4);
     });
@@ -270,7 +271,7 @@ TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
         edit([&](EditDialog& d) {
             select(EditType::Integer);
             platform.inputAnswers.push_back(c.typed);
-            click(d.goToButton());
+            click(Button(d, "goToButton"));
             ASSERT_EQ(platform.inputs.size(), 1u);
             EXPECT_EQ(platform.inputs[0].caption, "TOLVEX version 1.0");
             EXPECT_EQ(platform.inputs[0].prompt, "Hexadecimal seek address:");
@@ -278,7 +279,7 @@ TEST_F(EditDialogTest, GoToMovesTheDialogToATypedHexadecimalAddress)
             if (c.address) {
                 EXPECT_TRUE(platform.messages.empty());
                 EXPECT_EQ(mainWindow().file().pointer(), *c.address);
-                EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(*c.address));
+                EXPECT_EQ(Label(d, "addressLabel")->text(), rtl::IntToHex8(*c.address));
                 EXPECT_EQ(selectedType(d), std::nullopt);
                 EXPECT_EQ(states(), "----");
             } else {
@@ -298,7 +299,7 @@ TEST_F(EditDialogTest, AtTheEndOfTheFileEveryTypeIsRefused)
         openWith(32, ItemAt, item0to7());
         edit([&](EditDialog& d) {
             platform.inputAnswers.push_back(QStringLiteral("20"));
-            click(d.goToButton());
+            click(Button(d, "goToButton"));
             select(t);
             EXPECT_FALSE(d.isVisible());
         });
@@ -313,7 +314,7 @@ TEST_F(EditDialogTest, TheMainWindowGoesOnFromWhereTheDialogLeftThePointer)
     edit([&](EditDialog& d) {
         select(EditType::Word);
         type("$4241");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 2);
     mainWindow().dumpNext256Action()->trigger();
@@ -332,17 +333,17 @@ TEST_F(EditDialogTest, FloatTextIsShownAndTypedWithTheUsersDecimalComma)
     openWith(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40}));
     edit([&](EditDialog& d) {
         select(EditType::Double);
-        EXPECT_EQ(d.valueEdit()->text(), "2,5");
+        EXPECT_EQ(valueText(), "2,5");
         chooseFormat(rtl::ffDecimals2);
-        EXPECT_EQ(d.valueEdit()->text(), "2,50");
+        EXPECT_EQ(valueText(), "2,50");
         chooseFormat(rtl::ffScientific);
-        EXPECT_EQ(d.valueEdit()->text(), "2,50000000000000E+000");
+        EXPECT_EQ(valueText(), "2,50000000000000E+000");
         chooseFormat(rtl::ffGeneric);
         type("1.5");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(platform.messageTexts(), QStringList{InvalidData});
         type("-1,25E1");
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(states(), "---U");
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, bytes({0, 0, 0, 0, 0, 0, 0x29, 0xC0})));
@@ -354,11 +355,11 @@ TEST_F(EditDialogTest, EnterWritesNothingAndEscClosesWhereThePointerStands)
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type("99");
-        d.valueEdit()->setFocus();
-        QTest::keyClick(d.valueEdit(), Qt::Key_Return); // no default button: Enter is not "Patch file"
+        Field(d, "valueEdit")->setFocus();
+        QTest::keyClick(Field(d, "valueEdit"), Qt::Key_Return); // no default button: Enter is not "Patch file"
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
-        QTest::keyClick(d.valueEdit(), Qt::Key_Escape);
+        QTest::keyClick(Field(d, "valueEdit"), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(dlg().modalResult(), ModalDialog::mrCancel);
@@ -373,11 +374,11 @@ TEST_F(EditDialogTest, AFailedUndoKeepsAimingAtTheWrittenItem)
     edit([&](EditDialog& d) {
         select(EditType::Hexadecimal);
         type(QStringLiteral("41 42"));
-        click(d.patchButton());
-        ASSERT_TRUE(d.undoButton()->isEnabled());
+        click(Button(d, "patchButton"));
+        ASSERT_TRUE(Button(d, "undoButton")->isEnabled());
         QFile::resize(path(QStringLiteral("item.bin")), ItemAt + 4);
-        click(d.undoButton());
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
+        click(Button(d, "undoButton"));
         EXPECT_EQ(platform.exceptions.size(), 2u);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt + 8);
         // The file grows back: the Undo now restores the item itself.
@@ -385,8 +386,8 @@ TEST_F(EditDialogTest, AFailedUndoKeepsAimingAtTheWrittenItem)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(QByteArray(32 - (ItemAt + 4), Sentinel));
         f.close();
-        click(d.undoButton());
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        click(Button(d, "undoButton"));
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
     });
     EXPECT_EQ(fileBytes(), layout(32, ItemAt, item0to7()));
 }

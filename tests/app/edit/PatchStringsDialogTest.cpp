@@ -4,6 +4,7 @@
 #include "core/Texts.h"
 #include "rtl/TextConv.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -74,43 +75,44 @@ TEST_F(PatchStringsDialogTest, FormHasItsControlsAndLoadsTheWindowAtThePointer)
         ran = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Patch strings"));
         EXPECT_EQ(d.size(), QSize(361, 194));
-        EXPECT_EQ(d.warning()->toPlainText(),
+        EXPECT_EQ(Named<QTextEdit>(d, "warning")->toPlainText(),
                   QStringLiteral("WARNING!\nFile patching is at best a dangerous undertaking.\n"
                                  "Doing it is your own responsibility and your own risk."));
-        EXPECT_TRUE(d.warning()->isReadOnly());
-        EXPECT_EQ(d.addressPanel()->text(), QStringLiteral("File address"));
-        EXPECT_EQ(d.textEdit()->geometry(), QRect(16, 88, 329, 23));
-        EXPECT_EQ(d.patchButton()->text(), QStringLiteral("Patch"));
-        EXPECT_EQ(d.undoButton()->text(), QStringLiteral("Undo"));
-        EXPECT_EQ(d.quitButton()->text(), QStringLiteral("Quit"));
-        EXPECT_TRUE(d.leftButton()->text().isEmpty());
-        EXPECT_TRUE(d.rightButton()->text().isEmpty());
-        for (QPushButton* b : {d.leftButton(), d.rightButton(), d.patchButton(), d.undoButton(), d.quitButton()}) {
+        EXPECT_TRUE(Named<QTextEdit>(d, "warning")->isReadOnly());
+        EXPECT_EQ(Label(d, "addressPanel")->text(), QStringLiteral("File address"));
+        EXPECT_EQ(Field(d, "textEdit")->geometry(), QRect(16, 88, 329, 23));
+        EXPECT_EQ(Button(d, "patchButton")->text(), QStringLiteral("Patch"));
+        EXPECT_EQ(Button(d, "undoButton")->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(Button(d, "quitButton")->text(), QStringLiteral("Quit"));
+        EXPECT_TRUE(Button(d, "leftButton")->text().isEmpty());
+        EXPECT_TRUE(Button(d, "rightButton")->text().isEmpty());
+        for (const char* name : {"leftButton", "rightButton", "patchButton", "undoButton", "quitButton"}) {
+            const QPushButton* b = Button(d, name);
             EXPECT_FALSE(b->icon().isNull());
             EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
             EXPECT_FALSE(b->autoDefault());
         }
-        EXPECT_EQ(d.leftButton()->toolTip(), QStringLiteral("Move by 20 positions to the left"));
-        EXPECT_EQ(d.rightButton()->toolTip(), QStringLiteral("Move by 20 positions to the right"));
+        EXPECT_EQ(Button(d, "leftButton")->toolTip(), QStringLiteral("Move by 20 positions to the left"));
+        EXPECT_EQ(Button(d, "rightButton")->toolTip(), QStringLiteral("Move by 20 positions to the right"));
 
         // The window at address 10: 40 bytes as characters, nothing to patch or undo yet.
-        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("0000000A"));
+        EXPECT_EQ(Label(d, "addressLabel")->text(), QStringLiteral("0000000A"));
         EXPECT_EQ(d.windowAddress(), 10);
         EXPECT_EQ(d.windowLength(), 40);
-        EXPECT_EQ(d.textEdit()->text(), shown(bytes.mid(10, 40)));
-        EXPECT_EQ(d.shownText(), d.textEdit()->text());
+        EXPECT_EQ(Field(d, "textEdit")->text(), shown(bytes.mid(10, 40)));
+        EXPECT_EQ(d.shownText(), Field(d, "textEdit")->text());
         EXPECT_FALSE(d.textChanged());
-        EXPECT_FALSE(d.patchButton()->isEnabled());
-        EXPECT_FALSE(d.undoButton()->isEnabled());
-        EXPECT_TRUE(d.quitButton()->hasFocus());
+        EXPECT_FALSE(Button(d, "patchButton")->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
+        EXPECT_TRUE(Button(d, "quitButton")->hasFocus());
         EXPECT_EQ(mainWindow().file().pointer(), 30); // where Right goes
 
         // Hints are switched off: a hover asks for one and none shows.
-        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), d.rightButton()->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(d.rightButton(), &help);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), Button(d, "rightButton")->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Button(d, "rightButton"), &help);
         EXPECT_FALSE(QToolTip::isVisible());
 
-        click(d.quitButton());
+        click(Button(d, "quitButton"));
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
     });
@@ -130,19 +132,19 @@ TEST_F(PatchStringsDialogTest, RightWalksAHundredByteFileToItsEnd)
             std::int32_t address, length, pointer;
         };
         for (Step s : {Step{20, 40, 40}, Step{40, 40, 60}, Step{60, 40, 80}, Step{80, 20, 101}}) {
-            click(d.rightButton());
+            click(Button(d, "rightButton"));
             EXPECT_EQ(d.windowAddress(), s.address);
-            EXPECT_EQ(d.addressLabel()->text(), rtl::IntToHex8(s.address));
+            EXPECT_EQ(Label(d, "addressLabel")->text(), rtl::IntToHex8(s.address));
             EXPECT_EQ(d.windowLength(), s.length);
-            EXPECT_EQ(d.textEdit()->text(), shown(counting(100).mid(s.address, s.length)));
+            EXPECT_EQ(Field(d, "textEdit")->text(), shown(counting(100).mid(s.address, s.length)));
             EXPECT_EQ(mainWindow().file().pointer(), s.pointer);
         }
         EXPECT_TRUE(platform.beeps.empty());
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
         EXPECT_EQ(d.windowAddress(), 80);
         EXPECT_EQ(d.windowLength(), 20);
-        click(d.quitButton());
+        click(Button(d, "quitButton"));
     });
     EXPECT_EQ(mainWindow().file().pointer(), 100);
     EXPECT_EQ(mainWindow().file().bytes().position(), 100);
@@ -156,16 +158,16 @@ TEST_F(PatchStringsDialogTest, LeftBelowTwentyBeepsAndShowsTheWindowAtZero)
     goTo(QStringLiteral("5"));
     patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.windowAddress(), 5);
-        click(d.leftButton());
+        click(Button(d, "leftButton"));
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
         EXPECT_EQ(d.windowAddress(), 0);
-        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("00000000"));
-        EXPECT_EQ(d.textEdit()->text(), shown(counting(40)));
+        EXPECT_EQ(Label(d, "addressLabel")->text(), QStringLiteral("00000000"));
+        EXPECT_EQ(Field(d, "textEdit")->text(), shown(counting(40)));
         EXPECT_EQ(mainWindow().file().pointer(), 20);
         // From 40, Left moves 20 back without a beep.
-        click(d.rightButton());
-        click(d.rightButton());
-        click(d.leftButton());
+        click(Button(d, "rightButton"));
+        click(Button(d, "rightButton"));
+        click(Button(d, "leftButton"));
         EXPECT_EQ(d.windowAddress(), 20);
         EXPECT_EQ(platform.beeps.size(), 1u);
     });
@@ -179,13 +181,13 @@ TEST_F(PatchStringsDialogTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
     mainWindow().dumpToEndAction()->trigger(); // a dump to the end leaves the pointer there
     ASSERT_EQ(mainWindow().file().pointer(), 100);
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("00000064"));
-        EXPECT_TRUE(d.textEdit()->text().isEmpty());
+        EXPECT_EQ(Label(d, "addressLabel")->text(), QStringLiteral("00000064"));
+        EXPECT_TRUE(Field(d, "textEdit")->text().isEmpty());
         EXPECT_EQ(d.windowLength(), 0);
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        click(d.patchButton()); // disabled: nothing happens
-        click(d.quitButton());
+        click(Button(d, "patchButton")); // disabled: nothing happens
+        click(Button(d, "quitButton"));
     });
     EXPECT_EQ(mainWindow().file().pointer(), 100);
     EXPECT_EQ(mainWindow().file().bytes().position(), 100);
@@ -193,9 +195,9 @@ TEST_F(PatchStringsDialogTest, OpenedAtTheEndOfTheFileShowsAnEmptyWindow)
     // Anything typed changes the length: leaving the field closes the dialog.
     platform.clearRecords();
     patchStrings([&](PatchStringsDialog& d) {
-        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-        QTest::keyClicks(d.textEdit(), QStringLiteral("A"));
-        click(d.patchButton());
+        QTest::mouseClick(Field(d, "textEdit"), Qt::LeftButton);
+        QTest::keyClicks(Field(d, "textEdit"), QStringLiteral("A"));
+        click(Button(d, "patchButton"));
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
@@ -209,10 +211,10 @@ TEST_F(PatchStringsDialogTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
     mainWindow().file().setPointer(110);
     mainWindow().file().bytes().seek(110);
     patchStrings([&](PatchStringsDialog& d) {
-        EXPECT_EQ(d.addressLabel()->text(), QStringLiteral("0000006E"));
+        EXPECT_EQ(Label(d, "addressLabel")->text(), QStringLiteral("0000006E"));
         EXPECT_EQ(d.windowLength(), 0);
-        EXPECT_TRUE(d.textEdit()->text().isEmpty());
-        click(d.rightButton());
+        EXPECT_TRUE(Field(d, "textEdit")->text().isEmpty());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.beeps.size(), 1u);
         EXPECT_EQ(d.windowAddress(), 110);
     });
@@ -220,9 +222,9 @@ TEST_F(PatchStringsDialogTest, AnAddressBeyondTheEndShowsAnEmptyWindowThere)
     EXPECT_EQ(mainWindow().file().bytes().position(), 110);
 
     patchStrings([&](PatchStringsDialog& d) {
-        click(d.leftButton());
+        click(Button(d, "leftButton"));
         EXPECT_EQ(d.windowAddress(), 90);
-        EXPECT_EQ(d.textEdit()->text(), shown(counting(100).mid(90)));
+        EXPECT_EQ(Field(d, "textEdit")->text(), shown(counting(100).mid(90)));
     });
     EXPECT_EQ(mainWindow().file().pointer(), 100);
     EXPECT_TRUE(platform.exceptions.empty());
@@ -241,27 +243,27 @@ TEST_F(PatchStringsDialogTest, PatchWritesChangedCharactersAndUndoRestoresTheWin
     patched[50] = char(0x80); // "<" typed over with the euro sign
 
     patchStrings([&](PatchStringsDialog& d) {
-        ASSERT_EQ(d.textEdit()->text().left(2), QStringLiteral("..")); // bytes 00 and 06
+        ASSERT_EQ(Field(d, "textEdit")->text().left(2), QStringLiteral("..")); // bytes 00 and 06
         Overtype(d, 6, QStringLiteral(".Z"));
         Overtype(d, 10, QStringLiteral("\u20AC"));
         // A "." typed over a "." is no change: byte 06 keeps its value.
         Overtype(d, 1, QStringLiteral("x"));
         Overtype(d, 1, QStringLiteral("."));
         EXPECT_TRUE(d.textChanged());
-        EXPECT_TRUE(d.patchButton()->isEnabled());
-        click(d.patchButton());
+        EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(hex(data()), hex(patched));
         EXPECT_EQ(mainWindow().file().pointer(), 80);
         EXPECT_FALSE(d.textChanged());
-        EXPECT_FALSE(d.patchButton()->isEnabled());
-        EXPECT_TRUE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "patchButton")->isEnabled());
+        EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
 
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
         EXPECT_EQ(hex(data()), hex(original));
         EXPECT_EQ(d.windowAddress(), 40);
-        EXPECT_EQ(d.textEdit()->text(), shown(original.mid(40, 40)));
-        EXPECT_FALSE(d.undoButton()->isEnabled());
-        EXPECT_FALSE(d.patchButton()->isEnabled());
+        EXPECT_EQ(Field(d, "textEdit")->text(), shown(original.mid(40, 40)));
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
+        EXPECT_FALSE(Button(d, "patchButton")->isEnabled());
         EXPECT_EQ(mainWindow().file().pointer(), 60);
     });
     EXPECT_EQ(mainWindow().file().pointer(), 80);
@@ -275,15 +277,15 @@ TEST_F(PatchStringsDialogTest, ASecondPatchWritesACharacterTypedBackToItsLoadedF
     open(writeFile(QStringLiteral("data.bin"), original));
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 33, QStringLiteral("Z")); // "!" at address 33
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(data().at(33), 'Z');
         Overtype(d, 33, QStringLiteral("!"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(hex(data()), hex(original));
         // Undo goes back to the bytes as loaded.
         Overtype(d, 34, QStringLiteral("Y"));
-        click(d.patchButton());
-        click(d.undoButton());
+        click(Button(d, "patchButton"));
+        click(Button(d, "undoButton"));
     });
     EXPECT_EQ(hex(data()), hex(original));
 }
@@ -303,14 +305,14 @@ TEST_F(PatchStringsDialogTest, TypedCharactersWriteTheirWindows1252Byte)
         if (c.byte >= 0) expected[3] = char(c.byte);
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 3, QString(c.typed));
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             EXPECT_EQ(hex(data()), hex(expected));
             if (c.byte < 0) {
                 EXPECT_TRUE(d.isVisible());
-                EXPECT_TRUE(d.textEdit()->hasFocus());
-                EXPECT_EQ(d.textEdit()->text().at(3), c.typed); // the user's text stays
-                EXPECT_TRUE(d.patchButton()->isEnabled());
-                EXPECT_FALSE(d.undoButton()->isEnabled());
+                EXPECT_TRUE(Field(d, "textEdit")->hasFocus());
+                EXPECT_EQ(Field(d, "textEdit")->text().at(3), c.typed); // the user's text stays
+                EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
+                EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
                 EXPECT_EQ(mainWindow().file().pointer(), 20);
             }
         });
@@ -330,11 +332,11 @@ TEST_F(PatchStringsDialogTest, AnInvalidCharacterStopsTheMoveThatAskedForThePatc
     platform.questionAnswers = {true};
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 3, QStringLiteral("\u03A9"));
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.messageTexts(), QStringList{NoByteForCharacterText(QChar(u'\u03A9'))});
         EXPECT_EQ(d.windowAddress(), 0);
-        EXPECT_EQ(d.textEdit()->text().at(3), QChar(u'\u03A9'));
+        EXPECT_EQ(Field(d, "textEdit")->text().at(3), QChar(u'\u03A9'));
     });
     EXPECT_EQ(data(), original);
     EXPECT_EQ(mainWindow().file().pointer(), 40);
@@ -345,9 +347,9 @@ TEST_F(PatchStringsDialogTest, PatchOfBlanksOnlyBeepsAndWritesNothing)
     const QByteArray original = openSentinels(60, 'a');
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QString(40, QLatin1Char(' ')));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_TRUE(d.patchButton()->isEnabled());
+        EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
     });
     EXPECT_EQ(data(), original);
 }
@@ -368,9 +370,9 @@ TEST_F(PatchStringsDialogTest, PatchThenRightMovesPastThePatchedWindow)
         expected[45] = 'P';
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 5, QStringLiteral("P"));
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             EXPECT_EQ(mainWindow().file().pointer(), 80);
-            click(d.rightButton());
+            click(Button(d, "rightButton"));
             EXPECT_TRUE(platform.questions.empty());
             EXPECT_EQ(d.windowAddress(), c.address);
             EXPECT_EQ(d.windowLength(), c.length);
@@ -389,11 +391,11 @@ TEST_F(PatchStringsDialogTest, RightOnAChangedWindowAsksAndYesPatchesFirst)
     expected[7] = 'Y';
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 7, QStringLiteral("Y"));
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(hex(data()), hex(expected));
         EXPECT_EQ(d.windowAddress(), 40); // after the patched window
-        EXPECT_FALSE(d.undoButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
     });
     EXPECT_EQ(mainWindow().file().pointer(), 80);
 }
@@ -406,16 +408,16 @@ TEST_F(PatchStringsDialogTest, NoToTheQuestionWhenRightCannotMoveKeepsTheEdits)
     patchStrings([&](PatchStringsDialog& d) {
         ASSERT_EQ(d.windowLength(), 20);
         Overtype(d, 2, QStringLiteral("N"));
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.questions, std::vector<QString>{Confirm});
         EXPECT_EQ(platform.beeps, std::vector<BeepKind>{BeepKind::Default});
-        EXPECT_EQ(d.textEdit()->text().at(2), QLatin1Char('N'));
-        EXPECT_TRUE(d.patchButton()->isEnabled());
+        EXPECT_EQ(Field(d, "textEdit")->text().at(2), QLatin1Char('N'));
+        EXPECT_TRUE(Button(d, "patchButton")->isEnabled());
         EXPECT_FALSE(d.textChanged());
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.questions.size(), 1u); // not asked again
         EXPECT_EQ(platform.beeps.size(), 2u);
-        click(d.leftButton());
+        click(Button(d, "leftButton"));
         EXPECT_EQ(platform.questions.size(), 1u);
         EXPECT_EQ(d.windowAddress(), 60);
     });
@@ -436,18 +438,18 @@ TEST_F(PatchStringsDialogTest, ALengthChangeClosesTheDialogBeforeAnyButtonActs)
             goTo(QStringLiteral("14"));
             patchStrings([&](PatchStringsDialog& d) {
                 Overtype(d, 4, QStringLiteral("b")); // a change the buttons would act on
-                QTest::keyClick(d.textEdit(), Qt::Key_End);
+                QTest::keyClick(Field(d, "textEdit"), Qt::Key_End);
                 if (edit == Edit::Insert)
-                    QTest::keyClicks(d.textEdit(), QStringLiteral("c"));
+                    QTest::keyClicks(Field(d, "textEdit"), QStringLiteral("c"));
                 else
-                    QTest::keyClick(d.textEdit(), Qt::Key_Backspace);
+                    QTest::keyClick(Field(d, "textEdit"), Qt::Key_Backspace);
                 EXPECT_TRUE(d.isVisible());
                 switch (leave) {
-                case Leave::Patch: click(d.patchButton()); break;
-                case Leave::Left: click(d.leftButton()); break;
-                case Leave::Right: click(d.rightButton()); break;
-                case Leave::Quit: click(d.quitButton()); break;
-                case Leave::Tab: QTest::keyClick(d.textEdit(), Qt::Key_Tab); break;
+                case Leave::Patch: click(Button(d, "patchButton")); break;
+                case Leave::Left: click(Button(d, "leftButton")); break;
+                case Leave::Right: click(Button(d, "rightButton")); break;
+                case Leave::Quit: click(Button(d, "quitButton")); break;
+                case Leave::Tab: QTest::keyClick(Field(d, "textEdit"), Qt::Key_Tab); break;
                 }
                 EXPECT_FALSE(d.isVisible());
                 EXPECT_EQ(d.modalResult(), ModalDialog::mrCancel);
@@ -471,8 +473,8 @@ TEST_F(PatchStringsDialogTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideT
     QWidget other;
     auto* otherField = new QLineEdit(&other);
     patchStrings([&](PatchStringsDialog& d) {
-        QTest::mouseClick(d.textEdit(), Qt::LeftButton);
-        QTest::keyClicks(d.textEdit(), QStringLiteral("xy"));
+        QTest::mouseClick(Field(d, "textEdit"), Qt::LeftButton);
+        QTest::keyClicks(Field(d, "textEdit"), QStringLiteral("xy"));
         // Another window takes the focus: the field has not been left.
         other.show();
         QApplication::setActiveWindow(&other);
@@ -483,13 +485,13 @@ TEST_F(PatchStringsDialogTest, ALengthChangeIsJudgedOnlyWhenTheFocusMovesInsideT
         // Back in the dialog, Enter presses no button.
         QApplication::setActiveWindow(&d);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        EXPECT_TRUE(d.textEdit()->hasFocus());
-        QTest::keyClick(d.textEdit(), Qt::Key_Return);
+        EXPECT_TRUE(Field(d, "textEdit")->hasFocus());
+        QTest::keyClick(Field(d, "textEdit"), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(platform.messages.empty());
-        click(d.undoButton()); // disabled: takes no focus
+        click(Button(d, "undoButton")); // disabled: takes no focus
         EXPECT_TRUE(platform.messages.empty());
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(platform.messageTexts(), QStringList{LengthError});
@@ -505,9 +507,9 @@ TEST_F(PatchStringsDialogTest, ClosingWithoutLeavingTheFieldDropsEditsSilently)
         SCOPED_TRACE(byEscape);
         patchStrings([&](PatchStringsDialog& d) {
             Overtype(d, 0, QStringLiteral("b"));
-            QTest::keyClicks(d.textEdit(), QStringLiteral("cd"));
+            QTest::keyClicks(Field(d, "textEdit"), QStringLiteral("cd"));
             if (byEscape)
-                QTest::keyClick(d.textEdit(), Qt::Key_Escape);
+                QTest::keyClick(Field(d, "textEdit"), Qt::Key_Escape);
             else
                 d.close(); // the close box
             EXPECT_FALSE(d.isVisible());
@@ -525,16 +527,16 @@ TEST_F(PatchStringsDialogTest, AFailedReadLeavesAnEmptyWindowThatCannotBeWritten
     const QByteArray original = openSentinels(100, 'a');
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("b"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
         // Another program shortens the file under us.
         QFile(path(QStringLiteral("data.bin"))).resize(30);
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         ASSERT_EQ(platform.exceptions.size(), 1u);
         EXPECT_EQ(d.windowLength(), 0);
-        EXPECT_TRUE(d.textEdit()->text().isEmpty());
-        EXPECT_FALSE(d.patchButton()->isEnabled());
-        EXPECT_FALSE(d.undoButton()->isEnabled());
-        click(d.quitButton());
+        EXPECT_TRUE(Field(d, "textEdit")->text().isEmpty());
+        EXPECT_FALSE(Button(d, "patchButton")->isEnabled());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
+        click(Button(d, "quitButton"));
     });
     QByteArray expected = original.left(30);
     expected[0] = 'b';
@@ -550,10 +552,10 @@ TEST_F(PatchStringsDialogTest, AFailedWriteStillLeavesTheFileAfterTheWindowOnClo
     patchStrings([&](PatchStringsDialog& d) {
         QFile(path(QStringLiteral("data.bin"))).resize(30);
         Overtype(d, 0, QStringLiteral("b"));
-        click(d.patchButton()); // would make the file longer: refused
+        click(Button(d, "patchButton")); // would make the file longer: refused
         ASSERT_EQ(platform.exceptions.size(), 1u);
-        EXPECT_FALSE(d.undoButton()->isEnabled());
-        click(d.quitButton());
+        EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
+        click(Button(d, "quitButton"));
     });
     EXPECT_EQ(data(), QByteArray(30, 'a'));
     EXPECT_EQ(mainWindow().file().pointer(), 50);
@@ -568,7 +570,7 @@ TEST_F(PatchStringsDialogTest, TheLastWindowOfTheLargestFileStopsRight)
     goTo(QStringLiteral("7FFFFFF0"));
     patchStrings([&](PatchStringsDialog& d) {
         EXPECT_EQ(d.windowLength(), 15);
-        click(d.rightButton());
+        click(Button(d, "rightButton"));
         EXPECT_EQ(platform.beeps.size(), 1u);
         EXPECT_EQ(d.windowAddress(), 0x7FFFFFF0);
     });
@@ -584,19 +586,19 @@ TEST_F(PatchStringsDialogTest, FailedWritesNeverMoveTheUndoAddress)
     goTo(QStringLiteral("28"));
     patchStrings([&](PatchStringsDialog& d) {
         Overtype(d, 0, QStringLiteral("AB"));
-        click(d.patchButton());
-        ASSERT_TRUE(d.undoButton()->isEnabled());
+        click(Button(d, "patchButton"));
+        ASSERT_TRUE(Button(d, "undoButton")->isEnabled());
         Overtype(d, 5, QStringLiteral("C"));
         QFile::resize(path(QStringLiteral("data.bin")), 60);
-        click(d.patchButton()); // fails: the window no longer fits
-        click(d.undoButton());  // fails too
+        click(Button(d, "patchButton")); // fails: the window no longer fits
+        click(Button(d, "undoButton"));  // fails too
         EXPECT_EQ(platform.exceptions.size(), 2u);
         EXPECT_EQ(mainWindow().file().pointer(), 40 + 40);
         QFile f(path(QStringLiteral("data.bin")));
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(QByteArray(40, char(0xA5)));
         f.close();
-        click(d.undoButton());
+        click(Button(d, "undoButton"));
     });
     EXPECT_EQ(hex(data()), hex(original));
 }

@@ -7,6 +7,7 @@
 #include "support/FaultInjection.h"
 #include "support/Files.h"
 #include "support/RandomBytes.h"
+#include "support/Controls.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ protected:
         platform.modalScripts.push_back([this, input, during, afterMs](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, input);
-            QTest::mouseClick(d.findButton(), Qt::LeftButton);
+            QTest::mouseClick(Button(d, "findButton"), Qt::LeftButton);
             QTimer::singleShot(afterMs, &mainWindow(), during);
         });
         mainWindow().findAction()->trigger();
@@ -191,7 +192,7 @@ TEST_F(FindActionsTest, FindNextWithNoSearchYetOpensTheDialogAndSearchesFromTheP
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<FindDialog&>(dialog);
         FillFind(d, {"Needle"});
-        QTest::mouseClick(d.findButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "findButton"), Qt::LeftButton);
     });
     mainWindow().findNextAction()->trigger();
     EXPECT_EQ(platform.modalShown.size(), 2u);
@@ -232,13 +233,13 @@ TEST_F(FindActionsTest, TheDialogRefusesBadTextsAndStaysOpenWithNothingSearched)
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
             FillFind(d, c.input);
-            d.findButton()->setFocus();
-            QTest::mouseClick(d.findButton(), Qt::LeftButton);
+            Button(d, "findButton")->setFocus();
+            QTest::mouseClick(Button(d, "findButton"), Qt::LeftButton);
             open = d.isVisible();
-            focusInField = d.focusWidget() == d.searchEdit();
-            textAfter = d.searchEdit()->text();
-            cursorAfter = d.searchEdit()->cursorPosition();
-            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+            focusInField = d.focusWidget() == Field(d, "searchEdit");
+            textAfter = Field(d, "searchEdit")->text();
+            cursorAfter = Field(d, "searchEdit")->cursorPosition();
+            QTest::mouseClick(Button(d, "cancelButton"), Qt::LeftButton);
         });
         mainWindow().findAction()->trigger();
         EXPECT_TRUE(open);
@@ -272,8 +273,9 @@ TEST_F(FindActionsTest, TheDialogShowsTheLastSearchAgainAndIgnoresCaseForCharact
         bool operator==(const Shown&) const = default;
     };
     const auto shown = [](const FindDialog& d) {
-        return Shown{d.searchEdit()->text(), d.hexadecimalButton()->isChecked(), d.ignoreCaseBox()->isChecked(),
-                     d.ignoreCaseBox()->isEnabled()};
+        const QCheckBox* ignoreCase = Named<QCheckBox>(d, "ignoreCaseBox");
+        return Shown{Field(d, "searchEdit")->text(), Named<QRadioButton>(d, "hexadecimalButton")->isChecked(),
+                     ignoreCase->isChecked(), ignoreCase->isEnabled()};
     };
     open(writeFile("a.bin", "xa"));
     std::vector<Shown> seen;
@@ -335,7 +337,7 @@ TEST_F(FindActionsTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
 {
     ShowCounter counter;
     mainWindow().show();
-    mainWindow().progressBar()->installEventFilter(&counter);
+    progressBar()->installEventFilter(&counter);
     open(writeFile("small.bin", "xxNeedle"));
     EXPECT_FALSE(find({"Needle"}));
     EXPECT_EQ(mainWindow().file().pointer(), 2);
@@ -346,15 +348,15 @@ TEST_F(FindActionsTest, ALongSearchShowsItsProgressAndAShortOneDoesNot)
     bool visible = false;
     int value = -1;
     findAndMeanwhile({"Needle"}, [&] {
-        visible = mainWindow().progressBar()->isVisible();
-        value = mainWindow().progressBar()->value();
+        visible = progressBar()->isVisible();
+        value = progressBar()->value();
         pressEscInLog();
     }, 450);
     EXPECT_TRUE(visible);
     EXPECT_EQ(counter.shows, 1);
     EXPECT_GT(value, 50);   // of 1000: well under way
     EXPECT_LT(value, 1000); // not yet through
-    EXPECT_FALSE(mainWindow().progressBar()->isVisible()); // gone at the end
+    EXPECT_FALSE(progressBar()->isVisible()); // gone at the end
     EXPECT_EQ(logTail(2), (QStringList{"** Search stopped.", ""}));
     EXPECT_EQ(mainWindow().statusText(), "  ");
 }
@@ -434,7 +436,7 @@ TEST_F(FindActionsTest, AFileCutReplacedOrDeletedUnderTheProgramGivesTheErrorsOf
         EXPECT_EQ(mainWindow().file().pointer(), 0);
         EXPECT_EQ(mainWindow().file().bytes().position(), 0);
         EXPECT_EQ(mainWindow().statusText(), "  ");
-        EXPECT_TRUE(mainWindow().progressBar()->isHidden());
+        EXPECT_TRUE(progressBar()->isHidden());
         EXPECT_FALSE(mainWindow().workRunning());
 
         platform.clearRecords();

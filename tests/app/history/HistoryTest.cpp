@@ -3,6 +3,7 @@
 #include "support/CliRun.h"
 #include "support/HistoryTest.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +117,7 @@ TEST_F(HistoryTest, AHistoryThatCannotBeReadListsNothing)
     ASSERT_TRUE(QDir().mkpath(historyPath(file)));
     showHistory([&](HistoryDialog& d) {
         EXPECT_TRUE(rows(d).empty());
-        EXPECT_FALSE(d.putBackButton()->isEnabled());
+        EXPECT_FALSE(Button(d, "putBackButton")->isEnabled());
     });
     EXPECT_TRUE(platform.exceptions.empty());
     const HistoryReport report = HistoryOf(file);
@@ -224,8 +225,8 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
              edit([&](EditDialog& d) {
                  select(EditType::Hexadecimal);
                  type(QStringLiteral("41 42"));
-                 click(d.patchButton());
-                 click(d.undoButton());
+                 click(Button(d, "patchButton"));
+                 click(Button(d, "undoButton"));
              });
          },
          {entry(ItemAt, item0to7(), QByteArray::fromHex("4142020304050607"), "Edit"),
@@ -234,8 +235,8 @@ TEST_F(HistoryTest, PatchAndUndoAreEachKeptWithTheBytesTheyReplaced)
          [&] {
              ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
                  Overtype(d, 3, QStringLiteral("Z"));
-                 QTest::mouseClick(d.patchButton(), Qt::LeftButton);
-                 QTest::mouseClick(d.undoButton(), Qt::LeftButton);
+                 QTest::mouseClick(Button(d, "patchButton"), Qt::LeftButton);
+                 QTest::mouseClick(Button(d, "undoButton"), Qt::LeftButton);
              });
          },
          {entry(10, window, patchedWindow, "Patch-strings"),
@@ -284,8 +285,8 @@ TEST_F(HistoryTest, AFailedFileWriteLeavesItsEntryListedAsNotWritten)
         edit([&](EditDialog& d) {
             select(EditType::Byte);
             type(QStringLiteral("255"));
-            click(d.patchButton());
-            EXPECT_FALSE(d.undoButton()->isEnabled());
+            click(Button(d, "patchButton"));
+            EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
         });
         EXPECT_EQ(faults.writes, 1);
     }
@@ -327,7 +328,7 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
         edit([&](EditDialog& d) {
             select(EditType::Hexadecimal);
             type(QStringLiteral("41 42"));
-            click(d.patchButton());
+            click(Button(d, "patchButton"));
             ASSERT_EQ(platform.questions.size(), 1u);
             EXPECT_EQ(platform.questionDefaults, std::vector{Platform::DefaultAnswer::No});
             EXPECT_TRUE(platform.questions[0].startsWith(QStringLiteral("L'historique ")));
@@ -336,18 +337,18 @@ TEST_F(HistoryTest, WithoutAHistoryTheUserIsAskedOnceAndNoWritesNothing)
             EXPECT_TRUE(platform.questions[0].contains(asked))
                 << platform.questions[0].toStdString();
             EXPECT_EQ(ReadFile(file), original_);
-            EXPECT_FALSE(d.undoButton()->isEnabled());
+            EXPECT_FALSE(Button(d, "undoButton")->isEnabled());
 
-            click(d.patchButton()); // No held for that write only: asked again, and Yes
+            click(Button(d, "patchButton")); // No held for that write only: asked again, and Yes
             EXPECT_EQ(platform.questions.size(), 2u);
             EXPECT_EQ(hex(ReadFile(file)), hex(patched));
-            EXPECT_TRUE(d.undoButton()->isEnabled());
-            click(d.undoButton()); // not asked again
+            EXPECT_TRUE(Button(d, "undoButton")->isEnabled());
+            click(Button(d, "undoButton")); // not asked again
             EXPECT_EQ(hex(ReadFile(file)), hex(original_));
         });
         ShowPatchStrings(platform, mainWindow(), [&](PatchStringsDialog& d) {
             Overtype(d, 0, QStringLiteral("Q"));
-            QTest::mouseClick(d.patchButton(), Qt::LeftButton);
+            QTest::mouseClick(Button(d, "patchButton"), Qt::LeftButton);
         });
         EXPECT_EQ(ReadFile(file).at(ItemAt), 'Q');
         EXPECT_EQ(platform.questions.size(), 2u);
@@ -432,8 +433,8 @@ TEST_F(HistoryTest, TheListShowsEachWriteNewestFirst)
             {zoneTime(entries[0].time), "00000004", "04 05 06 07", "41 41 41 41", "Edit", "written"},
         };
         EXPECT_EQ(rows(d), expected);
-        EXPECT_EQ(d.list()->currentItem(), d.list()->topLevelItem(0));
-        EXPECT_TRUE(d.putBackButton()->isEnabled());
+        EXPECT_EQ(Named<QTreeWidget>(d, "list")->currentItem(), Named<QTreeWidget>(d, "list")->topLevelItem(0));
+        EXPECT_TRUE(Button(d, "putBackButton")->isEnabled());
     });
     EXPECT_EQ(mainWindow().file().pointer(), 0x10);
 
@@ -533,10 +534,10 @@ TEST_F(HistoryTest, EnterClosesTheListWithoutPuttingBack)
     const QByteArray written = ReadFile(file);
     bool open = true;
     showHistory([&](HistoryDialog& d) {
-        d.list()->setFocus();
-        QTest::keyClick(d.list(), Qt::Key_Return);
+        Named<QTreeWidget>(d, "list")->setFocus();
+        QTest::keyClick(Named<QTreeWidget>(d, "list"), Qt::Key_Return);
         open = d.isVisible();
-        if (open) QTest::mouseClick(d.closeButton(), Qt::LeftButton);
+        if (open) QTest::mouseClick(Button(d, "closeButton"), Qt::LeftButton);
     });
     EXPECT_FALSE(open);
     EXPECT_EQ(hex(ReadFile(file)), hex(written));
@@ -633,7 +634,7 @@ TEST_F(HistoryCrashChild, PatchesAByteAndIsKilledAsTheFileIsWritten)
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type(QStringLiteral("255"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     ADD_FAILURE() << "still running after the file's write";
 }
@@ -730,7 +731,7 @@ TEST_F(HistoryTest, ANoHistoryRunKeepsNoHistoryAndSaysSo)
     edit([&](EditDialog& d) {
         select(EditType::Byte);
         type(QStringLiteral("255"));
-        click(d.patchButton());
+        click(Button(d, "patchButton"));
     });
     EXPECT_EQ(ReadFile(file).at(ItemAt), char(0xFF));
     EXPECT_TRUE(platform.questions.empty());

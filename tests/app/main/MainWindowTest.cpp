@@ -3,6 +3,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/edit/PatchStringsDialog.h"
 #include "app/ui/Alert.h"
+#include "support/Controls.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -39,8 +40,8 @@ protected:
 TEST_F(MainWindowTest, StartsWithNoFileAndTheFileCommandsDisabled)
 {
     EXPECT_EQ(mainWindow().windowTitle(), "TOLVEX version 1.0");
-    EXPECT_FALSE(mainWindow().dumpMenu()->menuAction()->isEnabled());
-    EXPECT_FALSE(mainWindow().optionsMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(menu("dumpMenu")->menuAction()->isEnabled());
+    EXPECT_FALSE(menu("optionsMenu")->menuAction()->isEnabled());
     EXPECT_FALSE(mainWindow().rewindAction()->isEnabled());
     EXPECT_FALSE(mainWindow().printAction()->isEnabled());
     EXPECT_TRUE(mainWindow().openAction()->isEnabled());
@@ -79,16 +80,16 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
         EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.caption;
     }
     EXPECT_EQ(f.clearScreenAction()->statusTip(), "Clear screen to avoid flicker");
-    EXPECT_EQ(f.fileMenu()->title(), "&File");
-    EXPECT_EQ(f.dumpMenu()->title(), "&Dump");
-    EXPECT_EQ(f.optionsMenu()->title(), "&Options");
-    EXPECT_EQ(f.helpMenu()->title(), "?");
+    EXPECT_EQ(menu("fileMenu")->title(), "&File");
+    EXPECT_EQ(menu("dumpMenu")->title(), "&Dump");
+    EXPECT_EQ(menu("optionsMenu")->title(), "&Options");
+    EXPECT_EQ(menu("helpMenu")->title(), "?");
     // Separators stand where the menu tree has them.
     QStringList file;
-    for (QAction* a : f.fileMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menu("fileMenu")->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(file.mid(0, 6), (QStringList{"&Open...", "&Rewind", "-", "&Print...", "-", "&Quit"}));
     QStringList dump;
-    for (QAction* a : f.dumpMenu()->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menu("dumpMenu")->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
                                  "&Find...", "Find &next", "&History...", "&Map..."}));
 }
@@ -131,8 +132,8 @@ TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
     open(writeFile("a.bin", "Hello"));
     showWithFocusInLog();
     int checked = 0;
-    for (QMenu* menu : {mainWindow().fileMenu(), mainWindow().dumpMenu(), mainWindow().optionsMenu(), mainWindow().helpMenu()}) {
-        for (QAction* action : menu->actions()) {
+    for (const char* name : {"fileMenu", "dumpMenu", "optionsMenu", "helpMenu"}) {
+        for (QAction* action : menu(name)->actions()) {
             if (action->shortcut().isEmpty() || action == mainWindow().quitAction()) continue;
             SCOPED_TRACE(action->text().toStdString());
             QSignalSpy fired(action, &QAction::triggered);
@@ -190,21 +191,21 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndTheWarning)
     AboutDialog* about = windows->aboutDialog.get();
     QString version;
     platform.modalScripts.push_back([&](ModalDialog&) {
-        version = about->versionLabel()->text();
-        QTest::mouseClick(about->okButton(), Qt::LeftButton);
+        version = Label(*about, "versionLabel")->text();
+        QTest::mouseClick(Button(*about, "okButton"), Qt::LeftButton);
     });
     mainWindow().aboutAction()->trigger();
     EXPECT_EQ(platform.modalShown, std::vector<QString>{"About Tolvex..."});
     EXPECT_EQ(version, "TOLVEX version 1.0");
     EXPECT_EQ(about->modalResult(), ModalDialog::mrOk);
     EXPECT_FALSE(about->isVisible());
-    EXPECT_EQ(about->titleLabel()->text(), "Hexadecimal File Editor");
-    const QStringList lines = about->warningText()->toPlainText().split('\n');
+    EXPECT_EQ(Label(*about, "titleLabel")->text(), "Hexadecimal File Editor");
+    const QStringList lines = Named<QPlainTextEdit>(*about, "warningText")->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 19);
     EXPECT_EQ(lines[0], "** WARNING **");
     EXPECT_EQ(lines[3], "strictly on an \"as is\" basis, without any warranty of any kind, implied or ");
     EXPECT_EQ(lines[17], "laws and should NEVER be attempted.");
-    EXPECT_TRUE(about->warningText()->isReadOnly());
+    EXPECT_TRUE(Named<QPlainTextEdit>(*about, "warningText")->isReadOnly());
 }
 
 TEST_F(MainWindowTest, EditAndPatchStringsShowTheirDialogs)
@@ -236,7 +237,7 @@ TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
 {
     MainWindow& f = mainWindow();
     QStringList options;
-    for (QAction* a : f.optionsMenu()->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : menu("optionsMenu")->actions()) options << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QStringList formats;
     for (const DumpFormatInfo& info : DumpFormats) formats << info.caption.toString();
     EXPECT_EQ(options, formats + QStringList({"-", "&Clear screen"}));
@@ -258,7 +259,7 @@ TEST_F(MainWindowTest, FormatItemsAreTheFormatTableAndTheirMarksShowTheFormat)
         click.item->trigger();
         EXPECT_EQ(f.format(), click.after);
         for (std::size_t i = 0; i < DumpFormats.size(); ++i) {
-            const QAction* item = f.optionsMenu()->actions()[qsizetype(i)];
+            const QAction* item = menu("optionsMenu")->actions()[qsizetype(i)];
             EXPECT_EQ(item->isChecked(), DumpFormats[i].format == click.after) << item->text().toStdString();
         }
     }
@@ -322,8 +323,8 @@ TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
 
     // What a screen reader announces for the two arrows of Patch strings.
     const struct { QWidget* button; const char* name; } arrows[] = {
-        {windows->patchStringsDialog->leftButton(), "Move by 20 positions to the left"},
-        {windows->patchStringsDialog->rightButton(), "Move by 20 positions to the right"},
+        {Button(*windows->patchStringsDialog, "leftButton"), "Move by 20 positions to the left"},
+        {Button(*windows->patchStringsDialog, "rightButton"), "Move by 20 positions to the right"},
     };
     for (const auto& arrow : arrows) {
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(arrow.button);
@@ -333,6 +334,6 @@ TEST_F(MainWindowTest, EveryControlWithoutACaptionHasAnAccessibleNameAndATip)
     }
     // The log, the status bar and the about box's picture have names too.
     for (QWidget* shown : {static_cast<QWidget*>(mainWindow().logView()), static_cast<QWidget*>(mainWindow().statusBar()),
-                           static_cast<QWidget*>(windows->aboutDialog->iconLabel())})
+                           static_cast<QWidget*>(Label(*windows->aboutDialog, "iconLabel"))})
         EXPECT_FALSE(shown->accessibleName().isEmpty()) << shown->metaObject()->className();
 }

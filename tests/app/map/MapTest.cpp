@@ -12,6 +12,7 @@
 #include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,7 +76,8 @@ protected:
     QString writeKinds()
     {
         const QString name = path(QStringLiteral("kinds.bin"));
-        const QByteArray written = QByteArray(Region, '\0') + QByteArray(Region, '\xFF') + textBytes(Region) + RandomBytes(Region);
+        const QByteArray written =
+            QByteArray(Region, '\0') + QByteArray(Region, '\xFF') + textBytes(Region) + RandomBytes(Region);
         EXPECT_TRUE(MakeSparse(name, 5 * Region, {{Region, written}}));
         return name;
     }
@@ -207,7 +209,7 @@ TEST_F(MapTest, TheMapShowsEachRegionAndAChosenCellMovesThePointerAndDumps)
     const MapCells& cells = view->cells();
     ASSERT_GT(cells.count, 0);
     EXPECT_EQ(cells.fileSize, 5 * Region);
-    EXPECT_EQ(map->stateLabel()->text(), QStringLiteral("Exact picture: every byte read."));
+    EXPECT_EQ(Label(*map, "stateLabel")->text(), QStringLiteral("Exact picture: every byte read."));
     for (int cell = 0; cell < cells.count; ++cell) {
         const int region = int(cells.start(cell) / Region);
         if (cells.cellOf((region + 1) * Region - 1) != cell && cells.start(cell) + cells.cellBytes > (region + 1) * Region)
@@ -290,7 +292,7 @@ TEST_F(MapTest, SavePictureWritesAPng)
     ASSERT_NE(map, nullptr);
     const QString picture = path(QStringLiteral("map.png"));
     platform.fileAnswers.push_back(picture);
-    map->saveButton()->click();
+    Button(*map, "saveButton")->click();
     QImage image;
     ASSERT_TRUE(image.load(picture, "PNG"));
     EXPECT_GE(image.width(), map->view()->grid().columns * MapGrid::Pitch);

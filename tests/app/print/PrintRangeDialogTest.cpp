@@ -1,6 +1,7 @@
 #include "support/Fixture.h"
 #include "app/print/PrintRangeDialog.h"
 #include "rtl/TextConv.h"
+#include "support/Controls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,12 +36,14 @@ protected:
         AfterOk after;
         platform.modalScripts.push_back([&](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            d.fromEdit()->setText(from);
-            d.toEdit()->setText(to);
-            d.okButton()->setFocus();
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
-            after = {d.isVisible(), d.focusWidget(), d.fromEdit()->text(), d.toEdit()->text(), d.fromEdit(), d.toEdit()};
-            if (d.isVisible()) QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+            QLineEdit* fromEdit = Field(d, "fromEdit");
+            QLineEdit* toEdit = Field(d, "toEdit");
+            fromEdit->setText(from);
+            toEdit->setText(to);
+            Button(d, "okButton")->setFocus();
+            QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
+            after = {d.isVisible(), d.focusWidget(), fromEdit->text(), toEdit->text(), fromEdit, toEdit};
+            if (d.isVisible()) QTest::mouseClick(Button(d, "cancelButton"), Qt::LeftButton);
         });
         mainWindow().printAction()->trigger();
         return after;
@@ -139,14 +142,14 @@ TEST_F(PrintRangeDialogTest, AnEmptyFileHasNoValidStartAndOnlyCancelLeaves)
     bool openAfterEachOk = true;
     platform.modalScripts.push_back([&](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        shown << d.fromEdit()->text() << d.toEdit()->text();
-        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        shown << Field(d, "fromEdit")->text() << Field(d, "toEdit")->text();
+        QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
-        d.fromEdit()->setText("0");
-        d.toEdit()->setText("eof");
-        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        Field(d, "fromEdit")->setText("0");
+        Field(d, "toEdit")->setText("eof");
+        QTest::mouseClick(Button(d, "okButton"), Qt::LeftButton);
         openAfterEachOk = openAfterEachOk && d.isVisible();
-        QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(Button(d, "cancelButton"), Qt::LeftButton);
         result = d.modalResult();
     });
     mainWindow().printAction()->trigger();
@@ -164,8 +167,8 @@ TEST_F(PrintRangeDialogTest, EveryShowingStartsFromThePointerAndTheSize)
     const auto showAndType = [&](const QString& typed) {
         platform.modalScripts.push_back([&, typed](ModalDialog& dialog) {
             auto& d = static_cast<PrintRangeDialog&>(dialog);
-            shown << d.fromEdit()->text() << d.toEdit()->text();
-            d.fromEdit()->setText(typed);
+            shown << Field(d, "fromEdit")->text() << Field(d, "toEdit")->text();
+            Field(d, "fromEdit")->setText(typed);
         });
         mainWindow().printAction()->trigger(); // the script leaves it open: closed as by its close box
     };
@@ -186,17 +189,17 @@ TEST_F(PrintRangeDialogTest, EnterPrintsAndEscCancels)
     open(writeFile("data.bin", counting(0x40)));
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.toEdit()->setFocus();
-        QTest::keyClick(d.toEdit(), Qt::Key_Escape);
+        Field(d, "toEdit")->setFocus();
+        QTest::keyClick(Field(d, "toEdit"), Qt::Key_Escape);
     });
     mainWindow().printAction()->trigger();
     EXPECT_TRUE(platform.printJobs.empty());
 
     platform.modalScripts.push_back([](ModalDialog& dialog) {
         auto& d = static_cast<PrintRangeDialog&>(dialog);
-        d.toEdit()->setFocus();
-        d.toEdit()->setText("2F");
-        QTest::keyClick(d.toEdit(), Qt::Key_Return);
+        Field(d, "toEdit")->setFocus();
+        Field(d, "toEdit")->setText("2F");
+        QTest::keyClick(Field(d, "toEdit"), Qt::Key_Return);
     });
     mainWindow().printAction()->trigger();
     ASSERT_EQ(platform.printed.size(), 1u);

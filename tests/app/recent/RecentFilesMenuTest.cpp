@@ -2,6 +2,7 @@
 
 #include "app/recent/RecentFiles.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QDir>
 #include <QMenu>
@@ -21,7 +22,7 @@ protected:
     QList<RecentFileAction*> recentItems()
     {
         QList<RecentFileAction*> items;
-        for (QAction* a : mainWindow().fileMenu()->actions())
+        for (QAction* a : menu("fileMenu")->actions())
             if (auto* item = dynamic_cast<RecentFileAction*>(a)) items << item;
         return items;
     }
@@ -61,7 +62,7 @@ TEST_F(RecentFilesMenuTest, TheNextRunShowsTheFilesOfThisOneMostRecentFirst)
     const auto items = recentItems();
     ASSERT_EQ(items.size(), 3);
     EXPECT_TRUE(items[0]->isSeparator());
-    EXPECT_EQ(mainWindow().fileMenu()->actions().at(mainWindow().fileMenu()->actions().size() - 4), mainWindow().quitAction());
+    EXPECT_EQ(menu("fileMenu")->actions().at(menu("fileMenu")->actions().size() - 4), mainWindow().quitAction());
     EXPECT_TRUE(items[1]->text().startsWith("&1 ") && items[1]->text().endsWith("/b.bin")) << items[1]->text().toStdString();
     EXPECT_TRUE(items[2]->text().startsWith("&2 ") && items[2]->text().endsWith(escaped("/R&D =1;a.bin")))
         << items[2]->text().toStdString();

@@ -4,6 +4,7 @@
 #include "support/HistoryTest.h"
 #include "support/LoopDevice.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,8 +27,8 @@ protected:
     static QStringList names(HistoryDialog& d)
     {
         QStringList all;
-        for (int r = 0; r < d.list()->topLevelItemCount(); ++r)
-            all << d.list()->topLevelItem(r)->text(HistoryDialog::NameColumn);
+        for (int r = 0; r < Named<QTreeWidget>(d, "list")->topLevelItemCount(); ++r)
+            all << Named<QTreeWidget>(d, "list")->topLevelItem(r)->text(HistoryDialog::NameColumn);
         return all;
     }
 
@@ -148,7 +149,9 @@ TEST_F(HistoryIdentityTest, ALoopDeviceOverAnotherImageIsNotOfferedTheFirstImage
     ASSERT_TRUE(loop.attach(y).isEmpty());
     open(loop.name());
     platform.clearRecords();
-    showHistory([&](HistoryDialog& d) { EXPECT_EQ(d.list()->topLevelItemCount(), 0) << "at " << device.toStdString(); });
+    showHistory([&](HistoryDialog& d) {
+        EXPECT_EQ(Named<QTreeWidget>(d, "list")->topLevelItemCount(), 0) << "at " << device.toStdString();
+    });
     EXPECT_EQ(HistoryOf(loop.name()).exitCode, 1);
     EXPECT_EQ(ReadFile(y).at(0x10), 'Z');
     mainWindow().file().close();

@@ -5,6 +5,7 @@
 
 #include "core/file/WriteRecorder.h"
 #include "support/Files.h"
+#include "support/Controls.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ TEST_F(HistoryStoreTest, WhatTheStoreDidNotMakeAtAHistorysPathIsRefused)
 
         expectRefusedWrite(file, QStringLiteral("L'historique « %1 » ne peut pas être écrit : %2.").arg(history, c.reason));
         platform.clearRecords();
-        showHistory([](HistoryDialog& d) { EXPECT_EQ(d.list()->topLevelItemCount(), 0); });
+        showHistory([](HistoryDialog& d) { EXPECT_EQ(Named<QTreeWidget>(d, "list")->topLevelItemCount(), 0); });
         ASSERT_EQ(platform.messages.size(), 1u);
         EXPECT_EQ(platform.messages[0].text, QStringLiteral("L'historique « %1 » ne peut pas être lu : %2.").arg(history, c.reason));
         const HistoryReport report = HistoryOf(file);
