@@ -44,11 +44,15 @@ EditDialog::EditDialog(OpenFile& file, QWidget* parent)
 void EditDialog::createControls()
 {
     warning_ = MakePatchWarning(QRect(29, 8, 312, 41), this);
+    warning_->setObjectName(QStringLiteral("warning"));
 
     addressPanel_ = MakePanel(QStringLiteral("File address"), QRect(104, 56, 73, 21), this);
+    addressPanel_->setObjectName(QStringLiteral("addressPanel"));
     addressLabel_ = MakeValueLabel(QStringLiteral("FFFFFFFF"), QRect(184, 59, 80, 17), this);
+    addressLabel_->setObjectName(QStringLiteral("addressLabel"));
 
     typeGroup_ = new QGroupBox(QStringLiteral("Data Type"), this);
+    typeGroup_->setObjectName(QStringLiteral("typeGroup"));
     typeGroup_->setGeometry(16, TypeGroupTop, 121, TypeGroupHeight);
     auto* group = new QButtonGroup(typeGroup_);
     group->setExclusive(true);
@@ -63,14 +67,18 @@ void EditDialog::createControls()
     }
 
     bitsPanel_ = MakePanel(QStringLiteral("Data size (bits)"), QRect(184, 88, 81, 21), this);
+    bitsPanel_->setObjectName(QStringLiteral("bitsPanel"));
     bitsLabel_ = MakeValueLabel(QString(), QRect(272, 91, 41, 17), this);
+    bitsLabel_->setObjectName(QStringLiteral("bitsLabel"));
 
     valueEdit_ = new QLineEdit(this);
+    valueEdit_->setObjectName(QStringLiteral("valueEdit"));
     valueEdit_->setGeometry(152, 120, 201, 23);
     StyleAsLog(valueEdit_, 13);
     NameControl(valueEdit_, QStringLiteral("The value at the file address"));
 
     floatFormatBox_ = new QComboBox(this);
+    floatFormatBox_->setObjectName(QStringLiteral("floatFormatBox"));
     floatFormatBox_->setGeometry(264, 152, 89, 21);
     floatFormatBox_->setEditable(true);
     floatFormatBox_->setInsertPolicy(QComboBox::NoInsert);
@@ -89,16 +97,22 @@ void EditDialog::createControls()
     });
 
     goToButton_ = MakeGlyphButton(QStringLiteral("Go to..."), QStyle::SP_ArrowRight, QRect(152, 176, 89, 25), 12, this);
+    goToButton_->setObjectName(QStringLiteral("goToButton"));
     floatFormatButton_ = MakeGlyphButton(QStringLiteral("Floating Point"), QStyle::SP_FileDialogDetailedView,
                                    QRect(264, 176, 89, 25), 12, this);
+    floatFormatButton_->setObjectName(QStringLiteral("floatFormatButton"));
     floatFormatButton_->setToolTip(QStringLiteral("Choose display format"));
     continueButton_ = MakeGlyphButton(QStringLiteral("Continue"), QStyle::SP_MediaSeekForward, QRect(152, 216, 89, 25),
                                      12, this);
+    continueButton_->setObjectName(QStringLiteral("continueButton"));
     continueButton_->setToolTip(QStringLiteral("Move to next data"));
     patchButton_ = MakeGlyphButton(QStringLiteral("Patch file"), QStyle::SP_DialogSaveButton, QRect(264, 216, 89, 25),
                                   12, this);
+    patchButton_->setObjectName(QStringLiteral("patchButton"));
     exitButton_ = MakeGlyphButton(QStringLiteral("Exit"), QStyle::SP_DialogCloseButton, QRect(152, 256, 89, 25), 12, this);
+    exitButton_->setObjectName(QStringLiteral("exitButton"));
     undoButton_ = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_ArrowBack, QRect(264, 256, 89, 25), 12, this);
+    undoButton_->setObjectName(QStringLiteral("undoButton"));
     undoButton_->setEnabled(false);
 
     connectClick(goToButton_, [this] { runHandler([this] { goToClicked(); }); });

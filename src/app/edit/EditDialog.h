@@ -45,20 +45,9 @@ public:
     void goToClicked();
     void undoClicked();
 
-    QTextEdit* warning() const { return warning_; }
-    QLabel* addressPanel() const { return addressPanel_; }
-    QLabel* addressLabel() const { return addressLabel_; }
-    QGroupBox* typeGroup() const { return typeGroup_; }
     QRadioButton* typeButton(int type) const { return typeButtons_[std::size_t(type)]; }
-    QLabel* bitsPanel() const { return bitsPanel_; }
-    QLabel* bitsLabel() const { return bitsLabel_; }
     QLineEdit* valueEdit() const { return valueEdit_; }
-    QComboBox* floatFormatBox() const { return floatFormatBox_; }
-    QPushButton* goToButton() const { return goToButton_; }
-    QPushButton* floatFormatButton() const { return floatFormatButton_; }
-    QPushButton* continueButton() const { return continueButton_; }
     QPushButton* patchButton() const { return patchButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
     QPushButton* undoButton() const { return undoButton_; }
 
     // The item as last read or written, and what the next Undo writes back.

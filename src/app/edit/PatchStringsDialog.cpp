@@ -35,11 +35,15 @@ PatchStringsDialog::PatchStringsDialog(OpenFile& file, QWidget* parent)
     SetWindowFont(this);
 
     warning_ = MakePatchWarning(QRect(25, 8, 312, 41), this);
+    warning_->setObjectName(QStringLiteral("warning"));
 
     addressPanel_ = MakePanel(QStringLiteral("File address"), QRect(101, 56, 73, 21), this);
+    addressPanel_->setObjectName(QStringLiteral("addressPanel"));
     addressLabel_ = MakeValueLabel(QString(), QRect(181, 59, 80, 17), this);
+    addressLabel_->setObjectName(QStringLiteral("addressLabel"));
 
     textEdit_ = new QLineEdit(this);
+    textEdit_->setObjectName(QStringLiteral("textEdit"));
     textEdit_->setGeometry(16, 88, 329, 23);
     StyleAsLog(textEdit_, 11);
     NameControl(textEdit_, QStringLiteral("The 40 characters from the file address"));
@@ -49,15 +53,20 @@ PatchStringsDialog::PatchStringsDialog(OpenFile& file, QWidget* parent)
     // A click must take the focus from textEdit_ first, so that textLeft judges
     // the text before the button acts.
     leftButton_ = MakeGlyphButton(QString(), QStyle::SP_ArrowLeft, QRect(152, 120, 25, 25), 16, this, Qt::StrongFocus);
+    leftButton_->setObjectName(QStringLiteral("leftButton"));
     NameControl(leftButton_, QStringLiteral("Move by 20 positions to the left"));
     rightButton_ = MakeGlyphButton(QString(), QStyle::SP_ArrowRight, QRect(184, 120, 25, 25), 16, this, Qt::StrongFocus);
+    rightButton_->setObjectName(QStringLiteral("rightButton"));
     NameControl(rightButton_, QStringLiteral("Move by 20 positions to the right"));
     patchButton_ = MakeGlyphButton(QStringLiteral("Patch"), QStyle::SP_DialogSaveButton, QRect(52, 157, 81, 25), 16, this,
                                   Qt::StrongFocus);
+    patchButton_->setObjectName(QStringLiteral("patchButton"));
     undoButton_ = MakeGlyphButton(QStringLiteral("Undo"), QStyle::SP_BrowserReload, QRect(140, 157, 81, 25), 16, this,
                                  Qt::StrongFocus);
+    undoButton_->setObjectName(QStringLiteral("undoButton"));
     quitButton_ = MakeGlyphButton(QStringLiteral("Quit"), QStyle::SP_DialogCloseButton, QRect(228, 157, 81, 25), 16, this,
                                  Qt::StrongFocus);
+    quitButton_->setObjectName(QStringLiteral("quitButton"));
     // Their hints show only while showHints_ is on (see eventFilter).
     for (QPushButton* button : {leftButton_, rightButton_, patchButton_, undoButton_, quitButton_}) button->installEventFilter(this);
 

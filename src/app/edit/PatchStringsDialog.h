@@ -35,16 +35,6 @@ public:
     void patchClicked();
     void undoClicked();
 
-    QTextEdit* warning() const { return warning_; }
-    QLabel* addressPanel() const { return addressPanel_; }
-    QLabel* addressLabel() const { return addressLabel_; }
-    QLineEdit* textEdit() const { return textEdit_; }
-    QPushButton* leftButton() const { return leftButton_; }
-    QPushButton* rightButton() const { return rightButton_; }
-    QPushButton* patchButton() const { return patchButton_; }
-    QPushButton* undoButton() const { return undoButton_; }
-    QPushButton* quitButton() const { return quitButton_; }
-
     // The window: its address, its bytes as last read or written, and its
     // length (fewer than 40 at the end of the file).
     std::int64_t windowAddress() const { return windowAddress_; }

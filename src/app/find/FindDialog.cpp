@@ -23,25 +23,31 @@ FindDialog::FindDialog(QWidget* parent)
     searchLabel_ = new QLabel(QStringLiteral("Search for"), this);
     searchLabel_->setGeometry(12, 16, 64, 17);
     searchEdit_ = new QLineEdit(this);
+    searchEdit_->setObjectName(QStringLiteral("searchEdit"));
     searchEdit_->setGeometry(80, 14, 213, 23);
     StyleAsLog(searchEdit_, 11);
     searchLabel_->setBuddy(searchEdit_);
 
     charactersButton_ = new QRadioButton(QStringLiteral("Characters"), this);
+    charactersButton_->setObjectName(QStringLiteral("charactersButton"));
     charactersButton_->setGeometry(80, 46, 105, 19);
     charactersButton_->setChecked(true);
     hexadecimalButton_ = new QRadioButton(QStringLiteral("Hexadecimal"), this);
+    hexadecimalButton_->setObjectName(QStringLiteral("hexadecimalButton"));
     hexadecimalButton_->setGeometry(80, 66, 105, 19);
     ignoreCaseBox_ = new QCheckBox(QStringLiteral("Ignore case"), this);
+    ignoreCaseBox_->setObjectName(QStringLiteral("ignoreCaseBox"));
     ignoreCaseBox_->setGeometry(190, 46, 103, 19);
     // Case means something for characters only.
     connect(hexadecimalButton_, &QRadioButton::toggled, ignoreCaseBox_, &QWidget::setDisabled);
 
     findButton_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Find"), this);
+    findButton_->setObjectName(QStringLiteral("findButton"));
     findButton_->setGeometry(140, 94, 73, 25);
     findButton_->setDefault(true);
     connectModalButton(findButton_, ModalResult::Ok, [this] { findClicked(); });
     cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setGeometry(220, 94, 73, 25);
     cancelButton_->setAutoDefault(false);
     connectModalButton(cancelButton_, ModalResult::Cancel);

@@ -33,10 +33,7 @@ public:
     QLabel* searchLabel() const { return searchLabel_; }
     QLineEdit* searchEdit() const { return searchEdit_; }
     QRadioButton* charactersButton() const { return charactersButton_; }
-    QRadioButton* hexadecimalButton() const { return hexadecimalButton_; }
-    QCheckBox* ignoreCaseBox() const { return ignoreCaseBox_; }
     QPushButton* findButton() const { return findButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
 
 protected:
     void onShow() override;

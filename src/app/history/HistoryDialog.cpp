@@ -45,6 +45,7 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     SetWindowFont(this);
 
     list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("list"));
     list_->setGeometry(8, 8, 704, 306);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -54,10 +55,12 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     NameControl(list_, QStringLiteral("The writes to the open file, newest first"));
 
     putBackButton_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Put back"), this);
+    putBackButton_->setObjectName(QStringLiteral("putBackButton"));
     putBackButton_->setGeometry(544, 324, 81, 25);
     putBackButton_->setToolTip(QStringLiteral("Put back the selected write and every newer one"));
     connectClick(putBackButton_, [this] { putBackClicked(); });
     closeButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setGeometry(632, 324, 81, 25);
     connectModalButton(closeButton_, ModalResult::Cancel);
     // Enter closes: a put-back is a write, made only by choosing it.

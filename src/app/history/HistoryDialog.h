@@ -22,10 +22,6 @@ public:
 
     void putBackClicked();
 
-    QTreeWidget* list() const { return list_; }
-    QPushButton* putBackButton() const { return putBackButton_; }
-    QPushButton* closeButton() const { return closeButton_; }
-
 protected:
     void onShow() override;
 

@@ -141,6 +141,7 @@ void MainWindow::runCommand(const std::function<void()>& command, DuringWork dur
 void MainWindow::createMenus()
 {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
     openAction_ = addCommand(fileMenu_, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                              &MainWindow::open, DuringWork::Refused);
     rewindAction_ = addCommand(fileMenu_, QStringLiteral("&Rewind"), {}, &MainWindow::rewind, DuringWork::Refused);
@@ -153,6 +154,7 @@ void MainWindow::createMenus()
                              &MainWindow::quit, DuringWork::Allowed);
 
     dumpMenu_ = menuBar()->addMenu(QStringLiteral("&Dump"));
+    dumpMenu_->setObjectName(QStringLiteral("dumpMenu"));
     dumpToEndAction_ = addCommand(dumpMenu_, QStringLiteral("&To EOF"), {}, &MainWindow::dumpToEnd, DuringWork::Refused);
     dumpNext256Action_ = addCommand(dumpMenu_, QStringLiteral("&Next 256 bytes"), QKeySequence(Qt::Key_F12),
                                     &MainWindow::dumpNext256, DuringWork::Refused);
@@ -174,6 +176,7 @@ void MainWindow::createMenus()
                             &MainWindow::showMap, DuringWork::Allowed);
 
     optionsMenu_ = menuBar()->addMenu(QStringLiteral("&Options"));
+    optionsMenu_->setObjectName(QStringLiteral("optionsMenu"));
     for (const DumpFormatInfo& info : DumpFormats) {
         QAction* item = addCommand(optionsMenu_, info.caption.toString(), {},
                                    [this, format = info.format] { selectFormat(format); }, DuringWork::Allowed);
@@ -188,6 +191,7 @@ void MainWindow::createMenus()
     clearScreenAction_->setToolTip(QStringLiteral("Clear screen to avoid flicker"));
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("?"));
+    helpMenu_->setObjectName(QStringLiteral("helpMenu"));
     aboutAction_ = addCommand(helpMenu_, QStringLiteral("&About..."), {}, &MainWindow::about, DuringWork::Allowed);
 }
 

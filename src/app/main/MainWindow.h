@@ -103,12 +103,7 @@ public:
     void reopen(const QString& name);
 
     QPlainTextEdit* logView() const { return logView_; }
-    QProgressBar* progressBar() const { return progressBar_; }
     RecentFiles* recentFiles() const { return recentFiles_; }
-    QMenu* fileMenu() const { return fileMenu_; }
-    QMenu* dumpMenu() const { return dumpMenu_; }
-    QMenu* optionsMenu() const { return optionsMenu_; }
-    QMenu* helpMenu() const { return helpMenu_; }
     QAction* openAction() const { return openAction_; }
     QAction* rewindAction() const { return rewindAction_; }
     QAction* printAction() const { return printAction_; }

@@ -53,8 +53,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     for (int k = int(CellClass::Hole); k < CellClassCount; ++k)
         legendGrid->addWidget(legendEntry(CellClass(k), legend), (k - 1) / 4, (k - 1) % 4);
     stateLabel_ = new QLabel(this);
+    stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setAccessibleName(QStringLiteral("Map state"));
     saveButton_ = new QPushButton(QStringLiteral("Save picture..."), this);
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setEnabled(false);
 
     auto* bottom = new QHBoxLayout;

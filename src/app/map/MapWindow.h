@@ -40,8 +40,6 @@ public:
     MapBuilder::Phase phase() const { return phase_; }
     // "Sampled picture: 12% of the data read", "Exact: every byte read.", ...
     QString stateText() const;
-    QLabel* stateLabel() const { return stateLabel_; }
-    QPushButton* saveButton() const { return saveButton_; }
 
 signals:
     // A cell was chosen: the pointer is to go to its first address.

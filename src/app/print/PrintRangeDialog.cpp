@@ -22,17 +22,21 @@ PrintRangeDialog::PrintRangeDialog(const OpenFile& file, QWidget* parent)
     toPanel_ = MakePanel(QStringLiteral("To"), QRect(16, 48, 65, 21), this);
 
     fromEdit_ = new QLineEdit(this);
+    fromEdit_->setObjectName(QStringLiteral("fromEdit"));
     fromEdit_->setGeometry(88, 16, 73, 21);
     NameControl(fromEdit_, QStringLiteral("Hexadecimal start address"));
     toEdit_ = new QLineEdit(this);
+    toEdit_->setObjectName(QStringLiteral("toEdit"));
     toEdit_->setGeometry(88, 48, 73, 21);
     NameControl(toEdit_, QStringLiteral("Hexadecimal end address, or 'EOF'"));
 
     okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(12, 88, 73, 25);
     okButton_->setDefault(true);
     connectModalButton(okButton_, ModalResult::Ok, [this] { okClicked(); });
     cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setGeometry(92, 88, 73, 25);
     cancelButton_->setAutoDefault(false);
     connectModalButton(cancelButton_, ModalResult::Cancel);

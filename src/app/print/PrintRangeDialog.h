@@ -27,7 +27,6 @@ public:
     QLineEdit* fromEdit() const { return fromEdit_; }
     QLineEdit* toEdit() const { return toEdit_; }
     QPushButton* okButton() const { return okButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
 
 protected:
     void onShow() override;

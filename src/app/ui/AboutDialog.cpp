@@ -42,6 +42,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     frame_->setLineWidth(2);
 
     iconLabel_ = new QLabel(frame_);
+    iconLabel_->setObjectName(QStringLiteral("iconLabel"));
     iconLabel_->setGeometry(8, 8, 41, 41);
     iconLabel_->setPixmap(QPixmap(QStringLiteral(":/tolvex/tolvex32.xpm")));
     iconLabel_->setScaledContents(true);
@@ -54,8 +55,10 @@ AboutDialog::AboutDialog(QWidget* parent)
     maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
 
     versionLabel_ = new QLabel(QStringLiteral("TOLVEX"), frame_);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     versionLabel_->setGeometry(8, 10, 257, 17);
     titleLabel_ = new QLabel(QStringLiteral("Hexadecimal File Editor"), frame_);
+    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     titleLabel_->setGeometry(8, 30, 265, 17);
     for (QLabel* label : {versionLabel_, titleLabel_}) {
         label->setAlignment(Qt::AlignCenter);
@@ -64,11 +67,13 @@ AboutDialog::AboutDialog(QWidget* parent)
     }
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(163, 268, 75, 25);
     okButton_->setDefault(true);
     connectModalButton(okButton_, ModalResult::Ok);
 
     warningText_ = new QPlainTextEdit(this);
+    warningText_->setObjectName(QStringLiteral("warningText"));
     warningText_->setGeometry(14, 184, 373, 73);
     warningText_->setReadOnly(true);
     warningText_->setFocusPolicy(Qt::NoFocus);

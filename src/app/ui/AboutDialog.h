@@ -16,11 +16,6 @@ public:
     static const QStringList WarningLines;
 
     QFrame* frame() const { return frame_; }
-    QLabel* iconLabel() const { return iconLabel_; }
-    QLabel* versionLabel() const { return versionLabel_; }
-    QLabel* titleLabel() const { return titleLabel_; }
-    QPushButton* okButton() const { return okButton_; }
-    QPlainTextEdit* warningText() const { return warningText_; }
 
 private:
     void showVersion();

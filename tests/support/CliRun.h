@@ -1,0 +1,87 @@
+#pragma once
+
+// The commands that run without a window, called as main calls them: the
+// command line parsed, then the command run on real streams.
+#include "cli/CommandLine.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+struct Ran {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// What was written to a temporary stream, which is then closed.
+inline QByteArray readBack(std::FILE* file)
+{
+    QByteArray bytes;
+    std::rewind(file);
+    char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, qsizetype(n));
+    std::fclose(file);
+    return bytes;
+}
+
+// The command run as the program runs it, when the command line asks for
+// the command whose options are `Options`; a refused command line answers
+// with the parser's texts.
+template <typename Options>
+Ran RunCommand(const QStringList& arguments)
+{
+    const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("tolvex")} + arguments, QStringLiteral("/"));
+    if (!line.commandAs<Options>()) return {line.exitCode, line.standardOutput.toUtf8(), line.standardError.toUtf8()};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Ran ran;
+    ran.exitCode = line.command->run(out, err);
+    ran.out = readBack(out);
+    ran.err = readBack(err);
+    return ran;
+}
+
+// `env` as a console without a display has it: no X, no Wayland, no Qt platform named.
+inline QProcessEnvironment WithoutDisplay(QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+// The real program run to its end, and what it printed. `setUpChild`, when
+// given, runs in the child just before the program starts (to point its
+// standard output elsewhere).
+inline Ran RunProgram(const QStringList& arguments, const QProcessEnvironment& env = WithoutDisplay(),
+                      const std::function<void()>& setUpChild = {})
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    if (setUpChild) program.setChildProcessModifier(setUpChild);
+    program.start(QStringLiteral(TOLVEX_BINARY), arguments);
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+}
+
+// A command refused: `exitCode`, nothing on standard output, and on standard
+// error a first line that begins with `firstLine`, then the usage when
+// `usage` (a command line refused), else nothing more (a file refused).
+inline void ExpectRefusal(const Ran& ran, int exitCode, const QString& firstLine, bool usage)
+{
+    EXPECT_EQ(ran.exitCode, exitCode);
+    EXPECT_TRUE(ran.out.isEmpty());
+    const QStringList lines = QString::fromUtf8(ran.err).split(u'\n');
+    EXPECT_TRUE(lines[0].startsWith(firstLine)) << lines[0].toStdString();
+    if (usage) {
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+    } else {
+        EXPECT_EQ(lines.size(), 2) << ran.err.toStdString(); // one line and its break
+    }
+}
