@@ -146,7 +146,7 @@ TEST_F(BlockDeviceTest, ACharacterDeviceAndAFifoAreNoFilesInEitherRun)
 // read-only run it opens.
 TEST_F(BlockDeviceTest, ADeviceTheKernelHoldsReadOnlyIsRefusedForWriting)
 {
-    const QByteArray bytes = highBytes(64 * 1024);
+    const QByteArray bytes = HighRandomBytes(64 * 1024);
     const QString file = writeFile(QStringLiteral("card.img"), bytes);
     if (const QString why = loop.attach(file, true); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
 

@@ -550,7 +550,7 @@ TEST_F(FindActionsTest, HoleAnswersThatContradictThemselvesNeitherHideAMatchNorS
 // matches after it: Find next goes on from the byte after the last match.
 // A command that jumps (Go to, Rewind, the Edit dialog's Go to, opening)
 // makes the pointer where Find next starts again.
-TEST_F(FindTest, FindNextGoesOnFromTheLastMatchUnlessTheUserJumpedSince)
+TEST_F(FindActionsTest, FindNextGoesOnFromTheLastMatchUnlessTheUserJumpedSince)
 {
     QByteArray bytes(0x400, '.');
     for (const int at : {0x15, 0x40, 0x4B, 0x63, 0x300}) bytes.replace(at, 3, "GLI");

@@ -1,7 +1,8 @@
 // One dump engine behind every door: the window's dumps (Next 256 bytes, To
 // EOF, print) and --dump, with or without its holes skipped, give the same
 // lines for the same range.
-#include "CliRun.h"
+#include "support/CliRun.h"
+#include "support/Files.h"
 #include "cli/DumpCommand.h"
 #include "core/dump/DumpLine.h"
 #include "core/dump/Dumper.h"
