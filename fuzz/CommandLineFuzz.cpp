@@ -18,6 +18,7 @@ namespace {
 
 const QString Folder = QStringLiteral("/home/user/work");
 const QString Usage = QStringLiteral("Usage: tolvex [options] [FILE]");
+const QString TryHelp = QStringLiteral("Try 'tolvex --help' for more information.");
 
 // The absolute name written from the rule: joined to the folder when
 // relative, doubled "/" made one, every "/./" made "/", a final "/." made "/".
@@ -77,9 +78,10 @@ void checkTexts(const CommandLine& line, const QString& what)
         break;
     case Action::Refuse: {
         FUZZ_CHECK(line.exitCode == 2 && line.file.isEmpty() && line.standardOutput.isEmpty(), what);
-        // One line saying why, then the usage.
+        // One line saying why, then where to read more.
         const QStringList lines = line.standardError.split(u'\n');
-        FUZZ_CHECK(lines.size() > 2 && lines[0].startsWith(QStringLiteral("tolvex: ")) && lines[1] == Usage,
+        FUZZ_CHECK(lines.size() == 3 && lines[0].startsWith(QStringLiteral("tolvex: ")) && lines[1] == TryHelp
+                       && lines[2].isEmpty(),
                    what + QStringLiteral(" -> ") + line.standardError);
         break;
     }

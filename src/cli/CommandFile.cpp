@@ -2,9 +2,11 @@
 #include "cli/CommandFile.h"
 
 #include "cli/CommandOutput.h"
+#include "core/Texts.h"
 #include "core/file/OpenFile.h"
 #include "core/history/KeepHistories.h"
 #include "rtl/Errors.h"
+#include "rtl/TextConv.h"
 #include "rtl/UntypedFile.h"
 
 bool OpenForReading(rtl::UntypedFile& file, const QString& name, std::FILE* err)
@@ -42,6 +44,7 @@ std::optional<std::int64_t> StartAddress(const QString& digits, const QString& n
     if (digits.isEmpty()) return 0;
     const CheckedAddress checked = CheckAddress(digits, size, endAllowed ? EndIncluded::Yes : EndIncluded::No);
     if (checked.verdict == CheckedAddress::Verdict::Inside) return checked.address;
-    PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3 bytes).").arg(digits, name).arg(size));
+    PrintError(err, QStringLiteral("--from %1 lies past the end of \"%2\" (%3).")
+                        .arg(BothBasesText(digits, rtl::HexToUInt64(digits)), name, CountText(size, QStringLiteral("byte"), QStringLiteral("bytes"))));
     return std::nullopt;
 }

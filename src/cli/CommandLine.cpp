@@ -92,11 +92,14 @@ struct Argument {
     QString unreadable;
 };
 
-CommandLine refuse(const QCommandLineParser& parser, const QString& error)
+// A mistake is said in one line and where to read more, as GNU programs do:
+// the whole usage is --help's.
+CommandLine refuse(const QCommandLineParser&, const QString& error)
 {
     CommandLine result;
     result.action = CommandLine::Action::Refuse;
-    result.standardError = ProgramName + QStringLiteral(": ") + oneLine(error) + u'\n' + usageText(parser);
+    result.standardError = ProgramName + QStringLiteral(": ") + oneLine(error) + u'\n'
+                           + QStringLiteral("Try '%1 --help' for more information.\n").arg(ProgramName);
     result.exitCode = 2;
     return result;
 }
@@ -223,8 +226,14 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         if (files.size() < command->leadingArguments + 1) return refuse(parser, command->missingArguments);
         for (int i = 0; i < command->leadingArguments; ++i) leading << files.takeFirst();
     }
-    if (files.size() > 1)
-        return refuse(parser, QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size()));
+    if (files.size() > 1) {
+        QString why = QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size());
+        // "--patch 10 55 AA FILE": the bytes, split by the shell, read as files.
+        if (command && command->leadingArguments > 0 && rtl::HexToUInt64(files.first()))
+            why += QStringLiteral(" Quote %1 with blanks in it as one argument, as \"55 AA\".")
+                       .arg(command->leadingArguments > 1 ? QStringLiteral("BYTES") : QStringLiteral("a TEXT"));
+        return refuse(parser, why);
+    }
     if (files.size() == 1) {
         if (files[0].isEmpty()) return refuse(parser, QStringLiteral("The file name is empty."));
         // The parser hands back text only: an argument that decoded to the

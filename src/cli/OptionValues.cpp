@@ -4,6 +4,7 @@
 #include "rtl/TextConv.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 QString OptionName(const QCommandLineOption& option)
 {
@@ -27,6 +28,12 @@ std::optional<QString> ReadHexValue(const QCommandLineParser& parser, const QCom
 
 std::optional<QString> ReadBytesValue(const QString& what, const QString& typed, QByteArray& bytes)
 {
+    // "4 1" is no byte 41: each group between blanks holds whole bytes.
+    for (const QString& group : typed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (group.size() % 2 != 0)
+            return QStringLiteral("%1 \"%2\" has a group of an odd number of hexadecimal digits, \"%3\": write each "
+                                  "byte as two digits.")
+                .arg(what, typed, group);
     QString why;
     switch (rtl::ParseHexPairs(typed, WriteRecord::MaxBytes, bytes)) {
     case rtl::HexPairsResult::Ok:

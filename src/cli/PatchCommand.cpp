@@ -6,6 +6,7 @@
 #include "cli/OptionValues.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandFile.h"
+#include "core/Texts.h"
 #include "core/file/OpenFile.h"
 #include "core/history/HistoryEntry.h"
 #include "rtl/Errors.h"
@@ -84,8 +85,8 @@ std::optional<QString> readPatch(const CommandInput& input, CommandLine& line)
         if (auto refused = ReadBytesValue(QStringLiteral("--expect"), values.first(), expected)) return refused;
         // The bytes it would replace: as many as it writes.
         if (expected.size() != patch->bytes.size())
-            return QStringLiteral("--expect names %1 bytes and BYTES %2: they must be as many.")
-                .arg(expected.size())
+            return QStringLiteral("--expect names %1 and BYTES %2: they must be as many.")
+                .arg(CountText(expected.size(), QStringLiteral("byte"), QStringLiteral("bytes")))
                 .arg(patch->bytes.size());
         patch->expect = expected;
     }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 // The texts that more than one command or dialog shows, so that they stay the same.
 
 // The main window's caption with no file open, and the title of the "Go to" box.
@@ -26,6 +29,20 @@ inline const QString InvalidDataText = QStringLiteral("Invalid data!");
 inline const QString OddHexLengthText = QStringLiteral("Hexadecimal data must be of even length.");
 // Find's refusal of a text longer than rtl::MaxSearchBytes bytes (256).
 inline const QString TooManySearchBytesText = QStringLiteral("Cannot search for more than 256 bytes at a time!");
+
+// "1 byte", "2 bytes": a count and its noun, in the singular for one.
+inline QString CountText(qint64 count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+// A typed hexadecimal number as it reads in both bases: "99999 (0x99999 =
+// 629145)"; as typed alone when it is no number.
+inline QString BothBasesText(const QString& typed, std::optional<std::uint64_t> value)
+{
+    if (!value) return typed;
+    return QStringLiteral("%1 (0x%2 = %3)").arg(typed, QString::number(*value, 16).toUpper()).arg(*value);
+}
 
 // The warning for a typed character that has no byte in the Windows-1252 code page.
 inline QString NoByteForCharacterText(QChar c)

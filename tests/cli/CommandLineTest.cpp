@@ -114,7 +114,8 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
             const QStringList lines = line.standardError.split(u'\n');
             ASSERT_GE(lines.size(), 2);
             EXPECT_EQ(lines[0], QString::fromUtf8(c.firstLine));
-            EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+            EXPECT_EQ(lines[1], QStringLiteral("Try 'tolvex --help' for more information."));
+            EXPECT_EQ(lines.size(), 3) << "one line, where to read more, and its break";
             EXPECT_TRUE(line.standardOutput.isEmpty());
             break;
         }
@@ -137,9 +138,9 @@ TEST(CommandLineTest, TheHelpListsTheOptionsAndTheFileButNotQtsOwn)
     for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 80) << line.toStdString();
     for (const char* hidden : {"platform", "style", "help-all"})
         EXPECT_FALSE(help.contains(QString::fromUtf8(hidden))) << hidden << "\n" << help.toStdString();
-    // The refusal shows the same usage.
+    // A refusal says where the usage is, as GNU programs do, not the usage itself.
     const QString refusal = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("-q")}, Here).standardError;
-    EXPECT_EQ(refusal.section(u'\n', 1), help);
+    EXPECT_EQ(refusal, QStringLiteral("tolvex: Unknown option 'q'.\nTry 'tolvex --help' for more information.\n"));
 }
 
 TEST(CommandLineTest, AbsoluteFileNameDropsOnlyWhatNamesNothing)
@@ -198,7 +199,7 @@ TEST(CommandLineTest, ARelativeNameIsRefusedWhenTheCurrentFolderIsUnknown)
         if (c.action.action == Action::Refuse) {
             EXPECT_EQ(line.exitCode, 2);
             EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
-            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Usage: tolvex [options] [FILE]"));
+            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Try 'tolvex --help' for more information."));
         }
     }
 }
@@ -251,7 +252,7 @@ TEST(CommandLineTest, NamesWhoseBytesTheLocaleCannotDecodeAreRefused)
             EXPECT_EQ(line.exitCode, 2);
             EXPECT_TRUE(line.standardOutput.isEmpty());
             EXPECT_EQ(line.standardError.section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
-            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Usage: tolvex [options] [FILE]"));
+            EXPECT_EQ(line.standardError.section(u'\n', 1, 1), QStringLiteral("Try 'tolvex --help' for more information."));
         } else {
             EXPECT_TRUE(line.standardError.isEmpty());
         }

@@ -140,7 +140,7 @@ TEST_F(FindCommandTest, RefusesWhatFindRefusesWithItsWords)
         {{"--find", QStringLiteral("ab\u0100"), file}, 2, "tolvex: " + NoByteForCharacterText(QChar(0x100)), false},
         {{"--find", "--hex", "41", missing}, 1, "tolvex: ", false}, // the text is read first, then the file
         {{"--find", "--from", "xyz", "a", file}, 2, "tolvex: --from \"xyz\" is not a hexadecimal number.", true},
-        {{"--find", "--from", "3E8", "a", file}, 2, "tolvex: --from 3E8 lies past the end of \"" + file, false},
+        {{"--find", "--from", "3E8", "a", file}, 2, "tolvex: --from 3E8 (0x3E8 = 1000) lies past the end of \"" + file, false},
         {{"--find", "--hex", "--ignore-case", "41", file}, 2,
          "tolvex: --ignore-case goes with characters, not with --hex.", true},
         {{"--find", file}, 2, "tolvex: --find needs the TEXT to look for and the FILE to look in.", true},

@@ -92,12 +92,17 @@ TEST_F(PatchCommandTest, ARefusedPatchWritesNothingAndSaysWhy)
         {{"--patch", "10", QString(2050, u'A'), file}, 2, "more than 1024 bytes"},
         {{"--patch", "xyz", "00", file}, 2, "\"xyz\" is not a hexadecimal number"},
         {{"--patch", "10", "00", "--expect", "00 00", file}, 2, "--expect names 2 bytes and BYTES 1"},
+        {{"--patch", "10", "00 00", "--expect", "00", file}, 2, "--expect names 1 byte and BYTES 2"},
+        // Each group between blanks holds whole bytes: "4 1" is no byte 41.
+        {{"--patch", "10", "4 1", file}, 2, "--patch BYTES \"4 1\" has a group of an odd number of hexadecimal digits, \"4\""},
+        // BYTES split by the shell read as files.
+        {{"--patch", "10", "55", "AA", file}, 2, "Quote BYTES with blanks in it as one argument, as \"55 AA\"."},
         {{"--patch", "10", "00"}, 2, "--patch needs the ADDR"},
         {{"--expect", "00", file}, 2, "--expect goes with --patch."},
         {{"--patch", "--find", "10", "00", file}, 2, "--find and --patch cannot be given together."},
         // A range that leaves the file, however little.
-        {{"--patch", "1F", "00 00", file}, 2, "2 bytes at 0000001F do not lie inside"},
-        {{"--patch", "20", "00", file}, 2, "1 bytes at 00000020 do not lie inside"},
+        {{"--patch", "1F", "00 00", file}, 2, "2 bytes at 0000001F (31) do not lie wholly inside"},
+        {{"--patch", "20", "00", file}, 2, "1 byte at 00000020 (32) does not lie wholly inside"},
         {{"--patch", "FFFFFFFF", "00", file}, 2, "FFFFFFFF is not an address of"},
         {{"--patch", "123456789", "00", file}, 2, "123456789 is not an address of"},
         // The bytes there are not the ones expected: those found are shown.

@@ -169,5 +169,5 @@ TEST(FuzzRegression, AnUnknownOptionWithALineBreakKeepsTheErrorOnOneLine)
     const QStringList lines = line.standardError.split(u'\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "tolvex: Unknown options: a\\x0Ab, \\x01.");
-    EXPECT_EQ(lines[1], "Usage: tolvex [options] [FILE]");
+    EXPECT_EQ(lines[1], "Try 'tolvex --help' for more information.");
 }

@@ -75,7 +75,7 @@ void expectRefused(QProcess& program, const QString& firstLine, const QString& c
     EXPECT_EQ(program.exitCode(), 2);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], firstLine);
-    EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+    EXPECT_EQ(lines[1], QStringLiteral("Try 'tolvex --help' for more information."));
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(config).filePath(QStringLiteral("Tolvex.INI"))));
 }
@@ -110,8 +110,8 @@ TEST(Program, AnswersItsCommandLineWithoutADisplay)
     const Case cases[] = {
         {{"--help"}, 0, "Usage: tolvex [options] [FILE]\n", ""},
         {{"--version"}, 0, "tolvex 1.0\nCopyright (C) 2026 The Tolvex developers\nLicense GPLv3+: ", ""},
-        {{"a.bin", "b.bin"}, 2, "", "tolvex: Only one file can be opened at a time; 2 were given.\nUsage: tolvex "},
-        {{"--bogus"}, 2, "", "tolvex: Unknown option 'bogus'.\nUsage: tolvex "},
+        {{"a.bin", "b.bin"}, 2, "", "tolvex: Only one file can be opened at a time; 2 were given.\nTry 'tolvex --help'"},
+        {{"--bogus"}, 2, "", "tolvex: Unknown option 'bogus'.\nTry 'tolvex --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());

@@ -70,7 +70,7 @@ inline Ran RunProgram(const QStringList& arguments, const QProcessEnvironment& e
 }
 
 // A command refused: `exitCode`, nothing on standard output, and on standard
-// error a first line that begins with `firstLine`, then the usage when
+// error a first line that begins with `firstLine`, then where to read more ("Try 'tolvex --help' ...") when
 // `usage` (a command line refused), else nothing more (a file refused).
 inline void ExpectRefusal(const Ran& ran, int exitCode, const QString& firstLine, bool usage)
 {
@@ -80,7 +80,8 @@ inline void ExpectRefusal(const Ran& ran, int exitCode, const QString& firstLine
     EXPECT_TRUE(lines[0].startsWith(firstLine)) << lines[0].toStdString();
     if (usage) {
         ASSERT_GE(lines.size(), 2);
-        EXPECT_EQ(lines[1], QStringLiteral("Usage: tolvex [options] [FILE]"));
+        EXPECT_EQ(lines[1], QStringLiteral("Try 'tolvex --help' for more information."));
+        EXPECT_EQ(lines.size(), 3) << ran.err.toStdString(); // the line, where to read more, the break
     } else {
         EXPECT_EQ(lines.size(), 2) << ran.err.toStdString(); // one line and its break
     }

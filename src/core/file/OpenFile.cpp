@@ -110,10 +110,11 @@ std::optional<WriteRefused> OpenFile::refusesWrite(std::int64_t address, std::in
 {
     if (address < 0 || count < 0 || address > size_ - count)
         return WriteRefused{WriteRefused::Reason::OutsideTheFile,
-                            QStringLiteral("%1 bytes at %2 do not lie inside \"%3\" (%4 bytes): nothing was written.")
-                                .arg(count)
-                                .arg(addressText(address), name_)
-                                .arg(size_)};
+                            QStringLiteral("%1 at %2 (%3) %4 not lie wholly inside \"%5\" (%6): nothing was written.")
+                                .arg(CountText(count, QStringLiteral("byte"), QStringLiteral("bytes")), addressText(address))
+                                .arg(address)
+                                .arg(count == 1 ? QStringLiteral("does") : QStringLiteral("do"), name_,
+                                     CountText(size_, QStringLiteral("byte"), QStringLiteral("bytes")))};
     return refusesWrites();
 }
 
