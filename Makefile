@@ -36,7 +36,7 @@ package:
 	scripts/build-package.sh
 
 # As root, the suite also installs the package and removes it again
-# (tests/PackageTest.cpp), so `make test` builds it first, and again only when
+# (tests/program/PackageTest.cpp), so `make test` builds it first, and again only when
 # a file that goes into it has changed since.
 PACKAGE_INPUTS = $(wildcard $(shell git ls-files CMakeLists.txt cmake src resources docs debian scripts/build-package.sh 2>/dev/null))
 dist/.built: $(PACKAGE_INPUTS)

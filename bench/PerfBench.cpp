@@ -760,7 +760,7 @@ struct Figure {
 };
 
 // Every figure, in the order they are printed, with its target (as in the
-// README's Benchmarks table).
+// table in docs/benchmarks.md).
 constexpr Figure Figures[] = {
     {"engine_vs_xxd", Kind::Pairs, Goal::AtLeast, 5, 2},
     {"engine_wide_vs_xxd", Kind::Pairs, Goal::AtLeast, 5, 2},
