@@ -10,6 +10,7 @@
 #include "app/print/PrintCommand.h"
 #include "app/recent/RecentFiles.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/SideBySide.h"
 #include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "platform/Platform.h"
@@ -290,16 +291,19 @@ void MainWindow::releaseFile()
     clearLog();
 }
 
-void MainWindow::placeBeside(QWidget* window) const
+void MainWindow::placeBeside(QWidget* window)
 {
-    // To the right of this window where the screen has room, else to its left, else over it.
-    const QRect screen = this->screen()->availableGeometry();
-    const QRect main = frameGeometry();
-    QPoint at(main.right() + 8, main.top());
-    if (at.x() + window->width() > screen.right()) at.setX(main.left() - 8 - window->frameGeometry().width());
-    if (at.x() < screen.left()) at.setX(std::max(screen.left(), screen.right() - window->frameGeometry().width()));
-    at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - window->frameGeometry().height())));
-    window->move(at);
+    // Never over this window: a click meant for the one must not land in the other.
+    constexpr int MinimumWidth = 240;
+    const auto place = [](QWidget* placed, const QRect& frame) {
+        const QSize decoration = placed->frameGeometry().size() - placed->size();
+        placed->resize(frame.size() - decoration);
+        placed->move(frame.topLeft());
+    };
+    const SideBySide sides = PlaceBeside(screen()->availableGeometry(), frameGeometry(),
+                                         window->frameGeometry().size(), MinimumWidth);
+    if (sides.main) place(this, *sides.main);
+    place(window, sides.window);
 }
 
 void MainWindow::showMap()

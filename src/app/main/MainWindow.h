@@ -171,7 +171,7 @@ private:
     // opening another one.
     void releaseFile();
     // Moves a window of its own (the map) beside this one, on the same screen.
-    void placeBeside(QWidget* window) const;
+    void placeBeside(QWidget* window);
     void clearLog();
     void scheduleLogRefresh();
 

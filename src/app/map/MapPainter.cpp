@@ -20,6 +20,12 @@ QColor CellColour(CellClass cellClass)
     return Qt::black;
 }
 
+void PaintPastTheEnd(QPainter& painter, const QRect& area)
+{
+    painter.fillRect(area, QColor(0x28, 0x2C, 0x3C));
+    painter.fillRect(area, QBrush(QColor(0x58, 0x60, 0x78), Qt::BDiagPattern));
+}
+
 QRect MapGrid::cellRect(int cell) const
 {
     return QRect(origin.x() + (cell % columns) * Pitch, origin.y() + (cell / columns) * Pitch, Pitch - 1, Pitch - 1);
@@ -48,8 +54,9 @@ MapGrid GridFor(QSize size)
 }
 
 void PaintCells(QPainter& painter, const MapGrid& grid, const std::vector<CellFigure>& figures, int pointerCell,
-                int cursorCell)
+                int cursorCell, int places)
 {
+    for (int place = int(figures.size()); place < places; ++place) PaintPastTheEnd(painter, grid.cellRect(place));
     for (int cell = 0; cell < int(figures.size()); ++cell)
         painter.fillRect(grid.cellRect(cell), CellColour(figures[std::size_t(cell)].cellClass));
     if (pointerCell >= 0 && pointerCell < int(figures.size())) {
@@ -70,7 +77,8 @@ QImage MapPicture(const std::vector<CellFigure>& figures, int columns, const QSt
     MapGrid grid;
     grid.columns = std::max(1, columns);
     const int gridHeight = grid.rows(int(figures.size())) * MapGrid::Pitch;
-    const int legendRows = (CellClassCount + 3) / 4;
+    const int legendEntries = CellClassCount + 1; // the classes, then the ground past the end
+    const int legendRows = (legendEntries + 3) / 4;
     const int width = std::max(grid.columns * MapGrid::Pitch, 4 * 150) + 2 * Margin;
     const int height = Margin + 2 * Line + gridHeight + Margin + legendRows * Line + Margin;
     QImage image(width, height, QImage::Format_RGB32);
@@ -81,14 +89,18 @@ QImage MapPicture(const std::vector<CellFigure>& figures, int columns, const QSt
                      QStringLiteral("%1, %2 bytes").arg(fileName).arg(fileSize));
     painter.drawText(QRect(Margin, Margin + Line, width - 2 * Margin, Line), Qt::AlignLeft | Qt::AlignVCenter, state);
     grid.origin = QPoint(Margin, Margin + 2 * Line);
-    PaintCells(painter, grid, figures, -1, -1);
+    PaintCells(painter, grid, figures, -1, -1, grid.rows(int(figures.size())) * grid.columns);
     const int legendTop = grid.origin.y() + gridHeight + Margin;
-    for (int k = 0; k < CellClassCount; ++k) {
+    for (int k = 0; k < legendEntries; ++k) {
         const QRect swatch(Margin + (k % 4) * 150, legendTop + (k / 4) * Line + 3, MapGrid::Pitch - 1, MapGrid::Pitch - 1);
-        painter.fillRect(swatch, CellColour(CellClass(k)));
+        const bool pastTheEnd = k == CellClassCount;
+        if (pastTheEnd)
+            PaintPastTheEnd(painter, swatch);
+        else
+            painter.fillRect(swatch, CellColour(CellClass(k)));
         painter.setPen(Qt::white);
         painter.drawText(QRect(swatch.right() + 6, swatch.top() - 3, 130, Line), Qt::AlignLeft | Qt::AlignVCenter,
-                         CellClassName(CellClass(k)));
+                         pastTheEnd ? PastTheEndText : CellClassName(CellClass(k)));
     }
     return image;
 }

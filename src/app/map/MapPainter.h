@@ -15,6 +15,11 @@ class QPainter;
 // The colour of a class, on the map and in its legend.
 QColor CellColour(CellClass cellClass);
 
+// The grid's ground where no cell stands (past the end of the file): a look
+// of its own, that no class has, so that it is never taken for a hole.
+void PaintPastTheEnd(QPainter& painter, const QRect& area);
+inline const QString PastTheEndText = QStringLiteral("Past the end");
+
 // Where the cells lie: squares of `pitch` pixels (a gap of one included), `columns` a row.
 struct MapGrid {
     static constexpr int Pitch = 12;
@@ -32,9 +37,10 @@ int CellsThatFit(QSize size);
 MapGrid GridFor(QSize size);
 
 // The cells, the one that holds the pointer outlined (-1: none) and the
-// keyboard's cursor dotted (-1: none).
+// keyboard's cursor dotted (-1: none); the grid's `places` past the last
+// cell with the ground past the end of the file.
 void PaintCells(QPainter& painter, const MapGrid& grid, const std::vector<CellFigure>& figures, int pointerCell,
-                int cursorCell);
+                int cursorCell, int places);
 
 // The map as a picture to save: the file's name and size, the cells, and the legend.
 QImage MapPicture(const std::vector<CellFigure>& figures, int columns, const QString& fileName,

@@ -77,7 +77,7 @@ bool MapView::event(QEvent* event)
 void MapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintCells(painter, grid_, figures_, pointerCell(), hasFocus() ? cursor_ : -1);
+    PaintCells(painter, grid_, figures_, pointerCell(), hasFocus() ? cursor_ : -1, CellsThatFit(size()));
 }
 
 void MapView::resizeEvent(QResizeEvent* event)

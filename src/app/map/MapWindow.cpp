@@ -2,6 +2,7 @@
 
 #include "app/map/MapView.h"
 #include "app/ui/Alert.h"
+#include "core/file/Address.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -29,6 +32,27 @@ QWidget* legendEntry(CellClass cellClass, QWidget* parent)
     row->addWidget(name);
     row->addStretch();
     entry->setAccessibleName(QStringLiteral("Legend: %1").arg(CellClassName(cellClass)));
+    return entry;
+}
+
+// The grid's ground past the last cell, in the legend as the cells are.
+QWidget* pastTheEndEntry(QWidget* parent)
+{
+    auto* entry = new QWidget(parent);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* swatch = new QLabel(entry);
+    QPixmap ground(MapGrid::Pitch, MapGrid::Pitch);
+    QPainter painter(&ground);
+    PaintPastTheEnd(painter, ground.rect());
+    painter.end();
+    swatch->setPixmap(ground);
+    swatch->setFixedSize(MapGrid::Pitch, MapGrid::Pitch);
+    auto* name = new QLabel(PastTheEndText, entry);
+    row->addWidget(swatch);
+    row->addWidget(name);
+    row->addStretch();
+    entry->setAccessibleName(QStringLiteral("Legend: %1").arg(PastTheEndText));
     return entry;
 }
 
@@ -52,15 +76,20 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     legendGrid->setContentsMargins(0, 0, 0, 0);
     for (int k = int(CellClass::Hole); k < CellClassCount; ++k)
         legendGrid->addWidget(legendEntry(CellClass(k), legend), (k - 1) / 4, (k - 1) % 4);
+    legendGrid->addWidget(pastTheEndEntry(legend), (CellClassCount - 1) / 4, (CellClassCount - 1) % 4);
     stateLabel_ = new QLabel(this);
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
     stateLabel_->setAccessibleName(QStringLiteral("Map state"));
+    cellLabel_ = new QLabel(this);
+    cellLabel_->setObjectName(QStringLiteral("cellLabel"));
+    cellLabel_->setAccessibleName(QStringLiteral("Cell size"));
     saveButton_ = new QPushButton(QStringLiteral("Save picture..."), this);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setEnabled(false);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(stateLabel_, 1);
+    bottom->addWidget(cellLabel_);
     bottom->addWidget(saveButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_, 1);
@@ -182,6 +211,11 @@ QString MapWindow::stateText() const
 void MapWindow::showState()
 {
     stateLabel_->setText(stateText());
+    const MapCells& cells = view_->cells();
+    cellLabel_->setText(cells.count > 0 ? QStringLiteral("A cell: %1 bytes (%2)")
+                                              .arg(AddressText(cells.cellBytes, size_))
+                                              .arg(cells.cellBytes)
+                                        : QString());
     if (phase_ != MapBuilder::Phase::Sampling && phase_ != MapBuilder::Phase::Reading) stateTimer_.stop();
 }
 

@@ -55,6 +55,7 @@ private:
 
     MapView* view_ = nullptr;
     QLabel* stateLabel_ = nullptr;
+    QLabel* cellLabel_ = nullptr; // how many bytes a cell stands for
     QPushButton* saveButton_ = nullptr;
     std::unique_ptr<MapBuilder> builder_;
     QTimer stateTimer_;  // the progress, while the build runs
