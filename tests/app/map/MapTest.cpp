@@ -212,6 +212,9 @@ TEST_F(MapTest, TheMapShowsEachRegionAndAChosenCellMovesThePointerAndDumps)
     ASSERT_GT(cells.count, 0);
     EXPECT_EQ(cells.fileSize, 5 * Region);
     EXPECT_EQ(Label(*map, "stateLabel")->text(), QStringLiteral("Exact picture: every byte read."));
+    EXPECT_EQ(Label(*map, "cellLabel")->text(), QStringLiteral("A cell: %1 bytes (%2)")
+                                                     .arg(rtl::IntToHex8(std::int32_t(cells.cellBytes)))
+                                                     .arg(cells.cellBytes));
     for (int cell = 0; cell < cells.count; ++cell) {
         const int region = int(cells.start(cell) / Region);
         if (cells.cellOf((region + 1) * Region - 1) != cell && cells.start(cell) + cells.cellBytes > (region + 1) * Region)
