@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Whole-program figures for long dumps, each measured side by side with
 // `xxd -g1 -u` on the same file, and for Find, side by side with GNU grep;
 // the same for the commands without a window (tolvex --dump, --find); the

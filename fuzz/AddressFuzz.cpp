@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Go to's address text through the real command on an open file, in both of
 // its ways of reading: a file under 2 GiB takes "$" and what the user typed as
 // a signed 32-bit integer; a file of 2 GiB or more takes up to 16 significant

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The command line: arguments (separated by 00 bytes) through the parser that
 // main acts on, checked against what each action must print and return, and,
 // for arguments that are no options, against the file it must name.

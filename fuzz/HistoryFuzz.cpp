@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The write history's reader on arbitrary text, and its writer's lines read
 // back among hostile ones: any bytes read without a crash, as the format
 // says; entries written under a real header read back the same, in order,

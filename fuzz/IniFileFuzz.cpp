@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The INI reader and writer on arbitrary file contents: what loads is well
 // formed, and what the recent-file list saves loads again as it was saved,
 // with every other section and line kept.

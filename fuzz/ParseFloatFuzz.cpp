@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // ParseItemFloat: the "Edit file" dialog's floating-point conversion of its edit
 // field, with "." and "," as the decimal separator, and the display formats
 // read back through it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // ParseItemInt: the "Edit file" dialog's integer conversion of its edit field
 // (trimmed; decimal with a sign or "$"-hexadecimal) and its range test.
 

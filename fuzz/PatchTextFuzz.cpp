@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The "Edit file" dialog's hexadecimal and character texts, driven through
 // the real dialog on an open file: select the type, type the text, "Patch
 // file", then "Undo". Only the item's eight bytes may ever change.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The print dialog's address texts: upper-cased, "$" in front, trimmed and
 // converted; "EOF" for the end. Driven through the real dialog's OK button.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // A fuzz target without libFuzzer: runs every file named, and every file of
 // every folder named, through the target once, as libFuzzer would (a copy of
 // exactly the file's size, so that the sanitizers see a read past its end).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The Find text reader and the search over a block. The typed text must read
 // as an oracle written from the rules says (bytes, or exactly the refusal
 // due), and round trips must hold: bytes written as hexadecimal pairs, in

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // `tolvex --dump`: the log's lines for a range, to standard output, with no window.
 #include "cli/DumpCommand.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // `tolvex --find`: Find's search from the command line, run through the
 // parser and the command itself, and through the real binary without a display.
 #include "support/CliRun.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // `tolvex --patch` and `tolvex --put-back`: writes from the command line,
 // through the parser and the commands themselves, and through the real
 // binary without a display.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Must be refused in the lowest layer: a widget header under its module folder.
 #include "rtl/TextConv.h"
 #include <QtWidgets/QLabel>

@@ -1,2 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Must be refused in the lowest layer: a widget header by its class name.
 #include <QWidget>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The desktop's own dialogs as the program shows them: titles, icons, button
 // texts and what each answer gives back. Each dialog is inspected from a
 // timer while it runs modally, then answered.

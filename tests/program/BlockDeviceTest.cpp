@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Block devices through the main window: loop devices the test attaches to
 // image files of its own, and the devices that are no files at all.
 #include "support/DialogInput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Faults from outside: the open file truncated, deleted or replaced by
 // another program, writes and syncs that fail, reads that fail, a profile
 // folder that cannot be written, a printer that stops mid-job. Each must end

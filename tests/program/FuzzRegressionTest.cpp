@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Faults the fuzz targets (fuzz/) found, each kept as the smallest case.
 
 #include "support/Fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Files at the size boundaries of addresses, sparse so that they take no
 // room: 2 GiB - 1 to 1 TiB, through the real main window and its dialogs.
 #include "support/DialogInput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Model-based random test. Random sessions of the real commands and dialog
 // actions run on the real main window over real files, and after every step
 // the file must hold exactly the bytes of a reference model, keep its size,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // A read-only run (tolvex --read-only): files without write permission open,
 // everything that reads works, and nothing writes.
 #include "support/DialogInput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The key a write history is found by: the same file under any name and
 // never another file; a medium by its file system or its image, whatever
 // device number it comes back at.

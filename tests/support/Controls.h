@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 // The windows' controls found by their object names, as Qt's own tests find
 // them, so that the windows keep no getters for the tests.

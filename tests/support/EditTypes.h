@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 // The "Edit file" dialog's types by name, where the dialog and ItemTypes
 // (core/edit/ItemCodec.h) know them by their row, so that a test says which

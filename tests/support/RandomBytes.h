@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 // Bytes without a pattern for the tests, the same on every run so that a
 // failure can be repeated.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Find and Find next: a byte sequence looked for from the internal file
 // pointer on; a match moves the pointer there, so the next dump starts at it.
 #include "app/find/FindActions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The dump engine: lines of 16 bytes of a range of the file.
 #include "core/dump/Dumper.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // Dump > Find... and Find next through the main window and the "Find"
 // dialog, on real files.
 #include "support/DialogInput.h"

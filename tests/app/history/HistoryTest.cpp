@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The write history: every write goes first to a history, synced, so that it
 // can be listed and put back after a restart or a crash.
 #include "support/CliRun.h"

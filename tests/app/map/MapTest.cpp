@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The map of the whole file: the classes of bytes, the cells' layout, the
 // reading of a cell, and the window built in the background beside the main one.
 #include "support/Fixture.h"

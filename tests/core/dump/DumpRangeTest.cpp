@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // One dump engine behind every door: the window's dumps (Next 256 bytes, To
 // EOF, print) and --dump, with or without its holes skipped, give the same
 // lines for the same range.

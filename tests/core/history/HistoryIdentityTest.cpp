@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // A history follows its file whatever name reaches it (a symbolic link on the
 // way, a rename, a remount) and is never offered for another medium; a
 // history an earlier version kept under the file's name is still found.

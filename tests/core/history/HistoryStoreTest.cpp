@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // The history's private store: what it did not make is never followed,
 // written, read or waited on; writers in several places lose no entry; a
 // damaged line is skipped and the rest listed; a torn write is put back.
