@@ -20,7 +20,10 @@ run: build
 	$(BUILD)/tolvex
 
 # `make test` runs the suite twice: as built, then built with AddressSanitizer
-# and UndefinedBehaviorSanitizer, where any report fails its test.
+# and UndefinedBehaviorSanitizer, where any report fails its test. The
+# sanitized build has -g1: the line tables and functions that a report's
+# file:line and inlined frames come from; the locals' records of -g made its
+# compile half as long again.
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -47,7 +50,7 @@ endif
 test: build $(TEST_PACKAGE)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E '^ModelTest\.'
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -V -R '^ModelTest\.'
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
 		-DTOLVEX_SANITIZE=ON -DTOLVEX_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
