@@ -23,7 +23,10 @@ run: build
 	$(BUILD)/tolvex
 
 # `make test` runs the suite twice: as built, then built with AddressSanitizer
-# and UndefinedBehaviorSanitizer, where any report fails its test.
+# and UndefinedBehaviorSanitizer, where any report fails its test. The
+# sanitized build has -g1: the line tables and functions that a report's
+# file:line and inlined frames come from; the locals' records of -g made its
+# compile half as long again.
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -39,18 +42,23 @@ package:
 # (tests/program/PackageTest.cpp), so `make test` builds it first, and again only when
 # a file that goes into it has changed since.
 PACKAGE_INPUTS = $(wildcard $(shell git ls-files CMakeLists.txt cmake src resources docs debian scripts/build-package.sh 2>/dev/null))
-dist/.built: $(PACKAGE_INPUTS)
+# After deps: both may install packages, and apt takes one at a time.
+dist/.built: $(PACKAGE_INPUTS) | deps
 	$(MAKE) package
 ifeq ($(shell id -u),0)
 TEST_PACKAGE = dist/.built
 endif
 
-# The model-based test runs on its own, verbosely, so that its seed and step
-# count show in the log.
-test: build $(TEST_PACKAGE)
+# The package builds alongside the suite's build: its configure, dh steps,
+# lintian and packages to install use one CPU at most, and the build's
+# compilers take the others. Only builds overlap, never tests, whose timing
+# stays as when they run alone. The model-based test runs on its own,
+# verbosely, so that its seed and step count show in the log.
+test:
+	$(MAKE) --no-print-directory -j2 --output-sync=line build $(TEST_PACKAGE)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E '^ModelTest\.'
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -V -R '^ModelTest\.'
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
 		-DTOLVEX_SANITIZE=ON -DTOLVEX_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)

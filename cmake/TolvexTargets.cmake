@@ -4,6 +4,8 @@
 # Options every Tolvex target gets, set per target rather than for the whole
 # tree, so that a target added elsewhere states what it is built with.
 
+include(PrecompiledHeaders)
+
 # Every finding stops the program: a report must fail the test, not scroll by.
 set(TOLVEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
@@ -21,6 +23,11 @@ function(tolvex_target_options target)
   elseif(TOLVEX_SANITIZE)
     target_compile_options(${target} PRIVATE ${TOLVEX_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${TOLVEX_SANITIZER_FLAGS})
+  endif()
+  if(TOLVEX_PCH)
+    # Deferred to the end of the folder, when the target's links and options
+    # are all stated; the name is put into the call now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tolvex_precompile_headers [[${target}]])")
   endif()
 endfunction()
 

@@ -26,7 +26,10 @@ else
   tar -C "$root" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$work/tolvex" -xf -
 fi
 
-(cd "$work/tolvex" && dpkg-buildpackage -us -uc -b -Jauto)
+# As many jobs as the CPUs this may run on (nproc): dpkg's -Jauto counts all
+# of the machine's, and starts that many compilers on a pinned or shared one.
+# PACKAGE_JOBS sets another number.
+(cd "$work/tolvex" && dpkg-buildpackage -us -uc -b "-J${PACKAGE_JOBS:-$(nproc)}")
 
 mkdir -p dist
 rm -f dist/tolvex_* dist/tolvex-dbgsym_* dist/.built
