@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+
 # Precompiled headers. The Qt and standard headers a source includes are
 # parsed again for every source, and that parsing is about 40% of its compile
 # time; precompiled once per family of targets, they are loaded instead.
