@@ -8,7 +8,9 @@
 #include "cli/OptionValues.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandFile.h"
+#include "core/Texts.h"
 #include "core/file/OpenFile.h"
+#include "core/history/EntryStates.h"
 #include "core/history/HistoryFile.h"
 #include "core/history/PutBack.h"
 #include "rtl/Errors.h"
@@ -30,15 +32,20 @@ int PutBackOptions::run(std::FILE* out, std::FILE* err) const
             PrintError(err, QStringLiteral("\"%1\" has no history: nothing was put back.").arg(options.file));
             return 1;
         }
-        if (std::size_t(options.count) > entries.size()) {
-            PrintError(err, QStringLiteral("The history of \"%1\" holds %2, not %3: nothing was put back.")
-                                .arg(options.file,
-                                     entries.size() == 1 ? QStringLiteral("1 write")
-                                                         : QStringLiteral("%1 writes").arg(entries.size()))
+        const std::vector<std::size_t> plan =
+            UndoPlan(entries, EntryStates(file, entries), std::size_t(options.count));
+        if (plan.empty()) {
+            PrintError(err, QStringLiteral("\"%1\" has nothing to put back: every write of its history was put back "
+                                           "or never made.").arg(options.file));
+            return 1;
+        }
+        if (plan.size() < std::size_t(options.count)) {
+            PrintError(err, QStringLiteral("The history of \"%1\" holds %2, not %3, that can be put back: nothing was put back.")
+                                .arg(options.file, CountText(qint64(plan.size()), QStringLiteral("write"), QStringLiteral("writes")))
                                 .arg(options.count));
             return 2;
         }
-        const PutBackResult result = PutBack(file, entries, entries.size() - std::size_t(options.count));
+        const PutBackResult result = PutBack(file, entries, plan);
         QString lines;
         for (const std::size_t i : result.entries) {
             const HistoryEntry& entry = entries[i];
@@ -92,8 +99,8 @@ std::optional<QString> readPutBack(const CommandInput& input, CommandLine& line)
 Command PutBackCommand()
 {
     return {QCommandLineOption{QStringLiteral("put-back"),
-                               QStringLiteral("Puts back the newest write of FILE's history, as Dump > History... "
-                                              "does, prints what it put back, and exits.")},
+                               QStringLiteral("Puts back the newest write of FILE's history still in effect (an "
+                                              "undo), prints what it put back, and exits.")},
             {CountOption},
             QStringLiteral("[--no-history] --put-back [--count N] FILE"),
             0,

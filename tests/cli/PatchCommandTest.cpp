@@ -8,6 +8,7 @@
 #include "support/LoopDevice.h"
 
 #include "cli/DumpCommand.h"
+#include "cli/HistoryCommand.h"
 #include "cli/PatchCommand.h"
 #include "cli/PutBackCommand.h"
 #include "support/Files.h"
@@ -177,6 +178,49 @@ TEST_F(PatchCommandTest, PutBackStopsWhereTheFileChangedAndRefusesMoreThanTheHis
     QByteArray expected = counting(16);
     expected[2] = '\xCC';
     EXPECT_EQ(readFile(QStringLiteral("data.bin")), expected);
+}
+
+// --put-back is an undo: run again, it walks back through the history
+// (never putting back its own put-backs), skips a write that was never
+// made, and says when there is nothing left; --history says what became
+// of each write, as the History dialog does.
+TEST_F(PatchCommandTest, PutBackWalksBackThroughTheHistoryAndHistorySaysWhatBecameOfEach)
+{
+    const ScopedEnv zone("TZ", ZoneText);
+    const QString file = writeFile(QStringLiteral("data.bin"), counting(16));
+    for (const char* at : {"2", "8", "C"}) ASSERT_EQ(runPatch({"--patch", at, "AA", file}).exitCode, 0) << at;
+    for (const char* expected : {"0000000C  AA  ->  0C\n", "00000008  AA  ->  08\n", "00000002  AA  ->  02\n"}) {
+        const Ran ran = runPutBack({"--put-back", file});
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        EXPECT_EQ(ran.out, QByteArray(expected) + "Put back 1 write\n");
+    }
+    EXPECT_EQ(readFile(QStringLiteral("data.bin")), counting(16));
+    Ran ran = runPutBack({"--put-back", file});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_TRUE(ran.out.isEmpty()) << ran.out.toStdString();
+    EXPECT_EQ(ran.err, QStringLiteral("tolvex: \"%1\" has nothing to put back: every write of its history was put "
+                                      "back or never made.\n").arg(file).toUtf8());
+
+    const std::vector<HistoryEntry> six = historyOf(file);
+    ASSERT_EQ(six.size(), 6u);
+    ran = RunCommand<HistoryOptions>({"--history", file});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    QString expected;
+    const char* const lines[] = {"00000002  02  ->  AA  Patch  put back %1", "00000008  08  ->  AA  Patch  put back %1",
+                                 "0000000C  0C  ->  AA  Patch  put back %1", "0000000C  AA  ->  0C  Put-back  written",
+                                 "00000008  AA  ->  08  Put-back  written", "00000002  AA  ->  02  Put-back  written"};
+    for (std::size_t i = 0; i < 6; ++i)
+        expected += zoneTime(six[i].time) + "  " + QString::fromLatin1(lines[i]).arg(i < 3 ? zoneTime(six[5 - i].time) : QString()) + "\n";
+    EXPECT_EQ(QString::fromUtf8(ran.out), expected);
+
+    // The newest write never reached the file: the one before it goes back.
+    ASSERT_EQ(runPatch({"--patch", "4", "DD", file}).exitCode, 0);
+    ASSERT_EQ(runPatch({"--patch", "5", "EE", file}).exitCode, 0);
+    ASSERT_TRUE(OverwriteFile(file, 5, "\x05"));
+    ran = runPutBack({"--put-back", file});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.out, "00000004  DD  ->  04\nPut back 1 write\n");
+    EXPECT_EQ(readFile(QStringLiteral("data.bin")), counting(16));
 }
 
 // The real program, as a script runs it: no display, no platform named, and

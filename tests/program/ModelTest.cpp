@@ -82,6 +82,12 @@ namespace {
 
 using Byte = std::uint8_t;
 
+// A history entry's time as the user reads it: local, to the second.
+QString localTime(const QDateTime& utc)
+{
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 const QString InvalidData = QStringLiteral("Invalid data!");
 const QString TooManyBytes = QStringLiteral("Cannot patch more than 8 bytes at a time!");
 const QString OddHex = QStringLiteral("Hexadecimal data must be of even length.");
@@ -425,6 +431,8 @@ protected:
     long renamedRefusals_ = 0; // writes refused, the open file renamed since
     long namesListed_ = 0;     // rows listed as written under another name
     long originalsAcrossRename_ = 0; // whole histories put back, written under several names
+    long redone_ = 0;                // put-backs put back: their writes made again
+    long putBackQuestions_ = 0;      // Put back asked first, newer writes going with it
 
 private:
     // --- randomness ---------------------------------------------------------
@@ -526,6 +534,15 @@ private:
         bool tainted = false; // written without an entry, or rewritten by the test: no original
     };
     ModelHistory& openHistory() { return writeHistories_[historyKey_]; }
+    // Each entry's write, and the put-back that took it back (an undo, a
+    // redo of one): the newest earlier write in effect whose bytes it reverses.
+    struct ModelState {
+        Became became = Became::ChangedSince;
+        std::optional<std::size_t> putBackBy, tookBack;
+    };
+    std::vector<ModelState> entryStates();
+    // The entries' times as the program wrote them, once it has.
+    void readEntryTimes();
     // After an open: the file's identity and its history's key.
     // `rewritten`: the test has just written the file anew.
     void opened(bool rewritten = false);
@@ -1029,9 +1046,11 @@ bool ModelTest::checkCommon()
         shown << "what was shown differs from the model.\n  shown: ";
         for (const auto& m : platform.messages) shown << "[message " << m.text.toStdString() << "] ";
         for (const auto& e : platform.exceptions) shown << "[exception " << e.toStdString() << "] ";
+        for (const auto& q : platform.questions) shown << "[question " << q.toStdString() << "] ";
         shown << platform.beeps.size() << " beeps, " << platform.questions.size() << " questions\n  model: ";
         for (const auto& m : messages_) shown << "[message " << m.text.toStdString() << "] ";
         for (const auto& e : exceptions_) shown << "[exception " << e.text.toStdString() << (e.exact ? "] " : "...] ");
+        for (const auto& q : questions_) shown << "[question " << q.toStdString() << "] ";
         shown << beeps_.size() << " beeps, " << questions_.size() << " questions";
         fail(shown.str());
         return false;
@@ -1763,6 +1782,51 @@ bool ModelTest::checkHistory()
     return true;
 }
 
+std::vector<ModelTest::ModelState> ModelTest::entryStates()
+{
+    // Each write is taken back in turn from the newest, over the model's
+    // bytes as they would then be.
+    std::map<std::int64_t, Byte> takenBack;
+    const std::vector<ModelEntry>& entries = openHistory().entries;
+    std::vector<ModelState> states(entries.size());
+    std::vector<std::size_t> unpaired; // put-backs in effect, oldest last
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const ModelEntry& e = entries[i];
+        const auto n = std::int64_t(e.after.size());
+        auto now = bytesAt(e.address, n);
+        if (now)
+            for (std::int64_t k = 0; k < n; ++k)
+                if (const auto it = takenBack.find(e.address + k); it != takenBack.end()) (*now)[std::size_t(k)] = it->second;
+        const Became state = became(now, e);
+        states[i].became = state;
+        // A write made, wholly or in part, is taken back for the older ones.
+        if (state == Became::Written || state == Became::PartlyWritten)
+            for (std::int64_t k = 0; k < n; ++k) takenBack[e.address + k] = e.before[std::size_t(k)];
+        for (auto p = unpaired.rbegin(); p != unpaired.rend(); ++p) {
+            const ModelEntry& back = entries[*p];
+            if (back.address == e.address && back.before == e.after && back.after == e.before) {
+                states[i].putBackBy = *p;
+                states[*p].tookBack = i;
+                unpaired.erase(std::next(p).base());
+                break;
+            }
+        }
+        // A torn put-back took back only part: its write is still to put back.
+        if (e.command == QLatin1String("Put-back") && !states[i].putBackBy
+            && (state == Became::Written || state == Became::ChangedSince))
+            unpaired.push_back(i);
+    }
+    return states;
+}
+
+void ModelTest::readEntryTimes()
+{
+    const std::vector<HistoryEntry> disk = historyFile_->entries();
+    std::vector<ModelEntry>& model = openHistory().entries;
+    for (std::size_t i = 0; i < model.size() && i < disk.size(); ++i)
+        if (!model[i].time.isValid()) model[i].time = disk[i].time;
+}
+
 std::vector<QStringList> ModelTest::historyRows()
 {
     const auto shown = [](const std::vector<Byte>& bytes) {
@@ -1770,27 +1834,20 @@ std::vector<QStringList> ModelTest::historyRows()
         for (std::size_t k = 0; k < bytes.size() && k < 16; ++k) pairs << QString::asprintf("%02X", bytes[k]);
         return pairs.join(u' ') + (bytes.size() > 16 ? QStringLiteral(" ...") : QString());
     };
-    // Each write is taken back in turn from the newest, over the model's
-    // bytes as they would then be.
-    std::map<std::int64_t, Byte> takenBack;
     std::vector<QStringList> rows;
     const std::vector<ModelEntry>& entries = openHistory().entries;
-    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        const auto n = std::int64_t(e->after.size());
-        auto now = bytesAt(e->address, n);
-        if (now)
-            for (std::int64_t k = 0; k < n; ++k)
-                if (const auto it = takenBack.find(e->address + k); it != takenBack.end()) (*now)[std::size_t(k)] = it->second;
-        const Became state = became(now, *e);
-        // A write made, wholly or in part, is taken back for the older ones.
-        if (state == Became::Written || state == Became::PartlyWritten)
-            for (std::int64_t k = 0; k < n; ++k) takenBack[e->address + k] = e->before[std::size_t(k)];
-        const QString stateText = state == Became::Written       ? QStringLiteral("written")
-                                : state == Became::NotWritten    ? QStringLiteral("not written")
-                                : state == Became::PartlyWritten ? QStringLiteral("partly written")
-                                                                 : QStringLiteral("changed since");
-        rows.push_back({addressText(e->address), shown(e->before), shown(e->after), e->command, stateText,
-                        e->fileName == openName_ ? QString() : e->fileName});
+    const std::vector<ModelState> states = entryStates();
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const ModelEntry& e = entries[i];
+        const Became state = states[i].became;
+        const QString stateText =
+            states[i].putBackBy ? QStringLiteral("put back ") + localTime(entries[*states[i].putBackBy].time)
+            : state == Became::Written       ? QStringLiteral("written")
+            : state == Became::NotWritten    ? QStringLiteral("not written")
+            : state == Became::PartlyWritten ? QStringLiteral("partly written")
+                                             : QStringLiteral("changed since");
+        rows.push_back({addressText(e.address), shown(e.before), shown(e.after), e.command, stateText,
+                        e.fileName == openName_ ? QString() : e.fileName});
     }
     return rows;
 }
@@ -1808,9 +1865,34 @@ void ModelTest::putBack(std::size_t from)
     declined_ = false;
     ModelHistory& h = openHistory();
     const std::vector<ModelEntry> entries = h.entries; // as the dialog listed them
+    const std::vector<ModelState> states = entryStates();
+    // Back to how the file was before `from`: it and every newer write in
+    // effect, but an undo and its write when both are that new.
+    std::vector<std::size_t> plan;
+    for (std::size_t i = entries.size(); i-- > from;) {
+        const ModelState& st = states[i];
+        if (st.putBackBy || st.became == Became::NotWritten || (st.tookBack && *st.tookBack >= from)) continue;
+        plan.push_back(i);
+    }
+    const ModelEntry& chosen = entries[from];
+    const QString chosenName = QStringLiteral("%1 at %2").arg(localTime(chosen.time), addressText(chosen.address));
+    const bool chosenInIt = std::find(plan.begin(), plan.end(), from) != plan.end();
+    if (const std::size_t newer = plan.size() - (chosenInIt ? 1 : 0); newer > 0) {
+        const QString newerText = newer == 1 ? QStringLiteral("1 newer write") : QStringLiteral("%1 newer writes").arg(newer);
+        questions_.push_back((chosenInIt ? QStringLiteral("Putting back the write of %1 puts back %2 with it, newest first.")
+                                         : QStringLiteral("Going back to before the write of %1 puts back %2, newest first."))
+                                 .arg(chosenName, newerText)
+                             + (plan.size() == 1 ? QStringLiteral("\nPut back 1 write?")
+                                                 : QStringLiteral("\nPut back %1 writes?").arg(plan.size())));
+        const bool yes = chance(0.8);
+        ++putBackQuestions_;
+        platform.questionAnswers.push_back(yes);
+        history_.back() += yes ? ", with " + std::to_string(newer) + " newer" : ", No";
+        if (!yes) return;
+    }
     int count = 0;
     std::optional<QString> stop;
-    for (std::size_t i = entries.size(); i-- > from;) {
+    for (const std::size_t i : plan) {
         const ModelEntry& e = entries[i];
         const auto n = int(e.after.size());
         const std::optional<std::vector<Byte>> now = bytesAt(e.address, n);
@@ -1820,8 +1902,7 @@ void ModelTest::putBack(std::size_t from)
             return count == 1 ? QStringLiteral("1 newer write was put back.")
                               : QStringLiteral("%1 newer writes were put back.").arg(count);
         };
-        const QString name =
-            QStringLiteral("%1 at %2").arg(e.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), addressText(e.address));
+        const QString name = QStringLiteral("%1 at %2").arg(localTime(e.time), addressText(e.address));
         if (state == Became::ChangedSince) {
             stop = QStringLiteral("The write of %1 was not put back: the file no longer holds the bytes it wrote "
                                   "there, another program changed them. %2")
@@ -1836,6 +1917,7 @@ void ModelTest::putBack(std::size_t from)
             break;
         }
         if (state == Became::PartlyWritten) ++tornPutBack_;
+        if (e.command == QLatin1String("Put-back")) ++redone_;
         ++count;
     }
     putBacks_ += count;
@@ -1864,7 +1946,6 @@ void ModelTest::historySession()
         maybeArm();
         putBack(n - 1 - std::size_t(row));
     }
-    const std::vector<QStringList> after = historyRows();
     bool shown = false;
     platform.modalScripts.push_back([&, row](ModalDialog& dialog) {
         shown = true;
@@ -1886,7 +1967,8 @@ void ModelTest::historySession()
             QTreeWidget* list = Named<QTreeWidget>(d, "list");
             list->setCurrentItem(list->topLevelItem(row));
             QTest::mouseClick(Button(d, "putBackButton"), Qt::LeftButton);
-            if (!expectRows(after, "the history after Put back")) return;
+            readEntryTimes(); // the put-backs' own, named in the rows they took back
+            if (!expectRows(historyRows(), "the history after Put back")) return;
         }
         QTest::mouseClick(Button(d, "closeButton"), Qt::LeftButton);
     });
@@ -2519,10 +2601,10 @@ TEST_F(ModelTest, RandomSessionsKeepEveryByteWhereTheModelSaysItIs)
     std::printf("[ model    ] seed %llu: %ld steps in %.1f s, %ld large files, %ld writes, %ld refused texts, "
                 "%ld matches found, %ld faults injected, %ld torn writes (%ld partly written put back), %ld restarts, "
                 "%ld renames (%ld writes refused under the old name, %ld listed under an older one), %ld writes put back "
-                "(%ld whole histories, %ld across a rename), %ld history questions%s\n",
+                "(%ld whole histories, %ld across a rename, %ld written again, %ld asked first), %ld history questions%s\n",
                 static_cast<unsigned long long>(seed), step_, seconds, largeOpens_, writes_, refusals_, matches_, injected_,
                 torn_, tornPutBack_, restarts_, renames_, renamedRefusals_, namesListed_, putBacks_, originalsBack_,
-                originalsAcrossRename_, historyQuestions_,
+                originalsAcrossRename_, redone_, putBackQuestions_, historyQuestions_,
                 HasFailure() ? ", FAILED" : ", all as the model says");
     std::fflush(stdout);
 }

@@ -10,11 +10,14 @@
 #include "app/ui/WindowLook.h"
 #include "core/Texts.h"
 #include "app/work/LogAndStatus.h"
+#include "platform/Platform.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,15 +29,15 @@ QString shownBytes(const QByteArray& bytes)
     return text;
 }
 
-QString stateText(WriteState state)
+// Before writes the user may not expect: the newer ones that go with the
+// chosen one, counted.
+QString newerWritesQuestion(const QString& chosen, std::size_t newer, std::size_t all, bool chosenInIt)
 {
-    switch (state) {
-    case WriteState::Written: return QStringLiteral("written");
-    case WriteState::NotWritten: return QStringLiteral("not written");
-    case WriteState::PartlyWritten: return QStringLiteral("partly written");
-    case WriteState::ChangedSince: return QStringLiteral("changed since");
-    }
-    return {};
+    const QString newerText = CountText(qint64(newer), QStringLiteral("newer write"), QStringLiteral("newer writes"));
+    const QString what = chosenInIt
+                             ? QStringLiteral("Putting back the write of %1 puts back %2 with it, newest first.")
+                             : QStringLiteral("Going back to before the write of %1 puts back %2, newest first.");
+    return what.arg(chosen, newerText) + QStringLiteral("\nPut back %1?").arg(CountText(qint64(all), QStringLiteral("write"), QStringLiteral("writes")));
 }
 
 } // namespace
@@ -59,7 +62,7 @@ HistoryDialog::HistoryDialog(OpenFile& file, LogAndStatus& screen, QWidget* pare
     putBackButton_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Put back"), this);
     putBackButton_->setObjectName(QStringLiteral("putBackButton"));
     putBackButton_->setGeometry(544, 324, 81, 25);
-    putBackButton_->setToolTip(QStringLiteral("Put back the selected write and every newer one"));
+    putBackButton_->setToolTip(QStringLiteral("Take the file back to how it was before the selected write"));
     connectClick(putBackButton_, [this] { putBackClicked(); });
     closeButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -86,7 +89,7 @@ void HistoryDialog::load()
     } catch (const rtl::IoError& error) {
         Alert(error.message(), AlertKind::Warning); // a store that cannot be trusted is never read
     }
-    const std::vector<WriteState> states = WriteStates(file_, entries_);
+    states_ = EntryStates(file_, entries_);
     for (std::size_t i = entries_.size(); i-- > 0;) {
         const HistoryEntry& entry = entries_[i];
         auto* row = new QTreeWidgetItem(list_);
@@ -95,7 +98,7 @@ void HistoryDialog::load()
         row->setText(BeforeColumn, shownBytes(entry.before));
         row->setText(AfterColumn, shownBytes(entry.after));
         row->setText(CommandColumn, entry.command);
-        row->setText(StateColumn, stateText(states[i]));
+        row->setText(StateColumn, StateText(entries_, states_, i));
         // The name the file had, where it was written under another one.
         if (entry.fileName != file_.name()) row->setText(NameColumn, entry.fileName);
         row->setData(TimeColumn, Qt::UserRole, qulonglong(i));
@@ -114,9 +117,15 @@ void HistoryDialog::putBackClicked()
         return;
     }
     const auto from = std::size_t(selected->data(TimeColumn, Qt::UserRole).toULongLong());
+    const std::vector<std::size_t> plan = BackToBeforePlan(entries_, states_, from);
+    const bool chosenInIt = std::find(plan.begin(), plan.end(), from) != plan.end();
+    if (const std::size_t newer = plan.size() - (chosenInIt ? 1 : 0); newer > 0) {
+        const QString question = newerWritesQuestion(EntryName(entries_[from], file_), newer, plan.size(), chosenInIt);
+        if (!CurrentPlatform().question(question, Platform::DefaultAnswer::No)) return;
+    }
     PutBackResult result;
     try {
-        result = PutBack(file_, entries_, from);
+        result = PutBack(file_, entries_, plan);
     } catch (...) {
         load();
         throw;

@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 
+#include "core/history/EntryStates.h"
 #include "core/history/HistoryEntry.h"
 #include "platform/ModalDialog.h"
 
@@ -13,7 +14,8 @@ class QPushButton;
 class QTreeWidget;
 
 // The "History" dialog: the open file's writes, newest first, with what
-// became of each, and Put back for the selected write and every newer one.
+// became of each, and Put back, which takes the file back to how it was
+// before the selected write.
 class HistoryDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ private:
     OpenFile& file_;
     LogAndStatus& screen_;
     std::vector<HistoryEntry> entries_; // oldest first; the list shows them newest first
+    std::vector<EntryState> states_;    // one per entry
     QTreeWidget* list_ = nullptr;
     QPushButton* putBackButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/history/HistoryReport.h"
 
 #include "core/file/OpenFile.h"
+#include "core/history/EntryStates.h"
 #include "core/history/HistoryFile.h"
 #include "rtl/Errors.h"
 #include "rtl/TextConv.h"
@@ -21,6 +22,7 @@ HistoryReport HistoryOf(const QString& fileName)
         return report;
     }
     std::vector<HistoryEntry> entries;
+    std::vector<EntryState> states;
     int digits = 8;
     try {
         // Opened for reading, as the window would: its identity, and a device's own size.
@@ -28,6 +30,7 @@ HistoryReport HistoryOf(const QString& fileName)
         file.open(fileName, rtl::FileAccess::ReadOnly);
         digits = AddressDigits(file.size());
         entries = HistoryFile::Of(fileName, file).entries();
+        states = EntryStates(file, file.size(), entries);
     } catch (const rtl::IoError& error) {
         report.exitCode = 1;
         report.standardError = QStringLiteral("tolvex: %1\n").arg(error.message());
@@ -38,10 +41,12 @@ HistoryReport HistoryOf(const QString& fileName)
         report.standardError = QStringLiteral("tolvex: \"%1\" has no history.\n").arg(fileName);
         return report;
     }
-    for (const HistoryEntry& entry : entries) {
-        report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5")
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const HistoryEntry& entry = entries[i];
+        report.standardOutput += QStringLiteral("%1  %2  %3  ->  %4  %5  %6")
                                      .arg(EntryTimeText(entry), rtl::IntToHex(std::uint64_t(entry.address), digits),
-                                          BytesText(entry.before), BytesText(entry.after), entry.command);
+                                          BytesText(entry.before), BytesText(entry.after), entry.command,
+                                          StateText(entries, states, i));
         // The name the file had, where it was written under another one.
         if (entry.fileName != fileName) report.standardOutput += QStringLiteral("  (as \"%1\")").arg(entry.fileName);
         report.standardOutput += u'\n';

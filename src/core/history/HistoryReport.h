@@ -7,7 +7,7 @@
 // What `tolvex --history FILE` prints and ends with.
 struct HistoryReport {
     int exitCode = 0;
-    QString standardOutput; // one line per write, oldest first
+    QString standardOutput; // one line per write, oldest first, with its state as the History dialog shows it
     QString standardError;  // one line when there is no history
 };
 

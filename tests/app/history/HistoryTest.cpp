@@ -452,28 +452,44 @@ TEST_F(HistoryTest, TheListShowsEachWriteNewestFirst)
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
-// Put back of the oldest of three writes: the file's first bytes again, the
-// pointer where it was, and three writes of its own, themselves put back in
-// turn.
+// Put back of the oldest of three writes asks first, counting the two newer
+// ones that go with it; then the file's first bytes again, the pointer where
+// it was, and the three writes listed as put back. Choosing the first
+// put-back writes all three again: the file as it was before that put-back.
 TEST_F(HistoryTest, PutBackOfTheOldestRestoresTheFileAndCanItselfBePutBack)
 {
+    const ScopedEnv zone("TZ", ZoneText);
     const QString file = openFile(QStringLiteral("data.bin"), counting(64), 0x10);
     ASSERT_TRUE(write(4, "AAAA", "Edit"));
     ASSERT_TRUE(write(6, "BBBBBB", "Patch-strings")); // over part of the first
     ASSERT_TRUE(write(40, QByteArray(20, 'C'), "Edit"));
     const QByteArray afterThree = ReadFile(file);
-    ASSERT_EQ(historyOf(file).size(), 3u);
+    const std::vector<HistoryEntry> three = historyOf(file);
+    ASSERT_EQ(three.size(), 3u);
 
     showHistory([&](HistoryDialog& d) {
+        platform.questionAnswers.push_back(true);
         putBack(d, 2);
+        ASSERT_EQ(platform.questions.size(), 1u);
+        EXPECT_EQ(platform.questions[0],
+                  QStringLiteral("Putting back the write of %1 at 00000004 puts back 2 newer writes with it, newest "
+                                 "first.\nPut back 3 writes?")
+                      .arg(zoneTime(three[0].time)));
+        EXPECT_EQ(platform.questionDefaults[0], Platform::DefaultAnswer::No);
         EXPECT_EQ(hex(ReadFile(file)), hex(original_));
         EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
         EXPECT_EQ(mainWindow().file().pointer(), 0x10);
         EXPECT_EQ(mainWindow().file().bytes().position(), 0x10);
-        EXPECT_EQ(states(d), QStringList(6, QStringLiteral("written")));
+        const std::vector<HistoryEntry> six = historyOf(file);
+        ASSERT_EQ(six.size(), 6u);
+        // Each write names the put-back that took it back.
+        EXPECT_EQ(states(d), (QStringList{"written", "written", "written", "put back " + zoneTime(six[3].time),
+                                          "put back " + zoneTime(six[4].time), "put back " + zoneTime(six[5].time)}));
         EXPECT_EQ(rows(d)[0][HistoryDialog::CommandColumn], QStringLiteral("Put-back"));
 
+        platform.questionAnswers.push_back(true);
         putBack(d, 2); // the first Put-back, and the two after it
+        EXPECT_EQ(platform.questions.size(), 2u);
         EXPECT_EQ(hex(ReadFile(file)), hex(afterThree));
         EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 3 writes", ""}));
     });
@@ -493,6 +509,49 @@ TEST_F(HistoryTest, PutBackOfTheOldestRestoresTheFileAndCanItselfBePutBack)
         EXPECT_EQ(all[i], entry(all[11 - i].address, all[11 - i].after, all[11 - i].before, "Put-back")) << i;
 }
 
+// The question's No writes nothing; a write already put back is left out
+// of a later put-back, so that choosing an older row takes back only what
+// is still in the file, and the question counts only that.
+TEST_F(HistoryTest, PutBackAsksBeforeNewerWritesAndLeavesOutThoseAlreadyPutBack)
+{
+    const ScopedEnv zone("TZ", ZoneText);
+    const QString file = openFile(QStringLiteral("data.bin"), counting(64));
+    ASSERT_TRUE(write(4, "A", "Edit"));
+    ASSERT_TRUE(write(8, "B", "Edit"));
+    ASSERT_TRUE(write(12, "C", "Edit"));
+    const QByteArray written = ReadFile(file);
+    const std::vector<HistoryEntry> three = historyOf(file);
+
+    showHistory([&](HistoryDialog& d) {
+        platform.questionAnswers.push_back(false);
+        putBack(d, 2);
+        EXPECT_EQ(platform.questions.size(), 1u);
+        EXPECT_EQ(ReadFile(file), written);
+        putBack(d, 1); // B, the middle one: C goes with it
+        EXPECT_EQ(platform.questions.size(), 2u);
+        EXPECT_EQ(ReadFile(file), written) << "No (the queue is empty) wrote";
+        putBack(d, 0); // C alone: no question
+        EXPECT_EQ(platform.questions.size(), 2u);
+        EXPECT_EQ(ReadFile(file).at(12), counting(64).at(12));
+
+        // Rows now: the put-back of C, C, B, A. A takes B with it, not C again.
+        platform.questionAnswers.push_back(true);
+        putBack(d, 3);
+        ASSERT_EQ(platform.questions.size(), 3u);
+        EXPECT_EQ(platform.questions[2],
+                  QStringLiteral("Putting back the write of %1 at 00000004 puts back 1 newer write with it, newest "
+                                 "first.\nPut back 2 writes?")
+                      .arg(zoneTime(three[0].time)));
+        EXPECT_EQ(lastLogLines(2), (QStringList{"** Put back 2 writes", ""}));
+    });
+    EXPECT_EQ(hex(ReadFile(file)), hex(counting(64)));
+    const std::vector<HistoryEntry> all = untimed(historyOf(file));
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[4], entry(8, "B", counting(64).mid(8, 1), "Put-back"));
+    EXPECT_EQ(all[5], entry(4, "A", counting(64).mid(4, 1), "Put-back"));
+    EXPECT_TRUE(platform.messages.empty());
+}
+
 // Bytes another program wrote since stop the put-back at that write, with a
 // warning naming it; nothing is written for it or for the older ones.
 TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
@@ -509,6 +568,7 @@ TEST_F(HistoryTest, PutBackStopsAtAWriteAnotherProgramChanged)
 
     showHistory([&](HistoryDialog& d) {
         EXPECT_EQ(states(d), (QStringList{"written", "changed since", "changed since"}));
+        platform.questionAnswers.push_back(true);
         putBack(d, 2);
     });
     QByteArray expected = changed;
@@ -557,6 +617,7 @@ TEST_F(HistoryTest, AFailedPutBackLeavesTheFileAtThePointer)
     showHistory([&](HistoryDialog& d) {
         InjectedFaults faults;
         faults.failWriteAfter(0, EIO);
+        platform.questionAnswers.push_back(true);
         putBack(d, 1);
     });
     ASSERT_EQ(platform.exceptions.size(), 1u);
@@ -710,9 +771,9 @@ TEST_F(HistoryTest, TheProgramPrintsAFilesHistoryOldestFirst)
 
     const auto [code, out, err] = run(QStringLiteral("data.bin"));
     EXPECT_EQ(code, 0) << err.toStdString();
-    EXPECT_EQ(out, zoneTime(entries[0].time) + QStringLiteral("  00000004  04 05  ->  41 42  Edit\n")
+    EXPECT_EQ(out, zoneTime(entries[0].time) + QStringLiteral("  00000004  04 05  ->  41 42  Edit  written\n")
                        + zoneTime(entries[1].time)
-                       + QStringLiteral("  00000030  30 31 32  ->  43 43 43  Patch-strings\n"));
+                       + QStringLiteral("  00000030  30 31 32  ->  43 43 43  Patch-strings  written\n"));
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
 
     const auto [noCode, noOut, noErr] = run(QStringLiteral("other.bin"));

@@ -72,18 +72,23 @@ TEST_F(HistoryIdentityTest, OneHistoryWhateverNameReachesTheFile)
     showHistory([&](HistoryDialog& d) {
         EXPECT_EQ(states(d), (QStringList{"written", "written", "written"}));
         EXPECT_EQ(names(d), (QStringList{"", byRealName, throughLink}));
+        platform.questionAnswers.push_back(true); // the newer writes go with it
         putBack(d, 2);
     });
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_EQ(ReadFile(renamed), original_);
     EXPECT_EQ(QDir(stateFolder() + QStringLiteral("/tolvex/history")).entryList(QDir::Files).size(), 1);
 
+    const ScopedEnv zone("TZ", ZoneText);
+    const std::vector<HistoryEntry> entries = historyOf(renamed);
+    ASSERT_EQ(entries.size(), 6u);
     const HistoryReport report = HistoryOf(renamed);
     const QStringList lines = report.standardOutput.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Edit  (as \"%1\")").arg(throughLink))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Edit  (as \"%1\")").arg(byRealName))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  Edit"))) << lines[2].toStdString();
+    const auto putBackAt = [&](std::size_t i) { return QStringLiteral("put back ") + zoneTime(entries[i].time); };
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Edit  %1  (as \"%2\")").arg(putBackAt(5), throughLink))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Edit  %1  (as \"%2\")").arg(putBackAt(4), byRealName))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  Edit  ") + putBackAt(3))) << lines[2].toStdString();
 }
 
 // A file on an ext4 image keeps its history after the file system is
@@ -208,7 +213,7 @@ TEST_F(HistoryIdentityTest, TheHistoryOfADeviceShowsItsAddressesAtTheDevicesWidt
     mainWindow().file().close();
     const HistoryReport report = HistoryOf(loop.name());
     EXPECT_EQ(report.exitCode, 0) << report.standardError.toStdString();
-    EXPECT_TRUE(report.standardOutput.contains(QStringLiteral("  000000010  00  ->  41  Edit\n")))
+    EXPECT_TRUE(report.standardOutput.contains(QStringLiteral("  000000010  00  ->  41  Edit  written\n")))
         << report.standardOutput.toStdString();
     EXPECT_TRUE(loop.detach());
 }

@@ -237,6 +237,7 @@ TEST_F(HistoryStoreTest, DamagedLinesAreSkippedAndTheOthersListedAndPutBack)
 
     showHistory([&](HistoryDialog& d) {
         EXPECT_EQ(states(d), (QStringList{QStringLiteral("written"), QStringLiteral("written")}));
+        platform.questionAnswers.push_back(true); // the newer write goes with it
         putBack(d, 1);
     });
     EXPECT_TRUE(platform.exceptions.empty());
@@ -265,7 +266,10 @@ TEST_F(HistoryStoreTest, AWriteLongerThanAnEntryIsRecordedInSeveral)
     }
     EXPECT_EQ(before, original_.mid(8, size));
     EXPECT_EQ(after, bytes);
-    showHistory([&](HistoryDialog& d) { putBack(d, 2); });
+    showHistory([&](HistoryDialog& d) {
+        platform.questionAnswers.push_back(true); // the write's other entries go with it
+        putBack(d, 2);
+    });
     EXPECT_EQ(ReadFile(file), original_);
 }
 
@@ -309,7 +313,7 @@ TEST_F(HistoryStoreTest, PutBackStoppedByNoSaysWhy)
     showHistory([&](HistoryDialog& d) {
         InjectedHistoryFaults faults;
         faults.failWrites(ENOSPC);
-        platform.questionAnswers = {false};
+        platform.questionAnswers = {true, false}; // the newer write goes with it; then No
         putBack(d, 1);
     });
     ASSERT_EQ(platform.messages.size(), 1u);
