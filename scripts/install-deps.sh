@@ -12,6 +12,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  libssl-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation poppler-utils
   xvfb xdotool xxd

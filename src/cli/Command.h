@@ -30,6 +30,8 @@ struct CommandInput {
     QStringList leading; // the arguments before FILE, as many as the command takes
     bool readOnly = false;
     bool noHistory = false;
+    QStringList files;   // for a command that takes several: each named, absolute, in order
+    QStringList typedFiles; // the same, as typed, for lines that name them as the user did
 };
 
 // One command of the command line, as the table of commands lists it: its
@@ -44,4 +46,5 @@ struct Command {
     // CommandOptions, for one that opens the window what the window takes.
     // Returns why it refuses them, in one line, or nothing.
     std::optional<QString> (*read)(const CommandInput& input, CommandLine& line);
+    bool manyFiles = false; // FILE... : every argument after the leading ones names a file
 };

@@ -30,3 +30,15 @@ bool OpenForWriting(OpenFile& file, const QString& name, bool readOnly, bool kee
 // Nothing, with why on `err`, when it does not.
 std::optional<std::int64_t> StartAddress(const QString& digits, const QString& name, std::int64_t size,
                                          bool endAllowed, std::FILE* err);
+
+// The bytes a command reads, [from, end).
+struct ByteRange {
+    std::int64_t from = 0;
+    std::int64_t end = 0;
+};
+// The range --from, --length and --to (their digits, empty when not given)
+// say of the file `name` of `size` bytes: the whole file when none is given,
+// and a length or an end past the file's end stopping at it. Nothing, with
+// why on `err`, when --from lies past the end or --to before --from.
+std::optional<ByteRange> ReadRange(const QString& from, const QString& length, const QString& to, const QString& name,
+                                   std::int64_t size, std::FILE* err);

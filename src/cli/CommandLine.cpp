@@ -228,7 +228,8 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         if (files.size() < command->leadingArguments + 1) return refuse(parser, command->missingArguments);
         for (int i = 0; i < command->leadingArguments; ++i) leading << files.takeFirst();
     }
-    if (files.size() > 1) {
+    const bool manyFiles = command && command->manyFiles;
+    if (files.size() > 1 && !manyFiles) {
         QString why = QStringLiteral("Only one file can be opened at a time; %1 were given.").arg(files.size());
         // "--patch 10 55 AA FILE": the bytes, split by the shell, read as files.
         if (command && command->leadingArguments > 0 && rtl::HexToUInt64(files.first()))
@@ -236,25 +237,27 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
                        .arg(command->leadingArguments > 1 ? QStringLiteral("BYTES") : QStringLiteral("a TEXT"));
         return refuse(parser, why);
     }
-    if (files.size() == 1) {
-        if (files[0].isEmpty()) return refuse(parser, QStringLiteral("The file name is empty."));
+    QStringList absolute;
+    for (const QString& name : files) {
+        if (name.isEmpty()) return refuse(parser, QStringLiteral("The file name is empty."));
         // The parser hands back text only: an argument that decoded to the
         // same text as an unreadable one is taken for it (refused, at worst).
         for (const Argument& argument : arguments)
-            if (!argument.unreadable.isEmpty() && argument.text == files[0])
+            if (!argument.unreadable.isEmpty() && argument.text == name)
                 return refuse(parser, QStringLiteral("The file name \"%1\" cannot be read: it is not valid in the "
                                                      "system's character encoding.")
                                           .arg(argument.unreadable));
         // An empty folder would make "/data.bin" of "data.bin": another file.
-        if (!files[0].startsWith(u'/') && !currentFolder.startsWith(u'/'))
+        if (!name.startsWith(u'/') && !currentFolder.startsWith(u'/'))
             return refuse(parser, QStringLiteral("The current folder cannot be read, so the relative name \"%1\" "
                                                  "cannot be opened; give its absolute name.")
-                                      .arg(files[0]));
-        result.file = AbsoluteFileName(files[0], currentFolder);
+                                      .arg(name));
+        absolute << AbsoluteFileName(name, currentFolder);
     }
+    if (!absolute.isEmpty()) result.file = absolute.first();
 
     if (!command) return result;
-    const CommandInput input{parser, result.file, leading, result.readOnly, result.noHistory};
+    const CommandInput input{parser, result.file, leading, result.readOnly, result.noHistory, absolute, files};
     if (const auto refused = command->read(input, result)) return refuse(parser, *refused);
     if (result.command) result.action = CommandLine::Action::RunCommand;
     return result;

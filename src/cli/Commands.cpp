@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "cli/Commands.h"
 
+#include "cli/ChecksumCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/FindCommand.h"
 #include "cli/HistoryCommand.h"
@@ -12,7 +13,8 @@
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
-        HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), OpenAtCommand(),
+        HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), ChecksumCommand(),
+        OpenAtCommand(),
     };
     return commands;
 }

@@ -5,7 +5,7 @@
 
 #include "cli/CommandFile.h"
 #include "cli/CommandOutput.h"
-#include "cli/StartOption.h"
+#include "cli/RangeOptions.h"
 #include "cli/OptionValues.h"
 #include "cli/CommandLine.h"
 
@@ -159,15 +159,6 @@ private:
     std::int64_t lastHidden_ = 0; // the address of the last of them
 };
 
-// A number typed for a file of `size` bytes; nothing when it lies beyond
-// every address the file can have (the Go to box's own reading).
-std::optional<std::int64_t> number(const QString& digits, std::int64_t size)
-{
-    const CheckedAddress checked = CheckAddress(digits, size, EndIncluded::Yes);
-    if (checked.verdict == CheckedAddress::Verdict::NotAnAddress) return std::nullopt;
-    return checked.address;
-}
-
 } // namespace
 
 int DumpOptions::run(std::FILE* out, std::FILE* err) const
@@ -176,23 +167,9 @@ int DumpOptions::run(std::FILE* out, std::FILE* err) const
     rtl::UntypedFile file;
     if (!OpenForReading(file, options.file, err)) return 1;
     const std::int64_t size = file.size();
-    const auto start = StartAddress(options.from, options.file, size, false, err);
-    if (!start) return 2;
-    const std::int64_t from = *start;
-    // Past the end is clipped to it: "the rest of the file" needs no size.
-    std::int64_t end = size;
-    if (!options.length.isEmpty()) {
-        const auto length = number(options.length, size);
-        if (length) end = from + std::min(*length, size - from);
-    }
-    if (!options.to.isEmpty()) {
-        const auto to = number(options.to, size);
-        if (to && *to < from) {
-            PrintError(err, QStringLiteral("--to %1 comes before --from %2.").arg(options.to, options.from));
-            return 2;
-        }
-        if (to && *to < size) end = *to + 1;
-    }
+    const auto range = ReadRange(options.from, options.length, options.to, options.file, size, err);
+    if (!range) return 2;
+    const std::int64_t from = range->from, end = range->end;
 
     const DumpFormat format = options.words ? DumpFormat::Bits16 : DumpFormat::Bits8;
     const std::int64_t total = DumpedByteCount(format, from, end - from, size);
@@ -223,13 +200,6 @@ int DumpOptions::run(std::FILE* out, std::FILE* err) const
 
 namespace {
 
-const QCommandLineOption LengthOption{QStringLiteral("length"),
-                                      QStringLiteral("With --dump: how many bytes to dump (hexadecimal). A range past "
-                                                     "the end stops at the end."),
-                                      QStringLiteral("N")};
-const QCommandLineOption ToOption{QStringLiteral("to"),
-                                  QStringLiteral("With --dump: the last byte dumped (hexadecimal), instead of --length."),
-                                  QStringLiteral("ADDR")};
 const QCommandLineOption WordsOption{QStringLiteral("words"),
                                      QStringLiteral("With --dump: the 16-bit format, little-endian words.")};
 const QCommandLineOption SqueezeOption{QStringLiteral("squeeze"),
@@ -244,13 +214,8 @@ std::optional<QString> readDump(const CommandInput& input, CommandLine& line)
     if (parser.isSet(StartOption()))
         if (auto refused = ReadHexValue(parser, StartOption(), dump->from)) return refused;
     if (input.file.isEmpty()) return QStringLiteral("--dump needs the FILE whose bytes it prints.");
-    if (parser.isSet(LengthOption) && parser.isSet(ToOption))
-        return QStringLiteral("--length and --to cannot be given together.");
     dump->file = input.file;
-    for (const auto& [option, digits] : {std::pair{&LengthOption, &dump->length}, std::pair{&ToOption, &dump->to}}) {
-        if (!parser.isSet(*option)) continue;
-        if (auto refused = ReadHexValue(parser, *option, *digits)) return refused;
-    }
+    if (auto refused = ReadRangeValues(parser, dump->length, dump->to)) return refused;
     dump->words = parser.isSet(WordsOption);
     dump->squeeze = parser.isSet(SqueezeOption);
     line.command = std::move(dump);
@@ -264,7 +229,7 @@ Command DumpCommand()
     return {QCommandLineOption{QStringLiteral("dump"),
                                QStringLiteral("Prints FILE's bytes as the dump shows them, one line of 16 bytes "
                                               "each, and exits. Without a range, the whole file.")},
-            {StartOption(), LengthOption, ToOption, WordsOption, SqueezeOption},
+            {StartOption(), LengthOption(), ToOption(), WordsOption, SqueezeOption},
             QStringLiteral("--dump [--from ADDR] [--length N | --to ADDR] [--words] [--squeeze]\n         FILE"),
             0,
             QString(), // checked once --from is read

@@ -5,7 +5,7 @@
 
 #include "cli/CommandFile.h"
 #include "cli/CommandOutput.h"
-#include "cli/StartOption.h"
+#include "cli/RangeOptions.h"
 #include "cli/OptionValues.h"
 #include "cli/CommandLine.h"
 

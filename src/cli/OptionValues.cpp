@@ -2,11 +2,15 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "cli/OptionValues.h"
 
+#include "cli/RangeOptions.h"
+
 #include "core/file/WriteRecorder.h"
 #include "rtl/TextConv.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+
+#include <utility>
 
 QString OptionName(const QCommandLineOption& option)
 {
@@ -25,6 +29,17 @@ std::optional<QString> ReadHexValue(const QCommandLineParser& parser, const QCom
     digits = HexDigits(values.first());
     if (digits.isEmpty() || !rtl::HexToUInt64(digits))
         return QStringLiteral("%1 \"%2\" is not a hexadecimal number.").arg(OptionName(option), values.first());
+    return std::nullopt;
+}
+
+std::optional<QString> ReadRangeValues(const QCommandLineParser& parser, QString& length, QString& to)
+{
+    if (parser.isSet(LengthOption()) && parser.isSet(ToOption()))
+        return QStringLiteral("--length and --to cannot be given together.");
+    for (const auto& [option, digits] : {std::pair{&LengthOption(), &length}, std::pair{&ToOption(), &to}}) {
+        if (!parser.isSet(*option)) continue;
+        if (auto refused = ReadHexValue(parser, *option, *digits)) return refused;
+    }
     return std::nullopt;
 }
 

@@ -24,6 +24,9 @@ QString HexDigits(const QString& typed);
 // allows is checked once it is open.
 std::optional<QString> ReadHexValue(const QCommandLineParser& parser, const QCommandLineOption& option, QString& digits);
 
+// --length and --to, when given (not both), into their digits.
+std::optional<QString> ReadRangeValues(const QCommandLineParser& parser, QString& length, QString& to);
+
 // Hexadecimal pairs of bytes to write or to expect, as the Edit dialog reads
 // them, into `bytes`; refused when they are none or more than one write of
 // the history holds. `what` names them in the message.

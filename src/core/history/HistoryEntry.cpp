@@ -2,13 +2,13 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "core/history/HistoryEntry.h"
 
-#include "rtl/Crc32.h"
 #include "rtl/TextConv.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <cctype>
+#include <zlib.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ bool isHex(const QByteArray& text)
 
 QByteArray checksumOf(QByteArrayView fields)
 {
-    return rtl::IntToHex(std::uint64_t(rtl::Crc32(fields)), 8).toLatin1();
+    const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(fields.data()), std::size_t(fields.size()));
+    return rtl::IntToHex(std::uint64_t(crc), 8).toLatin1();
 }
 
 QByteArray fieldsOf(const HistoryEntry& entry)

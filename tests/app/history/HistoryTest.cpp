@@ -62,6 +62,9 @@ TEST_F(HistoryTest, TheReaderReadsBackWhatIsWrittenAndSkipsWhatIsNot)
     const Case cases[] = {
         {"the documented line", documentedLine + '\n', {documented}},
         {"a line without its checksum", uncheckedLine + '\n', {documented}},
+        // Written by a build whose CRC-32 was its own code, before zlib's.
+        {"a line of an earlier build", "2027-01-01T01:32:30.978Z 0000000000000002 4344 5859 Patch 3972EAFD\n",
+         {entry(2, "CD", "XY", "Patch", QDateTime(QDate(2027, 1, 1), QTime(1, 32, 30, 978), Qt::UTC))}},
         {"a damaged checksum", documentedLine.chopped(1) + "A\n" + valid, {atZero}, 1},
         {"a damaged byte under a good checksum", QByteArray(documentedLine).replace("4142", "4143") + '\n', {}, 1},
         {"the address plus the length past a file offset",
