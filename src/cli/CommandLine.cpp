@@ -217,7 +217,10 @@ CommandLine parse(const QList<Argument>& arguments, const QString& currentFolder
         if (std::find(each.commands.begin(), each.commands.end(), command) != each.commands.end()) continue;
         QStringList names;
         for (const Command* owner : each.commands) names << OptionName(owner->option);
-        return refuse(parser, QStringLiteral("%1 goes with %2.").arg(OptionName(each.option), names.join(QStringLiteral(" or "))));
+        // "--dump, --find or --checksum"
+        const QString last = names.takeLast();
+        const QString owners = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+        return refuse(parser, QStringLiteral("%1 goes with %2.").arg(OptionName(each.option), owners));
     }
 
     QStringList files = parser.positionalArguments();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+#include "cli/ChecksumCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/DumpCommand.h"
 #include "cli/FindCommand.h"
@@ -81,12 +82,14 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--find", "--ignore-case", "--", "-pk-", "a.bin"}, Is<FindOptions>, "/home/user/work/a.bin", "", 0},
         {{"--find", "a.bin"}, Action::Refuse, "", "tolvex: --find needs the TEXT to look for and the FILE to look in.", 2},
         {{"--ignore-case", "a.bin"}, Action::Refuse, "", "tolvex: --ignore-case goes with --find.", 2},
-        {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump or --find.", 2},
+        {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump, --find or --checksum.", 2},
         {{"--patch", "--expect", "fe ff", "0x1FE", "55 AA", "a.bin"}, Is<PatchOptions>, "/home/user/work/a.bin", "", 0},
         {{"--patch", "1FE", "55", "a.bin", "b.bin"}, Action::Refuse, "",
          "tolvex: Only one file can be opened at a time; 2 were given.", 2},
         {{"--put-back", "--count", "0x2", "a.bin"}, Is<PutBackOptions>, "/home/user/work/a.bin", "", 0},
         {{"--put-back"}, Action::Refuse, "", "tolvex: --put-back needs the FILE whose writes it puts back.", 2},
+        {{"--checksum", "md5,sha1", "a.bin", "b.bin"}, Is<ChecksumOptions>, "/home/user/work/a.bin", "", 0},
+        {{"--dump", "a.bin", "b.bin"}, Action::Refuse, "", "tolvex: Only one file can be opened at a time; 2 were given.", 2},
         {{"--count", "2", "a.bin"}, Action::Refuse, "", "tolvex: --count goes with --put-back.", 2},
         {{"--put-back", "--dump", "a.bin"}, Action::Refuse, "", "tolvex: --dump and --put-back cannot be given together.", 2},
         {{"--at", "0x200", "a.bin"}, Action::Run, "/home/user/work/a.bin", "", 0},
@@ -130,7 +133,7 @@ TEST(CommandLineTest, TheHelpListsTheOptionsAndTheFileButNotQtsOwn)
     const QString help = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("--help")}, Here).standardOutput;
     for (const char* shown : {"-h, --help", "-v, --version", "FILE", "--dump", "--from <ADDR>", "--length <N>",
                               "--to <ADDR>", "--words", "--squeeze", "--find", "--hex", "--ignore-case", "--all", "--patch", "--expect <BYTES>",
-                              "--put-back", "--count <N>", "--at <ADDR>"})
+                              "--put-back", "--count <N>", "--checksum <ALG>", "--at <ADDR>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(shown))) << shown << "\n" << help.toStdString();
     // Descriptions are wrapped by the parser alone: each reads whole once its
     // line breaks are blanks again, and no line passes 80 columns.
