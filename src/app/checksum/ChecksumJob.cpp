@@ -66,7 +66,8 @@ void ChecksumJob::start(const QString& name, rtl::FileIdentity identity, Checksu
     auto run = std::make_unique<Run>();
     run->id = ++lastId_;
     Run* own = run.get();
-    runs_.push_back(std::move(run));
+    // Kept once its thread is made: a run without one would never end.
+    runs_.reserve(runs_.size() + 1);
     own->thread = std::thread([this, own, name, identity, range, algorithms = std::move(algorithms)] {
         ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
         const unsigned id = own->id;
@@ -87,6 +88,7 @@ void ChecksumJob::start(const QString& name, rtl::FileIdentity identity, Checksu
         }
         own->ended = true;
     });
+    runs_.push_back(std::move(run));
 }
 
 void ChecksumJob::deliver(unsigned id, std::function<void()> call)
