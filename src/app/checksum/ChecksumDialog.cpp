@@ -4,6 +4,7 @@
 
 #include "app/checksum/ChecksumChoice.h"
 #include "app/ui/Alert.h"
+#include "app/ui/WindowLook.h"
 #include "core/file/OpenFile.h"
 #include "rtl/Errors.h"
 
@@ -44,7 +45,7 @@ QLineEdit* addressField(const char* name, const QString& what, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setAccessibleName(what);
+    NameControl(field, what);
     field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return field;
 }
@@ -160,10 +161,9 @@ void ChecksumDialog::createRows(QWidget* parent)
         row.result->setObjectName(stem + QStringLiteral("Result"));
         row.result->setReadOnly(true);
         row.result->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        row.result->setAccessibleName(QStringLiteral("%1 checksum").arg(name));
+        NameControl(row.result, QStringLiteral("The %1 checksum").arg(name));
         row.copy->setObjectName(stem + QStringLiteral("Copy"));
-        row.copy->setAccessibleName(QStringLiteral("Copy the %1 checksum").arg(name));
-        row.copy->setToolTip(row.copy->accessibleName());
+        NameControl(row.copy, QStringLiteral("Copy the %1 checksum").arg(name));
         row.copy->setAutoDefault(false);
         row.copy->setEnabled(false);
         const int at = grid->rowCount();
@@ -193,15 +193,14 @@ void ChecksumDialog::choose(const std::vector<ChecksumAlgorithm>& algorithms)
 void ChecksumDialog::fileOpened()
 {
     job_->stop();
-    size_ = file_.size();
-    const bool empty = size_ == 0;
-    fromField_->setText(empty ? QString() : AddressText(0, size_));
-    toField_->setText(empty ? QString() : AddressText(size_ - 1, size_));
+    const std::int64_t size = file_.size();
+    const bool empty = size == 0;
+    fromField_->setText(empty ? QString() : AddressText(0, size));
+    toField_->setText(empty ? QString() : AddressText(size - 1, size));
     // An empty file has one range, of no bytes.
     fromField_->setEnabled(!empty);
     toField_->setEnabled(!empty);
     pointerButton_->setEnabled(!empty);
-    computeButton_->setEnabled(true);
     clearResults();
     rangeLabel_->setText(empty ? ChecksumRangeText(WholeFile(0), 0) : QString());
     setState(State::Ready);
@@ -210,13 +209,11 @@ void ChecksumDialog::fileOpened()
 void ChecksumDialog::closeFile()
 {
     job_->stop();
-    size_ = 0;
     fromField_->clear();
     toField_->clear();
     fromField_->setEnabled(false);
     toField_->setEnabled(false);
     pointerButton_->setEnabled(false);
-    computeButton_->setEnabled(false);
     clearResults();
     rangeLabel_->clear();
     setState(State::NoFile);
@@ -256,12 +253,11 @@ void ChecksumDialog::compute()
         // The checksums matter more than remembering which: they go on.
         Alert(error.message(), AlertKind::Error);
     }
-    size_ = file_.size();
     range_ = std::get<ChecksumRange>(read);
     changedDuringRun_ = false;
     failure_.clear();
     clearResults();
-    rangeLabel_->setText(ChecksumRangeText(range_, size_));
+    rangeLabel_->setText(ChecksumRangeText(range_, file_.size()));
     job_->start(file_.name(), file_.bytes().identity(), range_, algorithms);
     setState(State::Running);
 }

@@ -94,8 +94,7 @@ private:
 
     State state_ = State::NoFile;
     QString failure_;
-    std::int64_t size_ = 0;  // of the file the range was read against
-    ChecksumRange range_;    // of the latest run
+    ChecksumRange range_; // of the latest run
     bool changedDuringRun_ = false;
     std::unique_ptr<ChecksumJob> job_; // last, so that its threads end first
 };

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -171,6 +172,14 @@ TEST_F(ChecksumDialogTest, TheWholeFileInSha256ByDefaultBesideTheMainWindow)
     EXPECT_EQ(Field(dialog, "toField")->text(), "000003E7");
     for (const char* name : BoxNames) EXPECT_EQ(box(dialog, name)->isChecked(), named({"sha256Box"}, name)) << name;
     EXPECT_TRUE(Button(dialog, "computeButton")->isDefault());
+    // The fields have no caption of their own: a screen reader and the mouse say what each is.
+    QStringList names;
+    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        EXPECT_FALSE(field->toolTip().isEmpty()) << field->objectName().toStdString();
+        names << field->accessibleName();
+    }
+    EXPECT_EQ(names.size(), 7);
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(", ").toStdString();
 
     compute(dialog);
     const QString expected = hashOf(QCryptographicHash::Sha256, bytes);
