@@ -2,8 +2,8 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 
-#include "app/checksum/ChecksumJob.h"
-#include "app/checksum/ChecksumRange.h"
+#include "core/checksum/ChecksumJob.h"
+#include "core/checksum/ChecksumRange.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
-#include "app/checksum/ChecksumJob.h"
+#include "core/checksum/ChecksumJob.h"
 
 #include "core/work/Progress.h"
 #include "rtl/Errors.h"

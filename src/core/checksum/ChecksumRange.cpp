@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
-#include "app/checksum/ChecksumRange.h"
+#include "core/checksum/ChecksumRange.h"
 
 #include "core/Texts.h"
 #include "core/file/Address.h"

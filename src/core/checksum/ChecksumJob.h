@@ -2,7 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #pragma once
 
-#include "app/checksum/ChecksumRange.h"
+#include "core/checksum/ChecksumRange.h"
 #include "core/checksum/Checksums.h"
 #include "rtl/UntypedFile.h"
 
