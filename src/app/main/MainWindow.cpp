@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "app/main/MainWindow.h"
 
+#include "app/checksum/ChecksumDialog.h"
 #include "app/dump/DumpActions.h"
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
@@ -42,9 +43,11 @@ MainWindow::MainWindow(QWidget* parent)
     resize(669, 479);
     CentreOnScreen(this);
     KeepHistoriesAskingUser(file_);
-    // An edit redraws the cells of the map that it touched.
+    // An edit redraws the cells of the map that it touched, and makes a
+    // checksum of its bytes stale.
     file_.setWriteListener([this](std::int64_t address, std::int32_t count) {
         if (map_) map_->written(address, count);
+        if (checksum_) checksum_->written(address, count);
     });
     createLog();
     createStatusBar();
@@ -177,6 +180,9 @@ void MainWindow::createMenus()
     // The map reads through a descriptor of its own: it may open during long work.
     mapAction_ = addCommand(dumpMenu_, QStringLiteral("&Map..."), QKeySequence(Qt::CTRL | Qt::Key_M),
                             &MainWindow::showMap, DuringWork::Allowed);
+    // So do the checksums.
+    checksumAction_ = addCommand(dumpMenu_, QStringLiteral("&Checksums..."), {}, &MainWindow::showChecksums,
+                                 DuringWork::Allowed);
 
     optionsMenu_ = menuBar()->addMenu(QStringLiteral("&Options"));
     optionsMenu_->setObjectName(QStringLiteral("optionsMenu"));
@@ -288,7 +294,9 @@ void MainWindow::clearScreen()
 void MainWindow::releaseFile()
 {
     if (!file_.isOpen()) return;
-    if (map_) map_->closeFile(); // its work reads the file: stopped first
+    // Their work reads the file: stopped first.
+    if (map_) map_->closeFile();
+    if (checksum_) checksum_->closeFile();
     file_.close();
     clearLog();
 }
@@ -331,6 +339,15 @@ void MainWindow::showMap()
         map_->showFile(file_.name(), file_.bytes().identity(), file_.size());
         map_->setPointer(file_.pointer());
     }
+}
+
+void MainWindow::showChecksums()
+{
+    if (!checksum_) checksum_ = new ChecksumDialog(file_, this);
+    if (!checksum_->isVisible()) placeBeside(checksum_);
+    checksum_->show();
+    checksum_->raise();
+    checksum_->activateWindow();
 }
 
 void MainWindow::about()
@@ -412,6 +429,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (map_) map_->close();
+    if (checksum_) checksum_->close();
     event->accept();
 }
 

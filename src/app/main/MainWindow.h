@@ -17,6 +17,7 @@
 #include <vector>
 
 class AboutDialog;
+class ChecksumDialog;
 class EditDialog;
 class FindDialog;
 class HistoryDialog;
@@ -97,6 +98,8 @@ public:
     void history();
     // Dump > Map...: the map of the whole file, in a window of its own.
     void showMap();
+    // Dump > Checksums...: checksums of the file or a range, in a dialog of its own.
+    void showChecksums();
     void clearScreen();
     void about();
     // Esc in the log: stops the running dump or search.
@@ -121,6 +124,9 @@ public:
     QAction* mapAction() const { return mapAction_; }
     // The map's window, once Dump > Map... has made it; else nullptr.
     MapWindow* mapWindow() const { return map_; }
+    QAction* checksumAction() const { return checksumAction_; }
+    // The checksums' dialog, once Dump > Checksums... has made it; else nullptr.
+    ChecksumDialog* checksumDialog() const { return checksum_; }
     QAction* format8BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits8)]; }
     QAction* format16BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits16)]; }
     QAction* clearScreenAction() const { return clearScreenAction_; }
@@ -172,7 +178,7 @@ private:
     // Closes the open file, if any, and clears the log: the first step of
     // opening another one.
     void releaseFile();
-    // Moves a window of its own (the map) beside this one, on the same screen.
+    // Moves a window of its own (the map, the checksums) beside this one, on the same screen.
     void placeBeside(QWidget* window);
     void clearLog();
     void scheduleLogRefresh();
@@ -211,6 +217,8 @@ private:
     QAction* historyAction_ = nullptr;
     QAction* mapAction_ = nullptr;
     MapWindow* map_ = nullptr;
+    QAction* checksumAction_ = nullptr;
+    ChecksumDialog* checksum_ = nullptr;
     QAction* clearScreenAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     std::vector<QAction*> formatActions_; // in the order of DumpFormats

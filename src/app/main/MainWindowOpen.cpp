@@ -3,6 +3,7 @@
 // Opening a file, by any of its ways, and moving the internal file pointer.
 #include "app/main/MainWindow.h"
 
+#include "app/checksum/ChecksumDialog.h"
 #include "app/file/AddressPrompt.h"
 #include "app/main/DroppedFile.h"
 #include "app/map/MapWindow.h"
@@ -56,6 +57,7 @@ void MainWindow::openFile(const QString& name, OpenedFrom from)
     showSize();
     // A map on show maps the file that replaced the one it showed.
     if (map_ && map_->isVisible()) map_->showFile(file_.name(), file_.bytes().identity(), file_.size());
+    if (checksum_) checksum_->fileOpened();
 }
 
 void MainWindow::showSize()

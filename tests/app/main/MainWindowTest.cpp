@@ -72,6 +72,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
         {f.findAction(), "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {f.findNextAction(), "Find &next", QKeySequence(Qt::Key_F3)},
         {f.mapAction(), "&Map...", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {f.checksumAction(), "&Checksums...", {}},
         {f.format8BitsAction(), "Dump format: 8 bits", {}},
         {f.format16BitsAction(), "Dump format: 16 bits", {}},
         {f.clearScreenAction(), "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -93,7 +94,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
     QStringList dump;
     for (QAction* a : menu("dumpMenu")->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
-                                 "&Find...", "Find &next", "&History...", "&Map..."}));
+                                 "&Find...", "Find &next", "&History...", "&Map...",
+                                 "&Checksums..."}));
 }
 
 TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
