@@ -7,7 +7,8 @@
 // with grep, on a sparse file against a dense one, with its memory, how long
 // the main window waits on it and how soon Esc stops it; and tolvex
 // --checksum, side by side with sha256sum, with Python's zlib.crc32 and with
-// its own slowest algorithm alone, with its memory.
+// its own slowest algorithm alone, with its memory, and Dump > Checksums...,
+// how long the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 // One run is not a measurement on a machine that does other work: each ratio
@@ -16,6 +17,7 @@
 // (or the worst of several Esc presses), printed with the range of the
 // values and whether that range lies on both sides of the figure's target.
 #include "core/dump/DumpLine.h"
+#include "app/checksum/ChecksumDialog.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
 #include "core/history/HistoryFile.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -104,6 +107,8 @@ constexpr qint64 MapDenseSize = MapSparsePieces * MapChunk;
 constexpr int MapTickMs = 1;
 // Past this, a build that has not reached the exact picture fails.
 constexpr qint64 MapTimeoutNs = 120'000'000'000LL;
+// Past this, a checksum through the dialog that has not ended fails.
+constexpr qint64 ChecksumTimeoutNs = 120'000'000'000LL;
 
 double median(std::vector<double> v)
 {
@@ -420,21 +425,21 @@ qint64 processorWaitNs()
     return f.readAll().split(' ').value(1).toLongLong();
 }
 
-// The main window's events run until the map's build no longer reads (the
-// exact picture, or it failed), with a timer ticking every MapTickMs on its
-// thread: when the build ended on `clock`, the longest gap between two ticks
-// (or from the start to the first) and how long of it the thread waited for
-// a processor, and the longest gap less that wait: what the event loop
-// waited on the map, not on other work of the machine. All in ns.
-struct MapBuild {
+// The main window's events run while `working` (the map's build reads, a
+// checksum runs) and for at most `timeoutNs` of `clock`, with a timer ticking
+// every MapTickMs on its thread: when the work ended on `clock`, the longest
+// gap between two ticks (or from the start to the first) and how long of it
+// the thread waited for a processor, and the longest gap less that wait: what
+// the event loop waited on the work, not on other work of the machine. All in ns.
+struct LoopWaits {
     qint64 endedAt = 0;
     qint64 longestGap = 0;
     qint64 longestGapProcessorWait = 0;
     qint64 longestStall = 0;
 };
-MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
+LoopWaits runEventsWhile(const std::function<bool()>& working, const QElapsedTimer& clock, qint64 timeoutNs)
 {
-    MapBuild build;
+    LoopWaits build;
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -451,7 +456,7 @@ MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
         build.longestStall = std::max(build.longestStall, now - last - (wait - lastWait));
         last = now;
         lastWait = wait;
-        if (!mapReads(map) || now > MapTimeoutNs) {
+        if (!working() || now > timeoutNs) {
             build.endedAt = now;
             loop.quit();
         }
@@ -487,7 +492,7 @@ int childMap(int warmup, int rounds, const QStringList& paths)
             clock.start();
             s.mainWindow().mapAction()->trigger();
             const MapWindow* map = s.mainWindow().mapWindow();
-            const MapBuild build = runMapBuild(map, clock);
+            const LoopWaits build = runEventsWhile([map] { return mapReads(map); }, clock, MapTimeoutNs);
             if (map->phase() != MapBuilder::Phase::Exact) {
                 std::fprintf(stderr, "map: %s: no exact picture: %s\n", qPrintable(paths[k]),
                              qPrintable(map->stateText()));
@@ -552,6 +557,122 @@ int childMapEsc(const QString& path)
             return 1;
         }
         std::printf("map_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
+    }
+    return 0;
+}
+
+// Dump > Checksums... on the open file, with every checksum chosen: the
+// dialog and its Compute button, or nullptr, and why on the standard error.
+std::pair<ChecksumDialog*, QPushButton*> checksumDialogOfAll(Session& s)
+{
+    s.mainWindow().checksumAction()->trigger();
+    QCoreApplication::processEvents();
+    ChecksumDialog* dialog = s.mainWindow().checksumDialog();
+    if (!dialog || dialog->objectName() != QLatin1String("checksumDialog") || !dialog->isVisible()) {
+        std::fputs("checksum: Dump > Checksums... showed no checksumDialog\n", stderr);
+        return {};
+    }
+    for (const char* stem : {"crc32", "md5", "sha1", "sha256", "sha512"}) {
+        auto* box = dialog->findChild<QCheckBox*>(QLatin1String(stem) + QLatin1String("Box"));
+        if (!box) {
+            std::fprintf(stderr, "checksum: the dialog has no %sBox\n", stem);
+            return {};
+        }
+        box->setChecked(true);
+    }
+    auto* compute = dialog->findChild<QPushButton*>(QStringLiteral("computeButton"));
+    if (!compute) std::fputs("checksum: the dialog has no computeButton\n", stderr);
+    return {compute ? dialog : nullptr, compute};
+}
+
+// Every checksum of the whole file through the dialog, from Compute to the
+// results, `runs` times after `warmup` runs not measured (the first run of a
+// process also starts what is made once): each prints its seconds and the
+// longest the main window's event loop waited meanwhile, as it was and less
+// the time its thread waited for a processor.
+int childChecksum(const QString& path, int warmup, int runs)
+{
+    Session s;
+    s.open(path);
+    const auto [dialog, compute] = checksumDialogOfAll(s);
+    if (!dialog) return 1;
+    auto* sha256 = dialog->findChild<QLineEdit*>(QStringLiteral("sha256Result"));
+    for (int run = -warmup; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        compute->click();
+        const LoopWaits waits = runEventsWhile(
+            [dialog] { return dialog->state() == ChecksumDialog::State::Running; }, clock, ChecksumTimeoutNs);
+        if (dialog->state() != ChecksumDialog::State::Done || !sha256 || sha256->text().size() != 64) {
+            std::fprintf(stderr, "checksum: no results: %s\n", qPrintable(dialog->stateText()));
+            return 1;
+        }
+        if (run < 0) continue;
+        std::printf("checksum_window_s %.6f\nchecksum_gap_ms %.3f\nchecksum_gap_processor_wait_ms %.3f\n"
+                    "checksum_stall_ms %.3f\n",
+                    double(waits.endedAt) / 1e9, double(waits.longestGap) / 1e6,
+                    double(waits.longestGapProcessorWait) / 1e6, double(waits.longestStall) / 1e6);
+    }
+    return 0;
+}
+
+// Esc pressed in the dialog at a random share (10 to 75%) of the bytes read
+// of a run of every checksum over the whole file, posted to the dialog's
+// focus widget as a real key arrives: the time from the key event being
+// posted to the work's threads having ended. A run that had given its results
+// when the key came fails the measure.
+int childChecksumEsc(const QString& path)
+{
+    Session s;
+    s.open(path);
+    const auto [dialog, compute] = checksumDialogOfAll(s);
+    if (!dialog) return 1;
+    const double size = double(QFileInfo(path).size());
+    std::mt19937 rng(79);
+    for (int rep = 0; rep < EscPresses; ++rep) {
+        const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
+        qint64 pressedAt = 0, endedAt = 0;
+        bool endedBeforeKey = false;
+        QElapsedTimer clock;
+        clock.start();
+        compute->click();
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(MapTickMs);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const bool running = dialog->state() == ChecksumDialog::State::Running;
+            if (pressedAt == 0) {
+                if (!running) {
+                    endedBeforeKey = true;
+                    endedAt = now;
+                    loop.quit();
+                } else if (double(dialog->job().bytesDone()) >= share * size) {
+                    QWidget* focus = dialog->focusWidget();
+                    pressedAt = clock.nsecsElapsed();
+                    QCoreApplication::postEvent(focus ? focus : dialog,
+                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
+                }
+            } else if ((!running && !dialog->job().busy()) || now > ChecksumTimeoutNs) {
+                endedAt = now;
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        if (endedBeforeKey) {
+            std::fprintf(stderr, "checksum esc: the run ended before the key was pressed: %s\n",
+                         qPrintable(dialog->stateText()));
+            return 1;
+        }
+        if (dialog->state() != ChecksumDialog::State::Stopped || dialog->job().busy()) {
+            std::fprintf(stderr, "checksum esc: the run was not stopped by the key %.1f ms after it: %s\n",
+                         double(endedAt - pressedAt) / 1e6, qPrintable(dialog->stateText()));
+            return 1;
+        }
+        std::printf("checksum_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
     }
     return 0;
 }
@@ -889,6 +1010,8 @@ constexpr Figure Figures[] = {
     {"checksum_all_vs_slowest", Kind::Pairs, Goal::AtMost, 1.3, 2},
     {"checksum_crc32_vs_python", Kind::Pairs, Goal::AtMost, 1.0, 2},
     {"checksum_rss_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"checksum_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
+    {"checksum_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
 };
 
 // The target of a figure on this machine.
@@ -1336,6 +1459,34 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        return true;
                    }});
 
+    // The window's Checksums dialog over the same file, every checksum
+    // chosen: runs in one child, after one not measured; Esc in a child of its own.
+    all.push_back({{QStringLiteral("checksum_stall_ms")}, {QStringLiteral("find1g")}, [=] {
+                       std::vector<double> seconds, gap, wait, stall;
+                       if (!runChild({QStringLiteral("checksum"), QStringLiteral("1"), QString::number(SlowPairs),
+                                      files.path(QStringLiteral("find1g"))},
+                                     {{QStringLiteral("checksum_window_s"), &seconds},
+                                      {QStringLiteral("checksum_gap_ms"), &gap},
+                                      {QStringLiteral("checksum_gap_processor_wait_ms"), &wait},
+                                      {QStringLiteral("checksum_stall_ms"), &stall}}))
+                           return false;
+                       std::printf("every checksum of 1 GiB through the Checksums dialog: %.3f s; longest wait of the main "
+                                   "window's event loop meanwhile: %.1f ms, %.1f ms of it waiting for a processor; the "
+                                   "longest less such waits: %.1f ms (medians of %d runs)\n",
+                                   median(seconds), median(gap), median(wait), median(stall), SlowPairs);
+                       measured[QStringLiteral("checksum_stall_ms")] = stall;
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("checksum_esc_latency_ms")}, {QStringLiteral("find1g")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("checksum-esc"), files.path(QStringLiteral("find1g"))},
+                                     {{QStringLiteral("checksum_esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("checksum_esc_latency_ms")] = presses;
+                       return true;
+                   }});
+
     // The map, on mixed data as grep reads it: each run a child of its own,
     // with a first map not measured.
     all.push_back({{QStringLiteral("map_exact_vs_grep"), QStringLiteral("map_rss_growth_mib"), QStringLiteral("map_stall_ms")},
@@ -1417,6 +1568,9 @@ int main(int argc, char** argv)
         if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
         if (what == QLatin1String("map")) return childMap(args.value(2).toInt(), args.value(3).toInt(), args.mid(4));
         if (what == QLatin1String("map-esc")) return childMapEsc(args.value(2));
+        if (what == QLatin1String("checksum"))
+            return childChecksum(args.value(4), args.value(2).toInt(), args.value(3).toInt());
+        if (what == QLatin1String("checksum-esc")) return childChecksumEsc(args.value(2));
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
