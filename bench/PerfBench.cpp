@@ -5,7 +5,10 @@
 // the same for the commands without a window (tolvex --dump, --find); the
 // cost of the write history to an Edit write; and Dump > Map..., side by side
 // with grep, on a sparse file against a dense one, with its memory, how long
-// the main window waits on it and how soon Esc stops it.
+// the main window waits on it and how soon Esc stops it; and tolvex
+// --checksum, side by side with sha256sum, with Python's zlib.crc32 and with
+// its own slowest algorithm alone, with its memory, and Dump > Checksums...,
+// how long the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 // One run is not a measurement on a machine that does other work: each ratio
@@ -14,6 +17,7 @@
 // (or the worst of several Esc presses), printed with the range of the
 // values and whether that range lies on both sides of the figure's target.
 #include "core/dump/DumpLine.h"
+#include "app/checksum/ChecksumDialog.h"
 #include "app/edit/EditDialog.h"
 #include "app/find/FindDialog.h"
 #include "core/history/HistoryFile.h"
@@ -24,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -82,6 +87,8 @@ constexpr int SlowPairs = 11;
 constexpr int QuickPairs = 21;
 // The two Open figures compare two times of a few ms each, within one child.
 constexpr int OpenPairs = 41;
+// Runs of each checksum algorithm alone, which find the slowest of them.
+constexpr int SlowestTrials = 3;
 // Esc presses of each Esc figure, of which the figure is the worst.
 constexpr int EscPresses = 5;
 // Edit writes of 4-byte integers, one after the other, into a small file.
@@ -100,6 +107,8 @@ constexpr qint64 MapDenseSize = MapSparsePieces * MapChunk;
 constexpr int MapTickMs = 1;
 // Past this, a build that has not reached the exact picture fails.
 constexpr qint64 MapTimeoutNs = 120'000'000'000LL;
+// Past this, a checksum through the dialog that has not ended fails.
+constexpr qint64 ChecksumTimeoutNs = 120'000'000'000LL;
 
 double median(std::vector<double> v)
 {
@@ -416,21 +425,21 @@ qint64 processorWaitNs()
     return f.readAll().split(' ').value(1).toLongLong();
 }
 
-// The main window's events run until the map's build no longer reads (the
-// exact picture, or it failed), with a timer ticking every MapTickMs on its
-// thread: when the build ended on `clock`, the longest gap between two ticks
-// (or from the start to the first) and how long of it the thread waited for
-// a processor, and the longest gap less that wait: what the event loop
-// waited on the map, not on other work of the machine. All in ns.
-struct MapBuild {
+// The main window's events run while `working` (the map's build reads, a
+// checksum runs) and for at most `timeoutNs` of `clock`, with a timer ticking
+// every MapTickMs on its thread: when the work ended on `clock`, the longest
+// gap between two ticks (or from the start to the first) and how long of it
+// the thread waited for a processor, and the longest gap less that wait: what
+// the event loop waited on the work, not on other work of the machine. All in ns.
+struct LoopWaits {
     qint64 endedAt = 0;
     qint64 longestGap = 0;
     qint64 longestGapProcessorWait = 0;
     qint64 longestStall = 0;
 };
-MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
+LoopWaits runEventsWhile(const std::function<bool()>& working, const QElapsedTimer& clock, qint64 timeoutNs)
 {
-    MapBuild build;
+    LoopWaits build;
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -447,7 +456,7 @@ MapBuild runMapBuild(const MapWindow* map, const QElapsedTimer& clock)
         build.longestStall = std::max(build.longestStall, now - last - (wait - lastWait));
         last = now;
         lastWait = wait;
-        if (!mapReads(map) || now > MapTimeoutNs) {
+        if (!working() || now > timeoutNs) {
             build.endedAt = now;
             loop.quit();
         }
@@ -483,7 +492,7 @@ int childMap(int warmup, int rounds, const QStringList& paths)
             clock.start();
             s.mainWindow().mapAction()->trigger();
             const MapWindow* map = s.mainWindow().mapWindow();
-            const MapBuild build = runMapBuild(map, clock);
+            const LoopWaits build = runEventsWhile([map] { return mapReads(map); }, clock, MapTimeoutNs);
             if (map->phase() != MapBuilder::Phase::Exact) {
                 std::fprintf(stderr, "map: %s: no exact picture: %s\n", qPrintable(paths[k]),
                              qPrintable(map->stateText()));
@@ -548,6 +557,122 @@ int childMapEsc(const QString& path)
             return 1;
         }
         std::printf("map_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
+    }
+    return 0;
+}
+
+// Dump > Checksums... on the open file, with every checksum chosen: the
+// dialog and its Compute button, or nullptr, and why on the standard error.
+std::pair<ChecksumDialog*, QPushButton*> checksumDialogOfAll(Session& s)
+{
+    s.mainWindow().checksumAction()->trigger();
+    QCoreApplication::processEvents();
+    ChecksumDialog* dialog = s.mainWindow().checksumDialog();
+    if (!dialog || dialog->objectName() != QLatin1String("checksumDialog") || !dialog->isVisible()) {
+        std::fputs("checksum: Dump > Checksums... showed no checksumDialog\n", stderr);
+        return {};
+    }
+    for (const char* stem : {"crc32", "md5", "sha1", "sha256", "sha512"}) {
+        auto* box = dialog->findChild<QCheckBox*>(QLatin1String(stem) + QLatin1String("Box"));
+        if (!box) {
+            std::fprintf(stderr, "checksum: the dialog has no %sBox\n", stem);
+            return {};
+        }
+        box->setChecked(true);
+    }
+    auto* compute = dialog->findChild<QPushButton*>(QStringLiteral("computeButton"));
+    if (!compute) std::fputs("checksum: the dialog has no computeButton\n", stderr);
+    return {compute ? dialog : nullptr, compute};
+}
+
+// Every checksum of the whole file through the dialog, from Compute to the
+// results, `runs` times after `warmup` runs not measured (the first run of a
+// process also starts what is made once): each prints its seconds and the
+// longest the main window's event loop waited meanwhile, as it was and less
+// the time its thread waited for a processor.
+int childChecksum(const QString& path, int warmup, int runs)
+{
+    Session s;
+    s.open(path);
+    const auto [dialog, compute] = checksumDialogOfAll(s);
+    if (!dialog) return 1;
+    auto* sha256 = dialog->findChild<QLineEdit*>(QStringLiteral("sha256Result"));
+    for (int run = -warmup; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        compute->click();
+        const LoopWaits waits = runEventsWhile(
+            [dialog] { return dialog->state() == ChecksumDialog::State::Running; }, clock, ChecksumTimeoutNs);
+        if (dialog->state() != ChecksumDialog::State::Done || !sha256 || sha256->text().size() != 64) {
+            std::fprintf(stderr, "checksum: no results: %s\n", qPrintable(dialog->stateText()));
+            return 1;
+        }
+        if (run < 0) continue;
+        std::printf("checksum_window_s %.6f\nchecksum_gap_ms %.3f\nchecksum_gap_processor_wait_ms %.3f\n"
+                    "checksum_stall_ms %.3f\n",
+                    double(waits.endedAt) / 1e9, double(waits.longestGap) / 1e6,
+                    double(waits.longestGapProcessorWait) / 1e6, double(waits.longestStall) / 1e6);
+    }
+    return 0;
+}
+
+// Esc pressed in the dialog at a random share (10 to 75%) of the bytes read
+// of a run of every checksum over the whole file, posted to the dialog's
+// focus widget as a real key arrives: the time from the key event being
+// posted to the work's threads having ended. A run that had given its results
+// when the key came fails the measure.
+int childChecksumEsc(const QString& path)
+{
+    Session s;
+    s.open(path);
+    const auto [dialog, compute] = checksumDialogOfAll(s);
+    if (!dialog) return 1;
+    const double size = double(QFileInfo(path).size());
+    std::mt19937 rng(79);
+    for (int rep = 0; rep < EscPresses; ++rep) {
+        const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
+        qint64 pressedAt = 0, endedAt = 0;
+        bool endedBeforeKey = false;
+        QElapsedTimer clock;
+        clock.start();
+        compute->click();
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(MapTickMs);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const bool running = dialog->state() == ChecksumDialog::State::Running;
+            if (pressedAt == 0) {
+                if (!running) {
+                    endedBeforeKey = true;
+                    endedAt = now;
+                    loop.quit();
+                } else if (double(dialog->job().bytesDone()) >= share * size) {
+                    QWidget* focus = dialog->focusWidget();
+                    pressedAt = clock.nsecsElapsed();
+                    QCoreApplication::postEvent(focus ? focus : dialog,
+                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
+                }
+            } else if ((!running && !dialog->job().busy()) || now > ChecksumTimeoutNs) {
+                endedAt = now;
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        if (endedBeforeKey) {
+            std::fprintf(stderr, "checksum esc: the run ended before the key was pressed: %s\n",
+                         qPrintable(dialog->stateText()));
+            return 1;
+        }
+        if (dialog->state() != ChecksumDialog::State::Stopped || dialog->job().busy()) {
+            std::fprintf(stderr, "checksum esc: the run was not stopped by the key %.1f ms after it: %s\n",
+                         double(endedAt - pressedAt) / 1e6, qPrintable(dialog->stateText()));
+            return 1;
+        }
+        std::printf("checksum_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
     }
     return 0;
 }
@@ -719,6 +844,99 @@ bool grepSeconds(const QString& path, const QByteArray& text, const QString& out
     return true;
 }
 
+// One whole run of a command through tolvex_bench_run, its standard output
+// written to the file `output`, made anew each time: appends the seconds from
+// its start to its end to `seconds` and, when `peakKiB` is given, its peak
+// resident memory in KiB; or returns false, and a failure, when it did not
+// exit with 0.
+bool launchedRun(const QStringList& command, const QString& output, std::vector<double>& seconds,
+                 std::vector<double>* peakKiB = nullptr)
+{
+    QProcess launcher;
+    launcher.start(QStringLiteral(TOLVEX_BENCH_RUN), QStringList{output} + command);
+    launcher.waitForFinished(-1);
+    Printed printed;
+    for (const QString& line : QString::fromLocal8Bit(launcher.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 2) printed[parts[0]].push_back(parts[1].toDouble());
+    }
+    if (launcher.exitStatus() != QProcess::NormalExit || launcher.exitCode() != 0 ||
+        printed.value(QStringLiteral("run_s")).size() != 1 || printed.value(QStringLiteral("run_peak_kib")).size() != 1) {
+        std::fprintf(stderr, "%s failed, exit code %d:\n%s\n", qPrintable(command.join(' ')), launcher.exitCode(),
+                     launcher.readAllStandardError().constData());
+        failures << command.join(' ');
+        return false;
+    }
+    seconds.push_back(printed[QStringLiteral("run_s")].front());
+    if (peakKiB) peakKiB->push_back(printed[QStringLiteral("run_peak_kib")].front());
+    return true;
+}
+
+// The lower-case hexadecimal that starts the output (a line as sha256sum
+// writes it), appended to `into`; false, and a failure, when it does not
+// start with `digits` hexadecimal digits.
+bool checksumPrinted(const QString& output, int digits, const QString& who, QStringList& into)
+{
+    QFile f(output);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray hex = f.readAll().simplified().split(' ').value(0);
+    if (hex.size() != digits || !QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(QLatin1String(hex)).hasMatch()) {
+        std::fprintf(stderr, "%s printed no checksum of %d digits: \"%s\"\n", qPrintable(who), digits, hex.constData());
+        failures << who + QStringLiteral(" printed no checksum");
+        return false;
+    }
+    into << QString::fromLatin1(hex);
+    return true;
+}
+
+// Whether every run of both sides gave the same checksum; when not, says so
+// loudly and fails the measure: a quick wrong answer is no figure.
+bool sameChecksums(const char* what, const QStringList& ours, const QStringList& theirs)
+{
+    QStringList all = ours + theirs;
+    all.removeDuplicates();
+    if (all.size() == 1) return true;
+    QStringList ourValues = ours, theirValues = theirs;
+    ourValues.removeDuplicates();
+    theirValues.removeDuplicates();
+    std::fprintf(stderr, "CHECKSUM MISMATCH in %s: tolvex printed %s, the reference %s\n", what,
+                 qPrintable(ourValues.join(QStringLiteral(" and "))), qPrintable(theirValues.join(QStringLiteral(" and "))));
+    failures << QStringLiteral("checksum mismatch in ") + QLatin1String(what);
+    return false;
+}
+
+// Whether the processor has the SHA instructions: sha_ni among the flags of
+// /proc/cpuinfo. libcrypto's SHA-1 and SHA-256 run several times faster with them.
+bool hasShaInstructions()
+{
+    static const bool has = [] {
+        QFile f(QStringLiteral("/proc/cpuinfo"));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("flags")) return line.mid(line.indexOf(':') + 1).simplified().split(' ').contains("sha_ni");
+        return false;
+    }();
+    return has;
+}
+
+// The Python interpreter beside `tolvex --checksum crc32`: the system's own
+// when there is one, as a python3 found first in PATH may be a wrapper
+// (pyenv's shims take a tenth of a second before the interpreter starts).
+QString python3()
+{
+    const QFileInfo system(QStringLiteral("/usr/bin/python3"));
+    return system.isExecutable() ? system.filePath() : QStringLiteral("python3");
+}
+
+// The CRC-32 of a file as a Python user computes it: zlib.crc32 over blocks
+// of 1 MiB, printed as `tolvex --checksum crc32` prints it.
+const QString PythonCrc32 = QStringLiteral("import sys, zlib\n"
+                                           "crc = 0\n"
+                                           "with open(sys.argv[1], 'rb') as f:\n"
+                                           "    while block := f.read(1 << 20):\n"
+                                           "        crc = zlib.crc32(block, crc)\n"
+                                           "print(f'{crc:08x}  {sys.argv[1]}')\n");
+
 // `pairs` pairs of runs of two sides, the first side first in even pairs and
 // second in odd ones, so that a drift in the machine's speed weighs on both
 // alike: false as soon as a run fails.
@@ -759,6 +977,9 @@ struct Figure {
     Goal goal;
     double target;
     int decimals;
+    // When not 0, the target on a processor with the SHA instructions
+    // (hasShaInstructions), `target` being the one on any other.
+    double targetWithSha = 0;
 };
 
 // Every figure, in the order they are printed, with its target (as in the
@@ -785,7 +1006,19 @@ constexpr Figure Figures[] = {
     {"map_rss_growth_mib", Kind::Runs, Goal::AtMost, 16, 1},
     {"map_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
     {"map_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
+    {"checksum_sha256_vs_sha256sum", Kind::Pairs, Goal::AtMost, 1.0, 2, 0.5},
+    {"checksum_all_vs_slowest", Kind::Pairs, Goal::AtMost, 1.3, 2},
+    {"checksum_crc32_vs_python", Kind::Pairs, Goal::AtMost, 1.0, 2},
+    {"checksum_rss_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"checksum_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
+    {"checksum_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
 };
+
+// The target of a figure on this machine.
+double targetOf(const Figure& f)
+{
+    return f.targetWithSha > 0 && hasShaInstructions() ? f.targetWithSha : f.target;
+}
 
 const Figure* figureNamed(const QString& name)
 {
@@ -815,9 +1048,10 @@ void printFigure(const Figure& f)
                                                  : QStringLiteral("worst of %1").arg(n);
     std::printf("%s: %.*f (%.*f-%.*f, %s)", f.name, f.decimals, value, f.decimals, *lo, f.decimals, *hi,
                 qPrintable(count));
-    const auto meets = [&](double v) { return f.goal == Goal::AtLeast ? v >= f.target : v <= f.target; };
+    const double target = targetOf(f);
+    const auto meets = [&](double v) { return f.goal == Goal::AtLeast ? v >= target : v <= target; };
     if (std::any_of(values.begin(), values.end(), meets) && !std::all_of(values.begin(), values.end(), meets))
-        std::printf("  spread crosses the target (%s %g)", f.goal == Goal::AtLeast ? "at least" : "at most", f.target);
+        std::printf("  spread crosses the target (%s %g)", f.goal == Goal::AtLeast ? "at least" : "at most", target);
     std::printf("\n");
 }
 
@@ -1098,6 +1332,161 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        return true;
                    }});
 
+    // The checksums of the 1 GiB random file, each side a whole process
+    // started through tolvex_bench_run, and each run's checksum checked
+    // against the other side's.
+    const QString reference = dir.filePath(QStringLiteral("reference.txt"));
+    all.push_back({{QStringLiteral("checksum_sha256_vs_sha256sum")}, {QStringLiteral("find1g")}, [=] {
+                       const QString path = files.path(QStringLiteral("find1g"));
+                       std::vector<double> ours, theirs;
+                       QStringList ourHex, theirHex;
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return launchedRun({tolvex, QStringLiteral("--checksum"), QStringLiteral("sha256"), path},
+                                                           output, ours) &&
+                                               checksumPrinted(output, 64, QStringLiteral("tolvex --checksum sha256"), ourHex);
+                                    },
+                                    [&] {
+                                        return launchedRun({QStringLiteral("sha256sum"), path}, reference, theirs) &&
+                                               checksumPrinted(reference, 64, QStringLiteral("sha256sum"), theirHex);
+                                    }) ||
+                           !sameChecksums("checksum_sha256_vs_sha256sum", ourHex, theirHex))
+                           return false;
+                       std::printf("tolvex --checksum sha256 on 1 GiB: %.3f s, sha256sum: %.3f s (medians of %d runs); "
+                                   "%s, so the target is at most %g\n",
+                                   median(ours), median(theirs), SlowPairs,
+                                   hasShaInstructions() ? "the processor has the SHA instructions (sha_ni)"
+                                                        : "the processor has no SHA instructions (no sha_ni)",
+                                   targetOf(*figureNamed(QStringLiteral("checksum_sha256_vs_sha256sum"))));
+                       measured[QStringLiteral("checksum_sha256_vs_sha256sum")] = ratios(ours, theirs);
+                       return true;
+                   }});
+
+    // Every algorithm at once against the slowest of them alone on this
+    // machine, found first from a few runs of each alone; each run of all of
+    // them also gives its peak memory, over that of `tolvex --version` run
+    // just before it.
+    all.push_back({{QStringLiteral("checksum_all_vs_slowest"), QStringLiteral("checksum_rss_mib")}, {QStringLiteral("find1g")}, [=] {
+                       const QString path = files.path(QStringLiteral("find1g"));
+                       const QStringList algorithms = {QStringLiteral("crc32"), QStringLiteral("md5"), QStringLiteral("sha1"),
+                                                       QStringLiteral("sha256"), QStringLiteral("sha512")};
+                       const int digits[] = {8, 32, 40, 64, 128};
+                       const auto alone = [&](int a) {
+                           return QStringList{tolvex, QStringLiteral("--checksum"), algorithms[a], path};
+                       };
+                       std::vector<std::vector<double>> trials(std::size_t(algorithms.size()));
+                       QStringList singleHex[5];
+                       for (int round = 0; round < SlowestTrials; ++round)
+                           for (int i = 0; i < int(algorithms.size()); ++i) {
+                               const int a = round % 2 == 0 ? i : int(algorithms.size()) - 1 - i;
+                               if (!launchedRun(alone(a), reference, trials[std::size_t(a)]) ||
+                                   !checksumPrinted(reference, digits[a], QStringLiteral("tolvex --checksum ") + algorithms[a],
+                                                    singleHex[a]))
+                                   return false;
+                           }
+                       int slowest = 0;
+                       QStringList trialTimes;
+                       for (int a = 0; a < int(algorithms.size()); ++a) {
+                           if (median(trials[std::size_t(a)]) > median(trials[std::size_t(slowest)])) slowest = a;
+                           trialTimes << QStringLiteral("%1 %2 s").arg(algorithms[a]).arg(median(trials[std::size_t(a)]), 0, 'f', 3);
+                       }
+                       std::printf("tolvex --checksum of each alone on 1 GiB: %s (medians of %d runs); the slowest: %s\n",
+                                   qPrintable(trialTimes.join(QStringLiteral(", "))), SlowestTrials,
+                                   qPrintable(algorithms[slowest]));
+
+                       std::vector<double> every, idle, peak, idleSeconds, one;
+                       QStringList everyHex[5], oneHex;
+                       const QStringList everyCommand = {tolvex, QStringLiteral("--checksum"), algorithms.join(','), path};
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        if (!launchedRun({tolvex, QStringLiteral("--version")}, output, idleSeconds, &idle) ||
+                                            !launchedRun(everyCommand, output, every, &peak))
+                                            return false;
+                                        // Lines of the form `TAG (FILE) = HEX`, in the order asked.
+                                        QFile f(output);
+                                        f.open(QIODevice::ReadOnly);
+                                        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+                                        if (lines.size() != algorithms.size()) {
+                                            std::fprintf(stderr, "tolvex --checksum %s printed %d lines, not %d\n",
+                                                         qPrintable(algorithms.join(',')), int(lines.size()),
+                                                         int(algorithms.size()));
+                                            failures << QStringLiteral("tolvex --checksum ") + algorithms.join(',');
+                                            return false;
+                                        }
+                                        for (int a = 0; a < int(algorithms.size()); ++a)
+                                            everyHex[a] << QString::fromLatin1(lines[a].mid(lines[a].lastIndexOf(" = ") + 3));
+                                        return true;
+                                    },
+                                    [&] {
+                                        return launchedRun(alone(slowest), reference, one) &&
+                                               checksumPrinted(reference, digits[slowest],
+                                                               QStringLiteral("tolvex --checksum ") + algorithms[slowest], oneHex);
+                                    }))
+                           return false;
+                       for (int a = 0; a < int(algorithms.size()); ++a)
+                           if (!sameChecksums(qPrintable(QStringLiteral("checksum_all_vs_slowest (%1)").arg(algorithms[a])),
+                                              everyHex[a], a == slowest ? singleHex[a] + oneHex : singleHex[a]))
+                               return false;
+                       std::printf("tolvex --checksum %s on 1 GiB: %.3f s, %s alone: %.3f s; resident memory: tolvex --version "
+                                   "%.1f MiB, peak of all five %.1f MiB (medians of %d runs)\n",
+                                   qPrintable(algorithms.join(',')), median(every), qPrintable(algorithms[slowest]), median(one),
+                                   median(idle) / 1024, median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("checksum_all_vs_slowest")] = ratios(every, one);
+                       measured[QStringLiteral("checksum_rss_mib")] = growthMiB(idle, peak);
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("checksum_crc32_vs_python")}, {QStringLiteral("find1g")}, [=] {
+                       const QString path = files.path(QStringLiteral("find1g"));
+                       std::vector<double> ours, theirs;
+                       QStringList ourHex, theirHex;
+                       if (!inPairs(QuickPairs,
+                                    [&] {
+                                        return launchedRun({tolvex, QStringLiteral("--checksum"), QStringLiteral("crc32"), path},
+                                                           output, ours) &&
+                                               checksumPrinted(output, 8, QStringLiteral("tolvex --checksum crc32"), ourHex);
+                                    },
+                                    [&] {
+                                        return launchedRun({python3(), QStringLiteral("-c"), PythonCrc32, path}, reference, theirs) &&
+                                               checksumPrinted(reference, 8, QStringLiteral("python3 zlib.crc32"), theirHex);
+                                    }) ||
+                           !sameChecksums("checksum_crc32_vs_python", ourHex, theirHex))
+                           return false;
+                       std::printf("tolvex --checksum crc32 on 1 GiB: %.3f s, %s -c with zlib.crc32 over 1 MiB blocks: %.3f s "
+                                   "(medians of %d runs)\n",
+                                   median(ours), qPrintable(python3()), median(theirs), QuickPairs);
+                       measured[QStringLiteral("checksum_crc32_vs_python")] = ratios(ours, theirs);
+                       return true;
+                   }});
+
+    // The window's Checksums dialog over the same file, every checksum
+    // chosen: runs in one child, after one not measured; Esc in a child of its own.
+    all.push_back({{QStringLiteral("checksum_stall_ms")}, {QStringLiteral("find1g")}, [=] {
+                       std::vector<double> seconds, gap, wait, stall;
+                       if (!runChild({QStringLiteral("checksum"), QStringLiteral("1"), QString::number(SlowPairs),
+                                      files.path(QStringLiteral("find1g"))},
+                                     {{QStringLiteral("checksum_window_s"), &seconds},
+                                      {QStringLiteral("checksum_gap_ms"), &gap},
+                                      {QStringLiteral("checksum_gap_processor_wait_ms"), &wait},
+                                      {QStringLiteral("checksum_stall_ms"), &stall}}))
+                           return false;
+                       std::printf("every checksum of 1 GiB through the Checksums dialog: %.3f s; longest wait of the main "
+                                   "window's event loop meanwhile: %.1f ms, %.1f ms of it waiting for a processor; the "
+                                   "longest less such waits: %.1f ms (medians of %d runs)\n",
+                                   median(seconds), median(gap), median(wait), median(stall), SlowPairs);
+                       measured[QStringLiteral("checksum_stall_ms")] = stall;
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("checksum_esc_latency_ms")}, {QStringLiteral("find1g")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("checksum-esc"), files.path(QStringLiteral("find1g"))},
+                                     {{QStringLiteral("checksum_esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("checksum_esc_latency_ms")] = presses;
+                       return true;
+                   }});
+
     // The map, on mixed data as grep reads it: each run a child of its own,
     // with a first map not measured.
     all.push_back({{QStringLiteral("map_exact_vs_grep"), QStringLiteral("map_rss_growth_mib"), QStringLiteral("map_stall_ms")},
@@ -1179,6 +1568,9 @@ int main(int argc, char** argv)
         if (what == QLatin1String("find-esc")) return childFindEsc(args.value(2));
         if (what == QLatin1String("map")) return childMap(args.value(2).toInt(), args.value(3).toInt(), args.mid(4));
         if (what == QLatin1String("map-esc")) return childMapEsc(args.value(2));
+        if (what == QLatin1String("checksum"))
+            return childChecksum(args.value(4), args.value(2).toInt(), args.value(3).toInt());
+        if (what == QLatin1String("checksum-esc")) return childChecksumEsc(args.value(2));
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
@@ -1235,6 +1627,7 @@ int main(int argc, char** argv)
         }
     }
     QFile::remove(dir.filePath(QStringLiteral("output.txt")));
+    QFile::remove(dir.filePath(QStringLiteral("reference.txt")));
 
     for (const Figure& f : Figures)
         if (wanted.contains(QLatin1String(f.name))) printFigure(f);
