@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <sched.h>
 #include <barrier>
 #include <stdexcept>
 #include <thread>
@@ -45,6 +46,14 @@ struct Block {
 
 } // namespace
 
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 Digest::Digest(ChecksumAlgorithm algorithm) : algorithm_(algorithm)
 {
     if (algorithm == ChecksumAlgorithm::Crc32) {
@@ -68,6 +77,11 @@ void Digest::update(const std::uint8_t* data, std::size_t size)
         EVP_DigestUpdate(context_->md, data, size);
 }
 
+void Digest::join(std::uint32_t crc, std::size_t size)
+{
+    crc_ = std::uint32_t(crc32_combine64(crc_, crc, z_off64_t(size)));
+}
+
 QString Digest::finish()
 {
     if (algorithm_ == ChecksumAlgorithm::Crc32) return QStringLiteral("%1").arg(crc_, 8, 16, QLatin1Char('0'));
@@ -86,36 +100,68 @@ std::optional<std::vector<ChecksumResult>> ComputeChecksums(rtl::FileReader& fil
     const std::int64_t end = from + std::max<std::int64_t>(count, 0);
 
     if (from < end) {
-        static const std::vector<std::uint8_t> zeros(ChecksumBlockSize);
+        std::vector<std::uint8_t> zeros; // made at the first hole: most files have none
         std::vector<std::uint8_t> buffers[2];
         const auto blockBytes = std::size_t(std::min<std::int64_t>(end - from, std::int64_t(ChecksumBlockSize)));
         buffers[0].resize(blockBytes);
         buffers[1].resize(blockBytes);
 
         // The next block from `at`: the zeros of a hole up to its end, or
-        // the data up to the next hole, read.
+        // the data up to the next hole, read. Where the data ends is asked
+        // once for each stretch of data, not for each block.
+        std::int64_t dataUntil = from;
         const auto load = [&](std::int64_t at, std::vector<std::uint8_t>& buffer) {
             const auto most = std::min<std::int64_t>(end - at, std::int64_t(blockBytes));
-            const std::int64_t data = file.dataFrom(at);
-            if (data < 0 || data > at)
-                return Block{zeros.data(), std::size_t(std::min(most, (data < 0 ? end : data) - at))};
-            const auto size = std::int32_t(std::min(most, file.dataEnd(at) - at));
+            if (at >= dataUntil) {
+                const std::int64_t data = file.dataFrom(at);
+                if (data < 0 || data > at) {
+                    zeros.resize(blockBytes);
+                    return Block{zeros.data(), std::size_t(std::min(most, (data < 0 ? end : data) - at))};
+                }
+                dataUntil = file.dataEnd(at);
+            }
+            const auto size = std::int32_t(std::min(most, dataUntil - at));
             std::int32_t held = 0;
             while (held < size) held += file.readSomeAt(at + held, buffer.data() + held, size - held);
             return Block{buffer.data(), std::size_t(size)};
         };
 
-        // Two meetings a block: the digests start on it, then they are done.
+        // The work on each block, a thread a lane: each algorithm in one,
+        // but CRC-32, which zlib joins from the CRCs of its parts, in as
+        // many as the processors this may run on allow when it is alone
+        // (two at least, so that joining is the same path everywhere).
+        struct Lane {
+            Digest* digest;
+            int part = 0, parts = 1;
+            std::uint32_t crc = 0;  // of this lane's part of the block, when parts > 1
+            std::size_t size = 0;
+        };
+        std::vector<Lane> lanes;
+        for (auto& digest : digests) {
+            const int parts = digest->algorithm() == ChecksumAlgorithm::Crc32 && digests.size() == 1
+                                  ? std::clamp(UsableProcessors() - 1, 2, 4)
+                                  : 1;
+            for (int part = 0; part < parts; ++part) lanes.push_back({digest.get(), part, parts});
+        }
+
+        // Two meetings a block: the lanes start on it, then they are done.
         Block job;
         bool quit = false;
-        std::barrier meeting(std::ptrdiff_t(digests.size() + 1));
+        std::barrier meeting(std::ptrdiff_t(lanes.size() + 1));
         std::vector<std::jthread> workers;
-        for (auto& digest : digests)
-            workers.emplace_back([&, d = digest.get()] {
+        for (Lane& lane : lanes)
+            workers.emplace_back([&job, &quit, &meeting, &lane] {
                 for (;;) {
                     meeting.arrive_and_wait();
                     if (quit) return;
-                    d->update(job.data, job.size);
+                    if (lane.parts == 1) {
+                        lane.digest->update(job.data, job.size);
+                    } else {
+                        const std::size_t first = job.size * std::size_t(lane.part) / std::size_t(lane.parts);
+                        const std::size_t last = job.size * std::size_t(lane.part + 1) / std::size_t(lane.parts);
+                        lane.size = last - first;
+                        lane.crc = std::uint32_t(crc32_z(0, job.data + first, lane.size));
+                    }
                     meeting.arrive_and_wait();
                 }
             });
@@ -146,6 +192,8 @@ std::optional<std::vector<ChecksumResult>> ComputeChecksums(rtl::FileReader& fil
             next = at < end ? load(at, buffers[current]) : Block{};
             meeting.arrive_and_wait();
             digesting = false;
+            for (const Lane& lane : lanes)
+                if (lane.parts > 1) lane.digest->join(lane.crc, lane.size);
             if (progress.reportDue()) progress.report(at - from);
             if (progress.stopRequested()) return std::nullopt;
         }

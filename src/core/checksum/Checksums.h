@@ -28,6 +28,9 @@ public:
 
     ChecksumAlgorithm algorithm() const { return algorithm_; }
     void update(const std::uint8_t* data, std::size_t size);
+    // CRC-32 only: the bytes whose own CRC-32 is `crc`, `size` of them,
+    // come next (zlib joins the two).
+    void join(std::uint32_t crc, std::size_t size);
     // The digest of everything fed, in lower-case hexadecimal; once.
     QString finish();
 
@@ -44,12 +47,15 @@ struct ChecksumResult {
     bool operator==(const ChecksumResult&) const = default;
 };
 
+// The processors this process may run on (its affinity, as nproc counts them).
+int UsableProcessors();
+
 // The bytes a checksum reads at a time.
-inline constexpr std::size_t ChecksumBlockSize = std::size_t(1) << 20;
+inline constexpr std::size_t ChecksumBlockSize = std::size_t(4) << 20;
 
 // Every one of `algorithms` over the `count` bytes of `file` from `from`,
 // from one read of them: each algorithm runs on a thread of its own over the
-// same blocks while the next block is read. The holes of a sparse file count
+// same blocks while the next block is read (CRC-32 alone in parts, on several). The holes of a sparse file count
 // as the zeros they hold, without a read. Reports the bytes done to
 // `progress` (on the calling thread) and gives the results in the order of
 // `algorithms`, or nothing when `progress` asked it to stop. A read that

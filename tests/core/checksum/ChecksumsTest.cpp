@@ -121,7 +121,12 @@ TEST_F(ChecksumsTest, ARangeGivesTheValuesOfItsBytesWhereverItFalls)
         if (c.shortReads) faults.shortenReads(std::size_t(c.shortReads));
         const auto results = compute(path, c.from, c.count);
         ASSERT_TRUE(results);
-        EXPECT_EQ(*results, expectedFor(bytes.mid(c.from, c.count)));
+        const std::vector<ChecksumResult> expected = expectedFor(bytes.mid(c.from, c.count));
+        EXPECT_EQ(*results, expected);
+        // Alone, CRC-32 is computed in parts that zlib joins.
+        const auto crc = compute(path, c.from, c.count, {ChecksumAlgorithm::Crc32});
+        ASSERT_TRUE(crc);
+        EXPECT_EQ(*crc, std::vector{expected[0]});
     }
     // One algorithm alone, and the order asked kept.
     const std::vector order{ChecksumAlgorithm::Sha512, ChecksumAlgorithm::Crc32};
