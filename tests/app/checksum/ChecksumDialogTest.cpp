@@ -329,7 +329,9 @@ TEST_F(ChecksumDialogTest, StoppingARunShowsNoResultAndEndsItsThread)
         QCoreApplication::processEvents();
         EXPECT_EQ(dialog.state(), c.after);
         EXPECT_EQ(results(dialog), QStringList(5, QString()));
-        if (c.after == State::Stopped) EXPECT_EQ(Label(dialog, "stateLabel")->text(), "Stopped.");
+        if (c.after == State::Stopped) {
+            EXPECT_EQ(Label(dialog, "stateLabel")->text(), "Stopped.");
+        }
         if (c.visible && c.after == State::Stopped) {
             QTest::keyClick(&dialog, Qt::Key_Escape); // nothing runs now: Esc closes, as in any dialog
             EXPECT_FALSE(dialog.isVisible());

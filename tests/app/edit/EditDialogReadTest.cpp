@@ -348,7 +348,7 @@ TEST_F(EditDialogTest, AReadThatFailsHalfWayLeavesThePositionOnThePointer)
     openWith(32, ItemAt, item0to7());
     // Another program shortens the file: its size as measured at opening no longer holds.
     ASSERT_TRUE(QFile::resize(path(QStringLiteral("item.bin")), 10));
-    edit([&](EditDialog& d) {
+    edit([&](EditDialog&) {
         select(EditType::Double); // checks the pointer rule after the failure
         EXPECT_EQ(platform.exceptions.size(), 1u);
         EXPECT_EQ(mainWindow().file().pointer(), ItemAt);
