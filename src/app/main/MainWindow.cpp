@@ -304,14 +304,20 @@ void MainWindow::releaseFile()
 void MainWindow::placeBeside(QWidget* window)
 {
     // Never over this window: a click meant for the one must not land in the other.
-    constexpr int MinimumWidth = 240;
+    constexpr int NarrowestUseful = 240;
     const auto place = [](QWidget* placed, const QRect& frame) {
         const QSize decoration = placed->frameGeometry().size() - placed->size();
         placed->resize(frame.size() - decoration);
         placed->move(frame.topLeft());
     };
-    const SideBySide sides = PlaceBeside(screen()->availableGeometry(), frameGeometry(),
-                                         window->frameGeometry().size(), MinimumWidth);
+    // No narrower than its layout lets it be: narrowed further, it would keep
+    // that width and run off the screen.
+    const int decoration = window->frameGeometry().width() - window->width();
+    const int narrowest = std::max({NarrowestUseful, window->minimumWidth() + decoration,
+                                    window->minimumSizeHint().width() + decoration});
+    QSize wanted = window->frameGeometry().size();
+    wanted.setWidth(std::max(wanted.width(), narrowest));
+    const SideBySide sides = PlaceBeside(screen()->availableGeometry(), frameGeometry(), wanted, narrowest);
     if (sides.main) place(this, *sides.main);
     place(window, sides.window);
 }

@@ -22,9 +22,13 @@ SideBySide PlaceBeside(const QRect& screen, const QRect& main, const QSize& want
         if (rightRoom >= leftRoom) return {QRect(main.right() + 1 + Gap, top, rightRoom, height), {}};
         return {QRect(screen.left(), top, leftRoom, height), {}};
     }
-    // No room on either side: each takes half of the screen.
+    // No room on either side: each takes half of the screen, the window no
+    // less than it can be narrowed to (a window cannot be made narrower than
+    // that, and would run off the screen), the main window the rest.
     const int half = (screen.width() - Gap) / 2;
+    const int width = std::min(std::max(screen.width() - Gap - half, minimumWidth), screen.width() - Gap - 1);
+    const int mainWidth = screen.width() - Gap - width;
     const QRect mainHalf(screen.left(), std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - main.height())),
-                         half, std::min(main.height(), screen.height()));
-    return {QRect(screen.left() + half + Gap, top, screen.width() - half - Gap, height), mainHalf};
+                         mainWidth, std::min(main.height(), screen.height()));
+    return {QRect(screen.left() + mainWidth + Gap, top, width, height), mainHalf};
 }

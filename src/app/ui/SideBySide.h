@@ -16,6 +16,7 @@ struct SideBySide {
 
 // For a window whose frame wants `wanted`, beside the main window's frame
 // `main` on the `screen`'s available area: to its right, else to its left,
-// else narrowed to the wider side's room when that holds `minimumWidth`,
-// else the screen shared by the two, side by side.
+// else narrowed to the wider side's room when that holds `minimumWidth` (the
+// narrowest the window can be), else the screen shared by the two, side by
+// side, the window no narrower than `minimumWidth`.
 SideBySide PlaceBeside(const QRect& screen, const QRect& main, const QSize& wanted, int minimumWidth);
