@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+#include "app/map/MapPainter.h"
+#include "core/map/MapCells.h"
 #include "support/Files.h"
+#include "support/RandomBytes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,13 +24,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 // The built program in a real X server of its own (Xvfb), driven by real key
 // and mouse events (xdotool) the way a person uses it: the file dialog, F12,
 // Go to, a byte written in the Edit dialog, the Patch strings dialog through
-// the menu, Quit; a write put back from Dump > History... after a new start.
+// the menu, Quit; a write put back from Dump > History... after a new start;
+// the map of a disk image beside the main window, and a click in it.
 // Screenshots of the real windows come from xwd.
 //
 // It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
@@ -121,12 +133,12 @@ public:
         }
     }
 
-    bool start(const QString& xvfb, int timeoutMs)
+    bool start(const QString& xvfb, QSize size, int timeoutMs)
     {
         // -displayfd 1: the server writes the display number it took to its stdout.
         server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QDeadlineTimer deadline(timeoutMs);
         QByteArray out;
         while (!out.contains('\n') && !deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
@@ -156,8 +168,8 @@ private:
 // the test's overall deadline.
 class Desktop {
 public:
-    Desktop(QString xdotool, QString xwd, const QString& display, const QDeadlineTimer& deadline)
-        : xdotool_(std::move(xdotool)), xwd_(std::move(xwd)), deadline_(deadline)
+    Desktop(QString xdotool, QString xwd, const QString& display, QSize screen, const QDeadlineTimer& deadline)
+        : xdotool_(std::move(xdotool)), xwd_(std::move(xwd)), screen_(screen), deadline_(deadline)
     {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("DISPLAY"), display);
@@ -229,7 +241,25 @@ public:
     // hover look shows in a screenshot.
     bool pointerAway()
     {
-        return xdotool({QStringLiteral("mousemove"), QStringLiteral("1023"), QStringLiteral("767")}, 5000).ok;
+        return xdotool({QStringLiteral("mousemove"), QString::number(screen_.width() - 1),
+                        QString::number(screen_.height() - 1)},
+                       5000)
+            .ok;
+    }
+
+    // Where the window lies on the screen (no window manager: no frame), or
+    // an empty rectangle.
+    QRect geometry(const QString& window)
+    {
+        const RunResult r = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, 5000);
+        QMap<QString, int> values;
+        for (const QString& line : QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0) values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        if (!r.ok || !values.contains(QStringLiteral("WIDTH"))) return {};
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
     }
 
     // Focuses `window` and presses `keyNames` until a window matching `pattern`
@@ -286,6 +316,7 @@ private:
 
     QString xdotool_;
     QString xwd_;
+    QSize screen_;
     QProcessEnvironment env_;
     const QDeadlineTimer& deadline_;
 };
@@ -324,6 +355,231 @@ QString screenshotDir()
     return dir.isEmpty() ? QDir::currentPath() : dir;
 }
 
+// A small disk image, region after region: its tables (low entropy), zeros,
+// a file system whose compressed files lie among text files and code, erased
+// flash, a hole, random data, and tables again.
+enum class Fill { Tables, Zeros, Text, Code, Compressed, Erased, Hole, Random };
+
+struct Region {
+    Fill fill;
+    qint64 at;
+    qint64 size;
+};
+
+std::vector<Region> diskImageRegions()
+{
+    const std::pair<Fill, qint64> kibs[] = {
+        {Fill::Tables, 320},     {Fill::Zeros, 192},   {Fill::Compressed, 640}, {Fill::Text, 256},
+        {Fill::Compressed, 384}, {Fill::Code, 192},    {Fill::Text, 160},       {Fill::Compressed, 896},
+        {Fill::Code, 320},       {Fill::Text, 384},    {Fill::Compressed, 512}, {Fill::Text, 128},
+        {Fill::Code, 256},       {Fill::Compressed, 704}, {Fill::Erased, 1536}, {Fill::Hole, 3072},
+        {Fill::Random, 2048},    {Fill::Tables, 96},
+    };
+    std::vector<Region> regions;
+    qint64 at = 0;
+    for (const auto& [fill, size] : kibs) {
+        regions.push_back({fill, at, size * 1024});
+        at += size * 1024;
+    }
+    // An odd end, as a disk's last partition leaves it: in the grid the map
+    // window has at its own size (1728 places), the cells stop a row short of
+    // the grid's end, and the places past it are hatched.
+    regions.back().size += 700;
+    return regions;
+}
+
+// What the map shows of a region's cells.
+CellClass classOf(Fill fill)
+{
+    switch (fill) {
+    case Fill::Tables: return CellClass::LowEntropy;
+    case Fill::Zeros: return CellClass::Zeros;
+    case Fill::Text: return CellClass::Text;
+    case Fill::Code: return CellClass::Mixed;
+    case Fill::Compressed:
+    case Fill::Random: return CellClass::HighEntropy;
+    case Fill::Erased: return CellClass::Erased;
+    case Fill::Hole: return CellClass::Hole;
+    }
+    return CellClass::Unread;
+}
+
+// Lines of sentences, as the text files of a file system hold them.
+QByteArray proseBytes(qsizetype count, std::uint32_t seed)
+{
+    static const char* const sentences[] = {
+        "The journal keeps every change until it reaches the disk.",
+        "Each inode points to the blocks that hold its data.",
+        "Free space is counted in groups of blocks.",
+        "The boot sector names the first partition and its size.",
+        "A directory is a file of names and inode numbers.",
+        "Small files share a block with their neighbours.",
+        "Every block group carries a copy of the superblock.",
+        "The last mount time is written when the volume is checked.",
+    };
+    const QByteArray picks = RandomBytes(count / 16 + 1, seed);
+    QByteArray text;
+    text.reserve(count + 128);
+    for (qsizetype k = 0; text.size() < count; ++k) {
+        text.append(sentences[quint8(picks[k % picks.size()]) % std::size(sentences)]);
+        text.append(k % 3 == 2 ? '\n' : ' ');
+    }
+    text.truncate(count);
+    return text;
+}
+
+QByteArray regionBytes(const Region& region, std::uint32_t seed)
+{
+    QByteArray bytes = RandomBytes(region.size, seed);
+    switch (region.fill) {
+    case Fill::Tables: {
+        // Few distinct values: 3 bits a byte.
+        static const char values[] = {'\x00', '\x01', '\x02', '\x10', '\x80', '\xFF', '\x55', '\x20'};
+        for (char& b : bytes) b = values[quint8(b) % 8];
+        break;
+    }
+    case Fill::Zeros: bytes.fill('\0'); break;
+    case Fill::Text: bytes = proseBytes(region.size, seed); break;
+    case Fill::Code:
+        // 6 bits a byte, half of them control characters: neither text nor compressed.
+        for (char& b : bytes) b = char(quint8(b) & 0x3F);
+        break;
+    case Fill::Erased: bytes.fill('\xFF'); break;
+    case Fill::Compressed:
+    case Fill::Random:
+    case Fill::Hole: break;
+    }
+    return bytes;
+}
+
+// The disk image at `path`, its hole left unwritten; false when it cannot be written.
+bool writeDiskImage(const QString& path, const std::vector<Region>& regions)
+{
+    FilePieces pieces;
+    std::uint32_t seed = 2463534242u;
+    for (const Region& region : regions) {
+        seed = seed * 1664525u + 1013904223u;
+        if (region.fill != Fill::Hole) pieces.emplace_back(region.at, regionBytes(region, seed | 1));
+    }
+    const Region& last = regions.back();
+    return MakeSparse(path, last.at + last.size, pieces);
+}
+
+// What a place of the map's grid shows.
+enum class Place { Cell, PastTheEnd, Other };
+
+// The map window as a person sees it, read from its picture: where the grid
+// lies, what each of its places shows, and how wide the texts of its bottom
+// line are (the state, the size of a cell, "Save picture...").
+struct MapLook {
+    QRect view;
+    std::vector<Place> places;
+    std::vector<CellClass> classes; // of each place that shows a cell (Unread for the others)
+    std::vector<int> bottomTexts;
+
+    // The places that show a cell before the first that does not.
+    int cells() const
+    {
+        return int(std::find_if(places.begin(), places.end(), [](Place p) { return p != Place::Cell; }) - places.begin());
+    }
+
+    // The state says "Exact picture: every byte read." Of the lines the
+    // build shows ("Sampling the file...", "Sampled picture; reading every
+    // byte: 37% of the data read.", then that one), the only one about twice
+    // as wide as the button's text.
+    bool exact() const
+    {
+        if (bottomTexts.size() < 3 || bottomTexts.back() <= 0) return false;
+        const double ratio = double(bottomTexts.front()) / double(bottomTexts.back());
+        return ratio > 1.6 && ratio < 2.6;
+    }
+};
+
+MapLook readMap(const QImage& window)
+{
+    MapLook look;
+    if (window.isNull()) return look;
+    // The window's ground, in the margin of its layout; the grid's widget is
+    // the first thing below it.
+    const QRgb ground = window.pixel(1, 1);
+    const auto rowPlain = [&](int y) {
+        for (int x = 0; x < window.width(); ++x)
+            if (window.pixel(x, y) != ground) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < window.height() && rowPlain(top)) ++top;
+    if (top >= window.height()) return look;
+    int left = 0;
+    while (window.pixel(left, top) == ground) ++left;
+    int right = window.width() - 1;
+    while (window.pixel(right, top) == ground) --right;
+    int bottom = top;
+    while (bottom + 1 < window.height() && window.pixel(left, bottom + 1) != ground) ++bottom;
+    look.view = QRect(QPoint(left, top), QPoint(right, bottom));
+
+    // The hatch's colours, as the map paints them.
+    QImage hatch(2 * MapGrid::Pitch, 2 * MapGrid::Pitch, QImage::Format_RGB32);
+    {
+        QPainter painter(&hatch);
+        PaintPastTheEnd(painter, hatch.rect());
+    }
+    QList<QRgb> hatchColours;
+    for (int y = 0; y < hatch.height(); ++y)
+        for (int x = 0; x < hatch.width(); ++x)
+            if (!hatchColours.contains(hatch.pixel(x, y))) hatchColours.append(hatch.pixel(x, y));
+
+    MapGrid grid = GridFor(look.view.size());
+    grid.origin = look.view.topLeft();
+    const int places = CellsThatFit(look.view.size());
+    for (int place = 0; place < places; ++place) {
+        const QRect rect = grid.cellRect(place);
+        // The middle of a cell, clear of the outlines of the pointer and the cursor.
+        const QRgb middle = window.pixel(rect.center());
+        bool plain = true;
+        QList<QRgb> seen;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb pixel = window.pixel(x, y);
+                if (!seen.contains(pixel)) seen.append(pixel);
+                if (std::abs(x - rect.center().x()) <= 2 && std::abs(y - rect.center().y()) <= 2 && pixel != middle)
+                    plain = false;
+            }
+        const bool hatched = seen.size() == hatchColours.size()
+            && std::all_of(seen.begin(), seen.end(), [&](QRgb c) { return hatchColours.contains(c); });
+        std::optional<CellClass> shown;
+        for (int k = 0; k < CellClassCount && plain && !shown; ++k)
+            if (CellColour(CellClass(k)).rgb() == middle) shown = CellClass(k);
+        look.places.push_back(hatched ? Place::PastTheEnd : shown ? Place::Cell : Place::Other);
+        look.classes.push_back(shown.value_or(CellClass::Unread));
+    }
+
+    // The bottom line: its dark pixels, the texts' ink, in runs apart from each other.
+    const auto dark = [&](int x, int y) { return qGray(window.pixel(x, y)) < 110; };
+    const auto rowDark = [&](int y) {
+        for (int x = 0; x < window.width(); ++x)
+            if (dark(x, y)) return true;
+        return false;
+    };
+    int lineBottom = window.height() - 1;
+    while (lineBottom > look.view.bottom() && !rowDark(lineBottom)) --lineBottom;
+    int lineTop = lineBottom;
+    while (lineTop - 1 > look.view.bottom() && rowDark(lineTop - 1)) --lineTop;
+    int runStart = -1, runEnd = -1;
+    for (int x = 0; x <= window.width(); ++x) {
+        bool ink = false;
+        for (int y = lineTop; y <= lineBottom && x < window.width() && !ink; ++y) ink = dark(x, y);
+        if (ink) {
+            if (runStart < 0) runStart = x;
+            runEnd = x;
+        } else if (runStart >= 0 && (x - runEnd > 10 || x == window.width())) {
+            look.bottomTexts.push_back(runEnd - runStart + 1);
+            runStart = -1;
+        }
+    }
+    return look;
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     // The X server and the run's folders; the test is skipped, and says why,
@@ -337,8 +593,8 @@ protected:
             GTEST_SKIP() << "SKIPPED: Xvfb or xdotool is not installed, so the program is not run in a real X "
                             "server (scripts/install-deps.sh installs xvfb and xdotool)";
         if (xwd_.isEmpty()) std::cout << "xwd is not installed (Debian x11-apps): no screenshots" << std::endl;
-        ASSERT_TRUE(screen_.start(xvfb, 10000)) << screen_.error().toStdString();
-        desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), deadline_);
+        ASSERT_TRUE(screen_.start(xvfb, screenSize_, 10000)) << screen_.error().toStdString();
+        desktop_ = std::make_unique<Desktop>(xdotool_, xwd_, screen_.display(), screenSize_, deadline_);
         ASSERT_NO_FATAL_FAILURE(prepareFolders());
     }
 
@@ -347,7 +603,7 @@ protected:
         if (HasFailure() && desktop_) {
             // What was on the screen, window by window, on a few seconds of its own.
             const QDeadlineTimer cleanup(5000);
-            Desktop after(xdotool_, xwd_, screen_.display(), cleanup);
+            Desktop after(xdotool_, xwd_, screen_.display(), screenSize_, cleanup);
             int number = 0;
             for (const QString& window : after.windows()) {
                 std::cout << "window " << window.toStdString() << ": " << after.windowName(window).toStdString() << std::endl;
@@ -477,6 +733,7 @@ protected:
     QString state_;
     QString samplePath_;
     QDeadlineTimer deadline_{TotalBudgetMs};
+    QSize screenSize_{1024, 768};
     QString xdotool_;
     QString xwd_;
     VirtualScreen screen_;
@@ -711,6 +968,161 @@ TEST_F(EndToEnd, AWriteIsPutBackFromTheHistoryAfterTheProgramStartsAgain)
     ASSERT_EQ(entries.size(), 2u) << "the history does not hold the write and its put-back";
     EXPECT_EQ(entries[0], (QList<QByteArray>{entries[0].value(0), address, before, after, "Edit"}));
     EXPECT_EQ(entries[1], (QList<QByteArray>{entries[1].value(0), address, after, before, "Put-back"}));
+}
+
+// The map beside the main window, on a screen with room for both at their
+// own sizes.
+class EndToEndMap : public EndToEnd {
+protected:
+    EndToEndMap() { screenSize_ = QSize(2048, 540); }
+
+    // Both windows as they lie on the screen, on its black ground, saved as `name`.
+    void screenshotSideBySide(const QList<std::pair<QRect, QImage>>& windows, const char* name)
+    {
+        if (!desktop_->canCapture()) return;
+        QRect area;
+        for (const auto& [where, image] : windows) area |= where;
+        QImage screen(area.size(), QImage::Format_RGB32);
+        screen.fill(Qt::black);
+        QPainter painter(&screen);
+        for (const auto& [where, image] : windows) painter.drawImage(where.topLeft() - area.topLeft(), image);
+        painter.end();
+        save(screen, QString::fromLatin1(name));
+    }
+
+    // Polls the window's picture until `wanted` holds of it; the last picture.
+    QImage captureUntil(const QString& window, const std::function<bool(const QImage&)>& wanted, int timeoutMs)
+    {
+        const QDeadlineTimer until(desktop_->budget(timeoutMs));
+        QImage image = desktop_->capture(window);
+        while (!wanted(image) && !until.hasExpired()) {
+            QThread::msleep(100);
+            image = desktop_->capture(window);
+        }
+        return image;
+    }
+};
+
+// `tolvex disk.img`, then Ctrl+M: the map opens beside the main window, reads
+// every byte of a small disk image and shows each kind of data where the
+// image holds it, the places past its end hatched. A click on a text cell
+// dumps the cell in the main window's log, as Go to its first address and
+// F12 do.
+TEST_F(EndToEndMap, TheMapOfADiskImageShowsItsDataAndAClickOnATextCellDumpsIt)
+{
+    Desktop& desk = *desktop_;
+    if (!desk.canCapture()) GTEST_SKIP() << "SKIPPED: xwd is not installed (Debian x11-apps), so the map is not seen";
+    const QString path = QDir(files_).filePath(QStringLiteral("disk.img"));
+    const std::vector<Region> regions = diskImageRegions();
+    const qint64 size = regions.back().at + regions.back().size;
+    ASSERT_TRUE(writeDiskImage(path, regions));
+
+    program_.start(binary(), {QStringLiteral("disk.img")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary().toStdString() << ": " << program_.errorString().toStdString();
+    const QString main = desk.waitWindow(exactName(path.toUpper()), 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named after the disk image";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
+    const QString map = desk.pressUntilWindow(main, {QStringLiteral("ctrl+m")}, QStringLiteral("^Map$"));
+    ASSERT_FALSE(map.isEmpty()) << "Ctrl+M showed no \"Map\" window";
+
+    // The picture once every byte is read, of cells laid out for the grid
+    // as it is (a resize lays them out anew), and the same twice in a row.
+    const auto cellsFor = [size](const MapLook& look) { return CellsFor(size, int(look.places.size())); };
+    QImage previous;
+    const QImage exact = captureUntil(
+        map,
+        [&](const QImage& image) {
+            const MapLook look = readMap(image);
+            const bool settled = !image.isNull() && image == previous && look.exact() && look.cells() == cellsFor(look).count;
+            previous = image;
+            return settled;
+        },
+        20000);
+    const MapLook look = readMap(exact);
+    ASSERT_TRUE(look.exact()) << "the map never said it shows an exact picture";
+
+    // Beside the main window, to its right, covering none of it.
+    const QRect mainArea = desk.geometry(main);
+    const QRect mapArea = desk.geometry(map);
+    ASSERT_FALSE(mainArea.isEmpty() || mapArea.isEmpty()) << "xdotool told no geometry";
+    EXPECT_GT(mapArea.left(), mainArea.right()) << "the map is not to the right of the main window";
+    EXPECT_EQ(mapArea.top(), mainArea.top());
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize_).contains(mapArea | mainArea)) << "a window goes past the screen";
+    EXPECT_EQ(mapArea.size(), exact.size());
+
+    // The cells as the map lays out a file of this size in a grid of this
+    // size, then the places past the end, hatched.
+    const MapCells cells = cellsFor(look);
+    ASSERT_GT(cells.count, 0);
+    ASSERT_LT(cells.count, int(look.places.size())) << "the file fills the grid: no place past its end";
+    for (int place = 0; place < int(look.places.size()); ++place)
+        ASSERT_EQ(int(look.places[std::size_t(place)]), int(place < cells.count ? Place::Cell : Place::PastTheEnd))
+            << "place " << place << " of " << look.places.size() << " (0: a cell, 1: hatched, 2: neither), the file's "
+            << cells.count << " cells";
+
+    // Each cell wholly inside a region shows the region's kind of data.
+    int textCell = -1;
+    qint64 widestText = 0;
+    for (const Region& region : regions) {
+        const int first = int((region.at + cells.cellBytes - 1) / cells.cellBytes);
+        const int last = int((region.at + region.size) / cells.cellBytes) - 1;
+        EXPECT_LE(first, last) << "no cell lies wholly inside the region at " << region.at;
+        for (int cell = first; cell <= last; ++cell)
+            ASSERT_EQ(CellClassName(look.classes[std::size_t(cell)]), CellClassName(classOf(region.fill)))
+                << "cell " << cell << ", " << cells.cellBytes << " bytes from " << cells.start(cell);
+        if (region.fill == Fill::Text && region.size > widestText && last >= first) {
+            widestText = region.size;
+            textCell = (first + last) / 2;
+        }
+    }
+    ASSERT_GE(textCell, 0) << "no cell wholly of text";
+    const qint64 address = cells.start(textCell);
+
+    // A click on the middle cell of the widest text.
+    MapGrid grid = GridFor(look.view.size());
+    grid.origin = look.view.topLeft();
+    const QPoint target = grid.cellRect(textCell).center();
+    const QImage beforeClick = desk.capture(main);
+    ASSERT_TRUE(desk.click(map, target.x(), target.y()));
+    ASSERT_TRUE(desk.pointerAway());
+    const QImage dumped = desk.captureSettled(main, beforeClick);
+    const QImage outlined = desk.captureSettled(map, exact);
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the click raised a message box";
+    EXPECT_TRUE(readMap(outlined).exact());
+    screenshotSideBySide({{mainArea, dumped}, {mapArea, outlined}}, "tolvex-map.png");
+
+    // The log after a clear and the click, then after a clear, Go to the
+    // cell's first address and F12: the same, the map having the keyboard
+    // both times. (The log cleared is seen once it no longer shows what it
+    // showed.)
+    const auto clearLog = [&](const QImage& shown) {
+        if (!desk.focus(main) || !desk.keys({QStringLiteral("ctrl+c")})) return QImage();
+        return desk.captureSettled(main, shown);
+    };
+    const QImage cleared = clearLog(dumped);
+    ASSERT_NE(cleared, dumped) << "Ctrl+C did not clear the log";
+    ASSERT_TRUE(desk.click(map, target.x(), target.y()));
+    ASSERT_TRUE(desk.focus(map));
+    ASSERT_TRUE(desk.pointerAway());
+    const QImage clicked = desk.captureSettled(main, cleared);
+    ASSERT_NE(clicked, cleared) << "the click on the cell dumped nothing";
+    ASSERT_NE(clearLog(clicked), clicked) << "Ctrl+C did not clear the log";
+    ASSERT_NO_FATAL_FAILURE(goTo(main, QString::number(address, 16).toUpper()));
+    ASSERT_TRUE(desk.focus(main));
+    ASSERT_TRUE(desk.keys({QStringLiteral("F12")}));
+    ASSERT_TRUE(desk.focus(map));
+    ASSERT_TRUE(desk.pointerAway());
+    const QImage wentTo = captureUntil(main, [&](const QImage& image) { return image == clicked; }, 5000);
+    if (wentTo != clicked) {
+        save(clicked, QStringLiteral("tolvex-e2e-map-click.png"));
+        save(wentTo, QStringLiteral("tolvex-e2e-map-goto.png"));
+        ADD_FAILURE() << "the click did not dump from " << QString::number(address, 16).toStdString()
+                      << ", the cell's first address, as Go to and F12 do";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(quit(main));
+    ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
+    EXPECT_EQ(QFileInfo(path).size(), size);
 }
 
 } // namespace
