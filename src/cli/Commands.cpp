@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "cli/Commands.h"
 
+#include "cli/ApplyCommand.h"
 #include "cli/ChecksumCommand.h"
 #include "cli/CompareCommand.h"
 #include "cli/DumpCommand.h"
@@ -15,7 +16,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
         HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), ChecksumCommand(),
-        CompareCommand(), OpenAtCommand(),
+        CompareCommand(), ApplyCommand(), OpenAtCommand(),
     };
     return commands;
 }

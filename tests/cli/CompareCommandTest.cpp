@@ -345,12 +345,13 @@ TEST_F(CompareCommandTest, TheProgramComparesWithoutADisplayAndStopsQuietlyForAC
     EXPECT_TRUE(readFile(QStringLiteral("errors.txt")).isEmpty());
 }
 
-// The help names the command, its options and its lines of usage.
-TEST_F(CompareCommandTest, TheHelpNamesCompareAndItsOptions)
+// The help names both commands, their options and their lines of usage.
+TEST_F(CompareCommandTest, TheHelpNamesCompareAndApplyAndTheirOptions)
 {
     const QString help = ParseCommandLine({QStringLiteral("tolvex"), QStringLiteral("--help")}, QStringLiteral("/")).standardOutput;
-    for (const char* shown : {"--compare", "--other-from <ADDR>", "--quiet", "--summary",
+    for (const char* shown : {"--compare", "--other-from <ADDR>", "--quiet", "--summary", "--apply",
                               "tolvex --compare [--from ADDR] [--length N | --to ADDR] [--other-from ADDR]",
-                              "[--quiet | --summary] FILE OTHER"})
+                              "[--quiet | --summary] FILE OTHER",
+                              "tolvex [--read-only] [--no-history] --apply [--reverse] PATCH FILE"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(shown))) << shown << "\n" << help.toStdString();
 }
