@@ -2,7 +2,8 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 // `tolvex --apply`: a patch of --compare written into another copy, wholly
 // or not at all, each write in the history first with few syncs, taken
-// back by --reverse and by --put-back; and every way it refuses.
+// back by --reverse and by --put-back; every way it refuses; and the door's
+// batch of writes recorded ahead.
 #include "support/CliRun.h"
 #include "support/FaultInjection.h"
 #include "support/Files.h"
@@ -13,6 +14,8 @@
 #include "cli/ApplyCommand.h"
 #include "cli/CompareCommand.h"
 #include "cli/PutBackCommand.h"
+#include "core/file/OpenFile.h"
+#include "core/history/KeepHistories.h"
 
 #include <QDir>
 #include <QProcess>
@@ -339,4 +342,45 @@ TEST_F(ApplyCommandTest, AHistoryThatFailsBetweenBatchesKeepsTheWritesBeforeIt)
     const Ran back = RunCommand<PutBackOptions>({"--put-back", "--count", "0x100", file});
     EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
     EXPECT_EQ(readFile(QStringLiteral("data.bin")), spread);
+}
+
+// The door for a batch: the writes recorded ahead under one sync, then made
+// by writeAt without a record of their own; a write that is not the next of
+// them is recorded itself, and the rest are dropped. A write longer than a
+// record is recorded in pieces, a thousand of them a sync.
+TEST_F(ApplyCommandTest, TheDoorRecordsABatchAheadUnderOneSync)
+{
+    const QString name = writeFile(QStringLiteral("door.bin"), counting(64));
+    OpenFile file;
+    KeepHistories(file, [](const QString&) { return false; });
+    file.open(name);
+    InjectedHistoryFaults history;
+    EXPECT_FALSE(file.recordAhead({{0x10, "AB"}, {0x20, "CD"}, {0x30, "EF"}}, QStringLiteral("Apply")));
+    EXPECT_EQ(history.syncs, 1);
+    EXPECT_EQ(historyOf(name).size(), 3u);
+    EXPECT_EQ(readFile(QStringLiteral("door.bin")), counting(64)) << "recorded, not written";
+
+    EXPECT_FALSE(file.writeAt(0x10, "AB", 2, QStringLiteral("Apply")));
+    EXPECT_EQ(historyOf(name).size(), 3u) << "the next one recorded ahead: no record of its own";
+    EXPECT_FALSE(file.writeAt(0x30, "EF", 2, QStringLiteral("Apply"))); // not the next one
+    EXPECT_FALSE(file.writeAt(0x20, "CD", 2, QStringLiteral("Apply"))); // dropped with the rest
+    std::vector<HistoryEntry> entries = untimed(historyOf(name));
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[3], entry(0x30, "\x30\x31", "EF", "Apply"));
+    EXPECT_EQ(entries[4], entry(0x20, "\x20\x21", "CD", "Apply"));
+    EXPECT_EQ(history.syncs, 3);
+
+    const auto refused = file.recordAhead({{0x3F, "XY"}}, QStringLiteral("Apply"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->reason, WriteRefused::Reason::OutsideTheFile);
+    EXPECT_EQ(historyOf(name).size(), 5u);
+
+    const QString large = writeFile(QStringLiteral("large.bin"), QByteArray(1500 * 1024, '\0'));
+    file.open(large);
+    const QByteArray ones(1500 * 1024, '\x01');
+    const int before = history.syncs;
+    EXPECT_FALSE(file.writeAt(0, ones.constData(), std::int32_t(ones.size()), QStringLiteral("Edit")));
+    EXPECT_EQ(history.syncs - before, 2);
+    EXPECT_EQ(historyOf(large).size(), 1500u);
+    EXPECT_EQ(readFile(QStringLiteral("large.bin")), ones);
 }
