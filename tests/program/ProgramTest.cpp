@@ -314,7 +314,7 @@ TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
         EXPECT_EQ(ran.exitCode, 2);
         EXPECT_TRUE(ran.out.isEmpty());
         EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.why))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("--dump, --find, --patch, --put-back, --checksum and --history work without one")));
+        EXPECT_TRUE(err.contains(QStringLiteral("--dump, --find, --patch, --put-back, --checksum, --compare, --apply and --history work without one")));
         EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
     }
 }

@@ -35,7 +35,7 @@ QString DisplayRequired::refusalText()
                             ? QStringLiteral("there is no display to show the window on (DISPLAY is not set)")
                             : QStringLiteral("the display \"%1\" cannot be reached")
                                   .arg(QString::fromLocal8Bit(x11.isEmpty() ? wayland : x11));
-    return QStringLiteral("tolvex: %1; --dump, --find, --patch, --put-back, --checksum and --history work without one.").arg(why);
+    return QStringLiteral("tolvex: %1; --dump, --find, --patch, --put-back, --checksum, --compare, --apply and --history work without one.").arg(why);
 }
 
 DisplayRequired::DisplayRequired() : previous_(qInstallMessageHandler(holdBack)) {}
