@@ -230,7 +230,7 @@ void CompareWindow::start(std::int64_t otherFrom)
     changed_ = false;
     progressBar_->setValue(0);
     stripView_->update();
-    job_->start(CompareRequest{file_.name(), files_->mine().identity(), files_->theirs().name(),
+    job_->start(CompareTask{file_.name(), files_->mine().identity(), files_->theirs().name(),
                                files_->theirs().identity(), span_, strip_, model_->list().cap()});
     setState(State::Running);
 }

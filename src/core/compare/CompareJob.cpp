@@ -39,9 +39,9 @@ namespace {
 // once the last one left long enough ago.
 class Collector final : public DifferenceSink, public Progress {
 public:
-    Collector(const CompareRequest& request, std::atomic<std::int64_t>& done, const std::atomic<bool>& stop,
+    Collector(const CompareTask& task, std::atomic<std::int64_t>& done, const std::atomic<bool>& stop,
               std::function<void(CompareBatch&&)> handOver)
-        : strip_(request.strip), cap_(request.listCap), done_(done), stop_(stop), handOver_(std::move(handOver)),
+        : strip_(task.strip), cap_(task.listCap), done_(done), stop_(stop), handOver_(std::move(handOver)),
           last_(std::chrono::steady_clock::now())
     {
     }
@@ -140,7 +140,7 @@ CompareJob::~CompareJob()
     for (auto& run : runs_) run->thread.join();
 }
 
-void CompareJob::start(CompareRequest request)
+void CompareJob::start(CompareTask task)
 {
     stop();
     forgetEnded();
@@ -149,25 +149,25 @@ void CompareJob::start(CompareRequest request)
     Run* own = run.get();
     // Kept once its thread is made: a run without one would never end.
     runs_.reserve(runs_.size() + 1);
-    own->thread = std::thread([this, own, request = std::move(request)] {
+    own->thread = std::thread([this, own, task = std::move(task)] {
         ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
-        this->run(*own, request);
+        this->run(*own, task);
         own->ended = true;
     });
     runs_.push_back(std::move(run));
 }
 
-void CompareJob::run(Run& own, const CompareRequest& request)
+void CompareJob::run(Run& own, const CompareTask& task)
 {
     const unsigned id = own.id;
     try {
         rtl::UntypedFile mine, theirs;
-        openAs(mine, request.mineName, request.mineIdentity);
-        openAs(theirs, request.theirName, request.theirIdentity);
-        Collector collector(request, own.done, own.stop, [this, id](CompareBatch&& batch) {
+        openAs(mine, task.mineName, task.mineIdentity);
+        openAs(theirs, task.theirName, task.theirIdentity);
+        Collector collector(task, own.done, own.stop, [this, id](CompareBatch&& batch) {
             deliver(id, [this, batch = std::move(batch)] { callbacks_.batch(batch); });
         });
-        const CompareTotals totals = Compare(mine, theirs, request.span, collector, collector);
+        const CompareTotals totals = Compare(mine, theirs, task.span, collector, collector);
         if (totals.stopped) return;
         own.done = totals.compared;
         collector.handOverRest(totals.compared);

@@ -15,7 +15,7 @@
 #include <vector>
 
 // What a comparison in the background compares.
-struct CompareRequest {
+struct CompareTask {
     QString mineName;              // the open file, which must still be the file of `mineIdentity`
     rtl::FileIdentity mineIdentity;
     QString theirName;             // the other file, which must still be the file of `theirIdentity`
@@ -55,7 +55,7 @@ public:
     CompareJob& operator=(const CompareJob&) = delete;
 
     // Starts a run; one already going is stopped first.
-    void start(CompareRequest request);
+    void start(CompareTask task);
     void stop();
 
     // The bytes the latest run has compared so far.
@@ -65,7 +65,7 @@ public:
 
 private:
     struct Run;
-    void run(Run& own, const CompareRequest& request);
+    void run(Run& own, const CompareTask& task);
     // Makes `call` on the receiver's thread, unless the run `id` was stopped
     // or another started by then.
     void deliver(unsigned id, std::function<void()> call);
