@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include "cli/ChecksumCommand.h"
+#include "cli/CompareCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/FindCommand.h"
 #include "cli/HistoryCommand.h"
@@ -14,7 +15,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
         HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), ChecksumCommand(),
-        OpenAtCommand(),
+        CompareCommand(), OpenAtCommand(),
     };
     return commands;
 }
