@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <vector>
 
 std::optional<QString> TakeTheirsRefusal(const OpenFile& file, const Difference& range)
 {
@@ -24,17 +25,27 @@ void TakeTheirs(OpenFile& file, OpenComparison& comparison, const Difference& ra
 {
     outcome = {};
     const auto restore = qScopeGuard([&file] { file.restorePosition(); });
-    char piece[TakenPieceBytes];
-    while (outcome.written < range.length) {
-        const std::int64_t at = range.address + outcome.written;
-        const auto n = std::int32_t(std::min<std::int64_t>(TakenPieceBytes, range.length - outcome.written));
-        comparison.files->theirs().readAt(comparison.span.theirs(at), piece, n);
-        if (auto refused = file.writeAt(at, piece, n, QStringLiteral("Take-theirs"))) {
+    const QString command = QStringLiteral("Take-theirs");
+    std::vector<OpenFile::PlannedWrite> pieces;
+    for (std::int64_t at = range.address; at < range.end(); at += TakenPieceBytes) {
+        const auto n = std::int32_t(std::min<std::int64_t>(TakenPieceBytes, range.end() - at));
+        QByteArray bytes(n, Qt::Uninitialized);
+        comparison.files->theirs().readAt(comparison.span.theirs(at), bytes.data(), n);
+        pieces.push_back({at, std::move(bytes)});
+    }
+    // One sync of the history for them all, rather than one a piece.
+    if (auto refused = file.recordAhead(pieces, command)) {
+        outcome.refused = std::move(refused);
+        return;
+    }
+    for (const OpenFile::PlannedWrite& piece : pieces) {
+        const auto n = std::int32_t(piece.bytes.size());
+        if (auto refused = file.writeAt(piece.address, piece.bytes.constData(), n, command)) {
             outcome.refused = std::move(refused);
-            break;
+            return;
         }
         outcome.written += n;
         if (progress.reportDue()) progress.report(outcome.written);
-        if (progress.stopRequested()) break;
+        if (progress.stopRequested()) return;
     }
 }

@@ -16,7 +16,8 @@ class Progress;
 // refused, so that one click never rewrites a disk.
 inline constexpr std::int64_t MaxTakenBytes = std::int64_t(1) << 20;
 // It writes in pieces of this many bytes at most, each a record of its own
-// in the history, and asks between them whether to stop.
+// in the history (all recorded ahead under one sync), and asks between them
+// whether to stop.
 inline constexpr std::int32_t TakenPieceBytes = 1024;
 
 // Why Take theirs refuses a range before it reads or writes anything: too
@@ -29,9 +30,10 @@ struct TakeOutcome {
 };
 
 // Writes the other file's bytes of `range` over the open file's, through
-// the one door for writing (each piece recorded in the history first),
+// the one door for writing (the pieces recorded in the history first),
 // piece after piece, until the range is done, a piece is refused, or
-// `progress` asks to stop between two pieces. `outcome` follows each piece,
+// `progress` asks to stop between two pieces (the pieces recorded and never
+// made stay in the history as never written). `outcome` follows each piece,
 // so that it holds what was written when a failed read or write is thrown.
 // The file's position stays with the pointer.
 void TakeTheirs(OpenFile& file, OpenComparison& comparison, const Difference& range, Progress& progress,

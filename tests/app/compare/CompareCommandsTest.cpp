@@ -213,6 +213,30 @@ TEST_F(CompareCommandsTest, TakeTheirsWritesThroughTheHistoryAndPutBackUndoesIt)
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
+// Esc stops Take theirs between two pieces: what was written shows as
+// equal, and the rest of the range stays listed, with its own first bytes.
+TEST_F(CompareCommandsTest, EscStopsTakeTheirsBetweenTwoPieces)
+{
+    const QByteArray base = counting(0x2000);
+    const QByteArray other = inverted(base, {{0x800, 4 * TakenPieceBytes}});
+    const QString mine = writeFile(QStringLiteral("mine.bin"), base);
+    open(mine);
+    CompareWindow* window = compared(writeFile(QStringLiteral("theirs.bin"), other));
+    ASSERT_NE(window, nullptr);
+    // At the first moment the writing lets messages through: after its first piece.
+    QTimer::singleShot(0, &mainWindow(), [this] { QTest::keyClick(mainWindow().logView(), Qt::Key_Escape); });
+    takeTheirs(*window, 0);
+    EXPECT_EQ(ReadFile(mine), base.left(0x800) + other.mid(0x800, TakenPieceBytes) + base.mid(0x800 + TakenPieceBytes));
+    EXPECT_EQ(lastLines(2), (QStringList{"** 1024 bytes of the other file written at 00000800: stopped.", ""}));
+    EXPECT_EQ(rows(*window), (std::vector<QStringList>{{"00000C00", "3072", "00 01 02 03 04 05 06 07 ...",
+                                                        "FF FE FD FC FB FA F9 F8 ..."}}));
+    EXPECT_EQ(window->summaryText(), "1 range differs, 3072 bytes in all.");
+    EXPECT_EQ(window->strip().state(0x800, 0xC00), StripState::Equal);
+    EXPECT_EQ(window->strip().state(0xC00, 0xC01), StripState::Differs);
+    EXPECT_TRUE(Button(*window, "takeTheirsButton")->isEnabled()) << "the rest can still be taken";
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
 // Take theirs refuses, before anything is read or written, in a read-only
 // run and for a range over 1 MiB.
 TEST_F(CompareCommandsTest, TakeTheirsIsRefusedReadOnlyAndOverOneMiB)
