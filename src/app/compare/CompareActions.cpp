@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
-// Next and Previous difference, and Take theirs: the commands on an open
-// comparison that read or write on the window's thread.
+// Next and Previous difference, Save as patch and Take theirs: the commands
+// on an open comparison that read or write on the window's thread.
 #include "app/compare/CompareActions.h"
 
 #include "app/compare/CompareWindow.h"
@@ -9,8 +9,14 @@
 #include "app/work/LogAndStatus.h"
 #include "app/work/LongWork.h"
 #include "core/Texts.h"
+#include "core/compare/PatchWriter.h"
 #include "core/compare/TakeTheirs.h"
 #include "core/file/OpenFile.h"
+#include "platform/Platform.h"
+#include "rtl/Errors.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -36,6 +42,34 @@ private:
     LongWork::Run& run_;
     std::int64_t done_ = 0;
 };
+
+// A patch into the file chosen, which takes its place only once whole.
+class SavedPatch final : public PatchOutput {
+public:
+    struct Failed {};
+    explicit SavedPatch(QSaveFile& file) : file_(file) {}
+    void write(const char* text, std::size_t size) override
+    {
+        if (file_.write(text, qint64(size)) != qint64(size)) throw Failed{};
+    }
+
+private:
+    QSaveFile& file_;
+};
+
+// Whether `name` leads to one of the compared files: a patch saved there
+// would replace it under the descriptors that read it.
+bool isCompared(const QString& name, const ComparedFiles& files)
+{
+    if (!QFileInfo::exists(name)) return false;
+    try {
+        rtl::UntypedFile there;
+        there.open(name, rtl::FileAccess::ReadOnly);
+        return there.identity() == files.mine().identity() || there.identity() == files.theirs().identity();
+    } catch (const rtl::IoError&) {
+        return false; // what cannot be opened is no file of theirs
+    }
+}
 
 } // namespace
 
@@ -99,4 +133,49 @@ void TakeTheirs(OpenFile& file, LongWork& work, LogAndStatus& screen, CompareWin
                                                                         : QStringLiteral(".")));
     if (outcome.written > 0) screen.addLine(QString());
     if (outcome.refused) Alert(*outcome.refused);
+}
+
+void SavePatch(LongWork& work, LogAndStatus& screen, CompareWindow& window)
+{
+    auto comparison = window.comparison();
+    if (!comparison) return;
+    ComparedFiles& files = *comparison->files;
+    const QString suggested = QFileInfo(files.mine().name()).fileName() + QStringLiteral(".patch");
+    const auto chosen = CurrentPlatform().saveFileName(&window, QStringLiteral("Save as patch"),
+                                                       QStringLiteral("Patches (*.patch)"), suggested);
+    if (!chosen) return;
+    if (isCompared(*chosen, files)) {
+        Alert(QStringLiteral("\"%1\" is one of the files compared: the patch cannot take its place.").arg(*chosen));
+        return;
+    }
+    const auto notSaved = [&](const QString& why) {
+        Alert(QStringLiteral("The patch could not be saved to \"%1\": %2").arg(*chosen, why), AlertKind::Error);
+    };
+    QSaveFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly)) {
+        notSaved(file.errorString());
+        return;
+    }
+    // The open file is the old one of the patch, the other the new one, as --compare has them.
+    const CompareRequest request{files.mineSize(), files.theirSize(), 0, comparison->span.otherFrom, -1};
+    SavedPatch patch(file);
+    CompareTotals totals;
+    try {
+        LongWork::Run run(work, QStringLiteral("Saving the patch... Hit the 'Esc' key to stop."),
+                          comparison->span.count, LongWork::StatusOnFailure::Clear);
+        totals = WritePatch(files.mine(), files.theirs(), request, patch, run);
+    } catch (const SavedPatch::Failed&) {
+        notSaved(file.errorString());
+        return;
+    }
+    if (totals.stopped) {
+        file.cancelWriting();
+        screen.addLine(QStringLiteral("** Patch not saved: stopped."));
+    } else if (!file.commit()) {
+        notSaved(file.errorString());
+        return;
+    } else {
+        screen.addLine(QStringLiteral("** Patch saved to %1: %2").arg(*chosen, SummaryNote(request, totals)));
+    }
+    screen.addLine(QString());
 }

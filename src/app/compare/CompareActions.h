@@ -20,6 +20,12 @@ class OpenFile;
 std::optional<Difference> FindDifference(OpenFile& file, LongWork& work, LogAndStatus& screen, CompareWindow& window,
                                          Direction direction);
 
+// The Compare window's Save as patch...: every range that differs, the
+// whole comparison's (not only the listed ones), in the format of tolvex
+// --compare, to a file asked for, as long work (Esc stops it and keeps
+// nothing). The log says where it went and how much differs.
+void SavePatch(LongWork& work, LogAndStatus& screen, CompareWindow& window);
+
 // The Compare window's Take theirs: the other file's bytes of the selected
 // range written over the open file's, as long work (Esc stops it between two
 // pieces), the log saying how many; refused with a box in a read-only run or

@@ -137,11 +137,16 @@ CompareWindow::CompareWindow(const OpenFile& file, QWidget* parent, std::size_t 
     takeTheirsButton_->setObjectName(QStringLiteral("takeTheirsButton"));
     takeTheirsButton_->setToolTip(QStringLiteral("Write the other file's bytes of the selected range over this file's"));
     takeTheirsButton_->setAutoDefault(false);
+    savePatchButton_ = new QPushButton(QStringLiteral("Save as &patch..."), this);
+    savePatchButton_->setObjectName(QStringLiteral("savePatchButton"));
+    savePatchButton_->setToolTip(QStringLiteral("Every range that differs, in the format of tolvex --compare"));
+    savePatchButton_->setAutoDefault(false);
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(takeTheirsButton_);
+    buttons->addWidget(savePatchButton_);
     buttons->addStretch();
     buttons->addWidget(closeButton_);
 
@@ -172,9 +177,10 @@ CompareWindow::CompareWindow(const OpenFile& file, QWidget* parent, std::size_t 
               });
     connect(startField_, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { restart(); }); });
     connect(listView_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
-    connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CompareWindow::showTakeable);
+    connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CompareWindow::showButtons);
     connect(stripView_, &DifferenceStripView::addressChosen, this, &CompareWindow::addressChosen);
     connect(takeTheirsButton_, &QPushButton::clicked, this, &CompareWindow::takeTheirsRequested);
+    connect(savePatchButton_, &QPushButton::clicked, this, &CompareWindow::savePatchRequested);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     progressTimer_.setInterval(100);
     connect(&progressTimer_, &QTimer::timeout, this, &CompareWindow::showState);
@@ -307,7 +313,7 @@ void CompareWindow::madeEqual(const TakeRequest& request, std::int64_t written)
     model_->madeEqual(request.index, written, rest);
     stripView_->update();
     showSummary();
-    showTakeable();
+    showButtons();
 }
 
 void CompareWindow::received(const CompareBatch& batch)
@@ -340,7 +346,7 @@ void CompareWindow::setState(State state)
     if (state == State::Done) progressBar_->setValue(ProgressSteps);
     showState();
     showSummary();
-    showTakeable();
+    showButtons();
 }
 
 void CompareWindow::showFiles()
@@ -402,9 +408,10 @@ void CompareWindow::showSummary()
     summaryLabel_->setText(summaryText());
 }
 
-void CompareWindow::showTakeable()
+void CompareWindow::showButtons()
 {
     takeTheirsButton_->setEnabled(takeRequest().has_value());
+    savePatchButton_->setEnabled(files_ != nullptr);
 }
 
 void CompareWindow::closeEvent(QCloseEvent* event)

@@ -85,6 +85,8 @@ signals:
     void rangeChosen(const Difference& range);
     // The Take theirs button.
     void takeTheirsRequested();
+    // The Save as patch... button.
+    void savePatchRequested();
     // A comparison opened or ended.
     void comparisonChanged();
     // Esc: long work of the main window on the comparison stops too.
@@ -104,7 +106,7 @@ private:
     void showFiles();
     void showState();
     void showSummary();
-    void showTakeable();
+    void showButtons();
 
     const OpenFile& file_;
     QLabel* fileLabel_ = nullptr;
@@ -117,6 +119,7 @@ private:
     QTreeView* listView_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
     QPushButton* takeTheirsButton_ = nullptr;
+    QPushButton* savePatchButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QTimer progressTimer_; // the progress, while the work runs
 

@@ -387,6 +387,9 @@ void MainWindow::createCompareWindow()
     connect(compare_, &CompareWindow::takeTheirsRequested, this, [this] {
         runCommand([this] { TakeTheirs(file_, *work_, *this, *compare_); }, DuringWork::Refused);
     });
+    connect(compare_, &CompareWindow::savePatchRequested, this, [this] {
+        runCommand([this] { SavePatch(*work_, *this, *compare_); }, DuringWork::Refused);
+    });
     connect(compare_, &CompareWindow::stopRequested, this, &MainWindow::stopWork);
 }
 

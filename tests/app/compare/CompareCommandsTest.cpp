@@ -6,11 +6,14 @@
 
 #include "app/checksum/ChecksumDialog.h"
 #include "app/map/MapWindow.h"
+#include "cli/CompareCommand.h"
+#include "support/CliRun.h"
 #include "core/Texts.h"
 #include "core/compare/TakeTheirs.h"
 #include "core/history/HistoryFile.h"
 #include "core/history/PutBack.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -234,6 +237,68 @@ TEST_F(CompareCommandsTest, EscStopsTakeTheirsBetweenTwoPieces)
     EXPECT_EQ(window->strip().state(0x800, 0xC00), StripState::Equal);
     EXPECT_EQ(window->strip().state(0xC00, 0xC01), StripState::Differs);
     EXPECT_TRUE(Button(*window, "takeTheirsButton")->isEnabled()) << "the rest can still be taken";
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// Save as patch... writes every range of the comparison, past the list's
+// room too, as tolvex --compare prints it for the same two files and start;
+// it never takes the place of a compared file, and Esc keeps nothing.
+TEST_F(CompareCommandsTest, SaveAsPatchWritesWhatTheCommandLinePrints)
+{
+    constexpr int Count = 400000; // 200,000 ranges: twice the list's room
+    std::vector<std::pair<qsizetype, qsizetype>> everyOther;
+    for (qsizetype at = 0; at < Count; at += 2) everyOther.emplace_back(at, 1);
+    const QString mine = writeFile(QStringLiteral("mine.bin"), counting(Count));
+    const QString theirs = writeFile(QStringLiteral("theirs.bin"), "header" + inverted(counting(Count), everyOther));
+    open(mine);
+    CompareWindow* window = compared(theirs);
+    ASSERT_NE(window, nullptr);
+    QLineEdit* start = Field(*window, "startField");
+    start->setText(QStringLiteral("6"));
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_TRUE(finished(*window));
+    ASSERT_EQ(window->listView()->model()->rowCount(), 100000);
+
+    const QString saved = path(QStringLiteral("mine.patch"));
+    platform.fileAnswers.push_back(saved);
+    QTest::mouseClick(Button(*window, "savePatchButton"), Qt::LeftButton);
+    EXPECT_EQ(platform.fileRequests.back().title, "Save as patch");
+    const Ran printed = RunCommand<CompareOptions>({"--compare", "--other-from", "6", mine, theirs});
+    EXPECT_EQ(printed.exitCode, 1);
+    const QByteArray patch = ReadFile(saved);
+    EXPECT_EQ(patch.count('\n'), printed.out.count('\n'));
+    EXPECT_TRUE(patch == printed.out) << "the saved patch differs from what --compare prints";
+    EXPECT_TRUE(patch.contains("\n0005FFFE  FE  ->  01\n"));
+    EXPECT_EQ(lastLines(2), (QStringList{QStringLiteral("** Patch saved to %1: 200000 ranges differ, 200000 bytes of the "
+                                                        "400000 compared.")
+                                             .arg(saved),
+                                         ""}));
+
+    // Never in a compared file's place.
+    platform.fileAnswers.push_back(theirs);
+    QTest::mouseClick(Button(*window, "savePatchButton"), Qt::LeftButton);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              QStringLiteral("\"%1\" is one of the files compared: the patch cannot take its place.").arg(theirs));
+    EXPECT_EQ(ReadFile(theirs).left(6), "header");
+    EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// Esc stops Save as patch...: no part of a patch is kept, and the log says so.
+TEST_F(CompareCommandsTest, EscStopsSaveAsPatchAndKeepsNothing)
+{
+    const QByteArray base(3 << 20, 'z');
+    open(writeFile(QStringLiteral("mine.bin"), base));
+    CompareWindow* window = compared(writeFile(QStringLiteral("theirs.bin"), inverted(base, {{0, 1}, {(3 << 20) - 1, 1}})));
+    ASSERT_NE(window, nullptr);
+    const QString saved = path(QStringLiteral("mine.patch"));
+    platform.fileAnswers.push_back(saved);
+    // At the first moment the writing lets messages through: after the first MiB.
+    QTimer::singleShot(0, &mainWindow(), [this] { QTest::keyClick(mainWindow().logView(), Qt::Key_Escape); });
+    QTest::mouseClick(Button(*window, "savePatchButton"), Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    EXPECT_EQ(lastLines(2), (QStringList{"** Patch not saved: stopped.", ""}));
+    EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(platform.exceptions.empty());
 }
 
