@@ -62,7 +62,7 @@ CompareWindow::CompareWindow(const OpenFile& file, QWidget* parent, std::size_t 
     setObjectName(QStringLiteral("compareWindow"));
     setWindowTitle(QStringLiteral("Compare"));
     setAccessibleName(QStringLiteral("Compare"));
-    resize(560, 520);
+    resize(640, 520);
 
     fileLabel_ = new QLabel(this);
     fileLabel_->setObjectName(QStringLiteral("fileLabel"));
@@ -118,12 +118,16 @@ CompareWindow::CompareWindow(const OpenFile& file, QWidget* parent, std::size_t 
     listView_->setAllColumnsShowFocus(true);
     listView_->setSelectionMode(QAbstractItemView::SingleSelection);
     listView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView_->header()->setStretchLastSection(true);
-    listView_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // The two sides share what the address and the length leave; no column
+    // is sized to its contents, which would read every row.
+    QHeaderView* header = listView_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(DifferenceModel::MineColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(DifferenceModel::TheirsColumn, QHeaderView::Stretch);
     const int digitWidth = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'0');
-    listView_->setColumnWidth(DifferenceModel::AddressColumn, digitWidth * 18);
-    listView_->setColumnWidth(DifferenceModel::LengthColumn, digitWidth * 16);
-    listView_->setColumnWidth(DifferenceModel::MineColumn, digitWidth * 28);
+    listView_->setColumnWidth(DifferenceModel::AddressColumn, digitWidth * 12);
+    listView_->setColumnWidth(DifferenceModel::LengthColumn, digitWidth * 14);
     listView_->installEventFilter(this);
 
     summaryLabel_ = new QLabel(this);
