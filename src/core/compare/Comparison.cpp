@@ -199,6 +199,7 @@ bool differsAt(PairReader& reader, std::int64_t address)
 std::int64_t runStart(PairReader& reader, const CompareSpan& span, std::int64_t address, Progress& progress)
 {
     std::int64_t before = address + 1;
+    const std::int64_t first = before;
     while (before > span.from) {
         std::int64_t start;
         Side a, b;
@@ -207,6 +208,8 @@ std::int64_t runStart(PairReader& reader, const CompareSpan& span, std::int64_t 
         while (i > 0 && a.data[i - 1] != b.data[i - 1]) --i;
         if (i > 0) return start + i;
         before = start;
+        // A window lets its events run when work reports: Esc must reach it.
+        if (progress.reportDue()) progress.report(first - before);
         if (progress.stopRequested()) break;
     }
     return span.from;
@@ -272,6 +275,7 @@ std::optional<Difference> PreviousDifference(rtl::FileReader& mine, rtl::FileRea
     // A range that goes on past `before` does not end before it.
     if (before < span.end() && differsAt(reader, before) && differsAt(reader, before - 1))
         before = runStart(reader, span, before - 1, progress);
+    const std::int64_t first = before;
     while (before > span.from) {
         std::int64_t start;
         Side a, b;
@@ -286,6 +290,7 @@ std::optional<Difference> PreviousDifference(rtl::FileReader& mine, rtl::FileRea
             }
         }
         before = start;
+        if (progress.reportDue()) progress.report(first - before);
         if (progress.stopRequested()) return std::nullopt;
     }
     return std::nullopt;
