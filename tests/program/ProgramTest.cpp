@@ -297,15 +297,17 @@ TEST(Program, RefusesAFileNameTheLocaleCannotDecode)
 // that need none, exit code 2, rather than Qt's abort and its advice.
 TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
 {
+    // Over TCP, which the tests' own X servers never listen on: a local
+    // display number could be one that another test's server has taken.
     QProcessEnvironment unreachable = WithoutDisplay();
-    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral("127.0.0.1:77"));
     struct Case {
         QProcessEnvironment env;
         const char* why;
     };
     const Case cases[] = {
         {WithoutDisplay(), "tolvex: there is no display to show the window on (DISPLAY is not set); "},
-        {unreachable, "tolvex: the display \":77\" cannot be reached; "},
+        {unreachable, "tolvex: the display \"127.0.0.1:77\" cannot be reached; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
