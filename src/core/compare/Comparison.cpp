@@ -32,12 +32,15 @@ public:
 
     // Up to `most` bytes from `at` (the open file's), cut where either side
     // turns from data to a hole or back, so that each side is one or the
-    // other. Returns how many; `a` and `b` say where they are.
+    // other, and to a block where either holds data: a hole both hold is
+    // passed in one step, however long. Returns how many; `a` and `b` say
+    // where they are.
     std::int64_t load(std::int64_t at, std::int64_t most, Side& a, Side& b)
     {
         std::int64_t n = most;
         const bool aHole = holeAt(mine_, at, n, mineData_);
         const bool bHole = holeAt(theirs_, span_.theirs(at), n, theirsData_);
+        if (!(aHole && bHole)) n = std::min(n, BlockSize);
         a = side(mine_, at, n, aHole, mineBuffer_);
         b = side(theirs_, span_.theirs(at), n, bHole, theirsBuffer_);
         return n;
@@ -138,7 +141,7 @@ CompareTotals scan(PairReader& reader, std::int64_t from, std::int64_t to, Diffe
     std::int64_t at = from;
     while (at < to) {
         Side a, b;
-        const std::int64_t n = reader.load(at, std::min(BlockSize, to - at), a, b);
+        const std::int64_t n = reader.load(at, to - at, a, b);
         if (!(a.zeros && b.zeros)) {
             const auto size = std::size_t(n);
             for (std::size_t i = 0; i < size;) {

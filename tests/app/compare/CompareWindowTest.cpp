@@ -271,10 +271,16 @@ TEST_F(CompareTest, AFileIsNeverComparedWithItself)
 // found by then shows afterwards.
 TEST_F(CompareTest, StoppingAComparisonEndsItsThreadAtOnce)
 {
-    // Eight TiB of holes on both sides: two lseeks a MiB, a matter of seconds.
+    // Eight TiB of holes, the other's with a block of zeros written every
+    // 64 MiB: a hole both hold is passed in one step, so these are what
+    // make it last, some seconds of reads and seeks.
     constexpr std::int64_t Size = std::int64_t(8) << 40;
+    constexpr std::int64_t Every = std::int64_t(64) << 20;
     const QString mine = path(QStringLiteral("mine.bin")), theirs = path(QStringLiteral("theirs.bin"));
-    if (!MakeSparse(mine, Size, {{Size - 1, "a"}}) || !MakeSparse(theirs, Size, {{Size - 1, "b"}}))
+    FilePieces zeros;
+    for (std::int64_t at = 0; at < Size - Every; at += Every) zeros.push_back({at, QByteArray(1, '\0')});
+    zeros.push_back({Size - 1, "b"});
+    if (!MakeSparse(mine, Size, {{Size - 1, "a"}}) || !MakeSparse(theirs, Size, zeros))
         GTEST_SKIP() << "SKIPPED: this file system refuses a file of 8 TiB";
     const QString another = writeFile(QStringLiteral("another.bin"), "another");
     struct Case {
