@@ -25,6 +25,7 @@
 #include "app/map/MapWindow.h"
 #if __has_include("app/compare/CompareWindow.h")
 #include "app/compare/CompareWindow.h"
+#include "app/compare/DifferenceModel.h"
 #endif
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
@@ -864,10 +865,10 @@ bool comparedPercent(const CompareWindow& window)
         std::fprintf(stderr, "compare: the comparison did not end: %s\n", qPrintable(window.stateText()));
         return false;
     }
-    const QString summary = window.summaryText();
-    if (!summary.contains(QString::number(CompareRuns)) || !summary.contains(QString::number(CompareDifferingBytes))) {
+    const DifferenceList& list = window.model().list();
+    if (list.ranges() != CompareRuns || list.bytes() != CompareDifferingBytes) {
         std::fprintf(stderr, "compare: not %d ranges of %lld bytes in all: %s\n", CompareRuns,
-                     static_cast<long long>(CompareDifferingBytes), qPrintable(summary));
+                     static_cast<long long>(CompareDifferingBytes), qPrintable(window.summaryText()));
         return false;
     }
     return true;
@@ -988,7 +989,7 @@ int childNextDifference(const QString& path, const QString& other)
         return 1;
     }
     // The dump's line of the last byte, as the log shows it.
-    const QRegularExpression last(QStringLiteral("^%1 ").arg(CompareSize - 1, 8, 16, QLatin1Char('0')).toUpper(),
+    const QRegularExpression last(QStringLiteral("^%1:").arg(CompareSize - 1, 8, 16, QLatin1Char('0')).toUpper(),
                                   QRegularExpression::MultilineOption);
     for (int rep = 0; rep < 2; ++rep) {
         s.mainWindow().rewindAction()->trigger();
