@@ -2,7 +2,9 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "cli/Commands.h"
 
+#include "cli/ApplyCommand.h"
 #include "cli/ChecksumCommand.h"
+#include "cli/CompareCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/FindCommand.h"
 #include "cli/HistoryCommand.h"
@@ -14,7 +16,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands{
         HistoryCommand(), DumpCommand(), FindCommand(), PatchCommand(), PutBackCommand(), ChecksumCommand(),
-        OpenAtCommand(),
+        CompareCommand(), ApplyCommand(), OpenAtCommand(),
     };
     return commands;
 }

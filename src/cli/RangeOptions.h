@@ -10,9 +10,9 @@
 inline const QCommandLineOption& StartOption()
 {
     static const QCommandLineOption option{QStringLiteral("from"),
-                           QStringLiteral("With --dump, --find or --checksum: the first byte read (hexadecimal, "
-                                          "as in Go to; 0x taken too). It must lie inside the file; --find may "
-                                          "start at its end."),
+                           QStringLiteral("With --dump, --find, --checksum or --compare: the first byte "
+                                          "read (hexadecimal, as in Go to; 0x taken too), FILE's for --compare. "
+                                          "It must lie inside the file; --find may start at its end."),
                            QStringLiteral("ADDR")};
     return option;
 }
@@ -20,7 +20,7 @@ inline const QCommandLineOption& StartOption()
 inline const QCommandLineOption& LengthOption()
 {
     static const QCommandLineOption option{QStringLiteral("length"),
-                                           QStringLiteral("With --dump or --checksum: how many bytes to read "
+                                           QStringLiteral("With --dump, --checksum or --compare: how many bytes to read "
                                                           "(hexadecimal). A range past the end stops at the end."),
                                            QStringLiteral("N")};
     return option;
@@ -29,7 +29,7 @@ inline const QCommandLineOption& LengthOption()
 inline const QCommandLineOption& ToOption()
 {
     static const QCommandLineOption option{QStringLiteral("to"),
-                                           QStringLiteral("With --dump or --checksum: the last byte read "
+                                           QStringLiteral("With --dump, --checksum or --compare: the last byte read "
                                                           "(hexadecimal), instead of --length."),
                                            QStringLiteral("ADDR")};
     return option;

@@ -82,7 +82,7 @@ TEST(CommandLineTest, EachCommandLineGivesItsActionTextsAndExitCode)
         {{"--find", "--ignore-case", "--", "-pk-", "a.bin"}, Is<FindOptions>, "/home/user/work/a.bin", "", 0},
         {{"--find", "a.bin"}, Action::Refuse, "", "tolvex: --find needs the TEXT to look for and the FILE to look in.", 2},
         {{"--ignore-case", "a.bin"}, Action::Refuse, "", "tolvex: --ignore-case goes with --find.", 2},
-        {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump, --find or --checksum.", 2},
+        {{"--from", "10", "a.bin"}, Action::Refuse, "", "tolvex: --from goes with --dump, --find, --checksum or --compare.", 2},
         {{"--patch", "--expect", "fe ff", "0x1FE", "55 AA", "a.bin"}, Is<PatchOptions>, "/home/user/work/a.bin", "", 0},
         {{"--patch", "1FE", "55", "a.bin", "b.bin"}, Action::Refuse, "",
          "tolvex: Only one file can be opened at a time; 2 were given.", 2},

@@ -212,7 +212,7 @@ TEST_F(DumpCommandTest, RefusesWhatItCannotDumpAndSaysWhy)
         {{"--dump", "--length", "10", "--to", "20", file}, 2, "tolvex: --length and --to cannot be given together.", true},
         {{"--dump", "--from", "1", "--from", "2", file}, 2, "tolvex: --from is given more than once.", true},
         {{"--dump"}, 2, "tolvex: --dump needs the FILE whose bytes it prints.", true},
-        {{"--from", "10", file}, 2, "tolvex: --from goes with --dump, --find or --checksum.", true},
+        {{"--from", "10", file}, 2, "tolvex: --from goes with --dump, --find, --checksum or --compare.", true},
         {{"--squeeze", file}, 2, "tolvex: --squeeze goes with --dump.", true},
         {{"--dump", "--history", file}, 2, "tolvex: --history and --dump cannot be given together.", true},
         {{"--dump", "--from", "3E8", file}, 2, "tolvex: --from 3E8 (0x3E8 = 1000) lies past the end of \"" + file + "\" (1000 bytes).",

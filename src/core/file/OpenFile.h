@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Why the door for writing wrote nothing, in the program's words.
 struct WriteRefused {
@@ -108,6 +110,21 @@ public:
     std::optional<WriteRefused> writeAt(std::int64_t address, const void* bytes, std::int32_t count,
                                         const QString& command);
 
+    // One write of those a command records ahead: `bytes` at `address`.
+    struct PlannedWrite {
+        std::int64_t address = 0;
+        QByteArray bytes;
+    };
+    // For a command that makes many writes: records them in the history
+    // together, synced once, before any is made, as writeAt() records one;
+    // writeAt() then makes each, in the same order, and records it no more.
+    // A writeAt() of anything else drops those left (recorded but never
+    // made, as after a crash: the history tells them apart). Returns why
+    // nothing was recorded (refusesWrite's reasons for any of them, or the
+    // answer no), nothing when recorded or when no history is kept; a
+    // failure to read the bytes they replace is thrown.
+    std::optional<WriteRefused> recordAhead(const std::vector<PlannedWrite>& writes, const QString& command);
+
     // Told of every write, after it is made: what shows the file's bytes elsewhere (the map).
     using WriteListener = std::function<void(std::int64_t address, std::int32_t count)>;
     void setWriteListener(WriteListener listener) { writeListener_ = std::move(listener); }
@@ -126,11 +143,21 @@ private:
     // Records the write before it is made; false when it could not be and
     // the user said not to write without it.
     bool record(std::int64_t address, const void* bytes, std::int32_t count, const QString& command);
+    // Throws unless writes have somewhere to be recorded.
+    void requireRecording() const;
+    // The records of a write, in pieces a record holds, with the bytes it replaces.
+    void addRecords(std::int64_t address, const char* bytes, std::int32_t count, const QString& command,
+                    std::vector<WriteRecord>& records);
+    // Records them, synced; false when they could not be and the user said not to write without them.
+    bool keep(const std::vector<WriteRecord>& records);
+    // Whether the write is the next of those recorded ahead, which it takes.
+    bool takeRecordedAhead(std::int64_t address, const void* bytes, std::int32_t count);
 
     bool keepHistory_ = true;
     RecorderMaker makeRecorder_;
     UnrecordedWriteQuestion askUnrecorded_;
     std::unique_ptr<WriteRecorder> recorder_; // made at the first write of the opened file
     bool writeUnrecorded_ = false;            // the user said so, for this opened file
+    std::deque<PlannedWrite> recordedAhead_;  // recorded, still to be made, in order
     WriteListener writeListener_;
 };

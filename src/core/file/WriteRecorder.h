@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // One write to the open file, as it is recorded before it is made.
 struct WriteRecord {
@@ -26,4 +27,10 @@ public:
     // rtl::IoError, saying why, when it cannot (then the write is not
     // made unless the user says so).
     virtual void record(const WriteRecord& write) = 0;
+    // Records the writes, in their order, all synced before returning: a
+    // recorder that can append them together syncs once. Throws as record().
+    virtual void recordAll(const std::vector<WriteRecord>& writes)
+    {
+        for (const WriteRecord& write : writes) record(write);
+    }
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -74,7 +75,9 @@ QString HistoryFile::path() const
     return HistoryFolder() + u'/' + name_;
 }
 
-void HistoryFile::record(const WriteRecord& write)
+namespace {
+
+HistoryEntry entryOf(const WriteRecord& write)
 {
     HistoryEntry entry;
     entry.time = QDateTime::currentDateTimeUtc();
@@ -82,26 +85,55 @@ void HistoryFile::record(const WriteRecord& write)
     entry.before = write.before;
     entry.after = write.after;
     entry.command = write.command;
-    append(entry);
+    return entry;
+}
+
+} // namespace
+
+void HistoryFile::record(const WriteRecord& write)
+{
+    append(entryOf(write));
+}
+
+void HistoryFile::recordAll(const std::vector<WriteRecord>& writes)
+{
+    std::vector<HistoryEntry> entries;
+    entries.reserve(writes.size());
+    for (const WriteRecord& write : writes) entries.push_back(entryOf(write));
+    appendAll(entries);
 }
 
 void HistoryFile::append(const HistoryEntry& entry)
 {
+    appendBatch(&entry, 1);
+}
+
+void HistoryFile::appendAll(const std::vector<HistoryEntry>& entries)
+{
+    for (std::size_t at = 0; at < entries.size(); at += BatchEntries)
+        appendBatch(entries.data() + at, std::min(entries.size() - at, std::size_t(BatchEntries)));
+}
+
+void HistoryFile::appendBatch(const HistoryEntry* entries, std::size_t count)
+{
+    static_assert(BatchEntries <= CompactSlack, "a batch must fit in the room compaction leaves");
     if (!isIdentityText(stableIdentity_))
         throw rtl::IoError(QStringLiteral("L'historique ne peut pas être écrit : le fichier %1 ne peut pas être "
                                               "reconnu d'un autre.")
                                    .arg(rtl::QuotedName(fileName_)));
-    const QByteArray entryLine = FormatHistoryEntry(entry) + '\n';
+    QByteArray entryLines;
+    for (std::size_t i = 0; i < count; ++i) entryLines += FormatHistoryEntry(entries[i]) + '\n';
+    const int added = int(count);
 
     // The history as the last append left it, still under its name: only the
-    // entry to add, through the descriptor kept open.
-    if (kept_ && tail_ && tail_->entries < MaxEntries) {
+    // entries to add, through the descriptor kept open.
+    if (kept_ && tail_ && tail_->entries + added <= MaxEntries) {
         const HistoryLock lock(*store_, kept_.get(), name_);
         struct stat st {};
         if (IsUnderName(*store_, kept_.get(), name_) && ::fstat(kept_.get(), &st) == 0 && st.st_size == tail_->size) {
             const Tail was = *std::exchange(tail_, std::nullopt); // a failed write may leave part of a line behind
-            AppendHistoryBytes(*store_, kept_.get(), name_, entryLine);
-            tail_ = Tail{was.size + entryLine.size(), was.entries + 1};
+            AppendHistoryBytes(*store_, kept_.get(), name_, entryLines);
+            tail_ = Tail{was.size + entryLines.size(), was.entries + added};
             return;
         }
     }
@@ -113,7 +145,7 @@ void HistoryFile::append(const HistoryEntry& entry)
     HistoryStore store(HistoryAccess::Write);
     adoptLegacy(store);
     Opened opened = openForAppend(store);
-    if (int(opened.contents.entries.size()) >= MaxEntries) compact(store, opened);
+    if (int(opened.contents.entries.size()) + added > MaxEntries) compact(store, opened);
 
     QByteArray lines;
     if (!opened.text.isEmpty() && !opened.text.endsWith('\n')) lines = "\n"; // a line cut by a crash stays alone on its line
@@ -123,12 +155,12 @@ void HistoryFile::append(const HistoryEntry& entry)
         lines += HistoryHeader(fileName_, stableIdentity_);
     else if (opened.contents.fileName != fileName_)
         lines += HistoryFileNameLine(fileName_); // the entries from here on were written under this name
-    lines += entryLine;
+    lines += entryLines;
     AppendHistoryBytes(store, opened.fd.get(), name_, lines);
 
     struct stat st {};
     if (::fstat(opened.fd.get(), &st) == 0)
-        tail_ = Tail{std::int64_t(st.st_size), int(opened.contents.entries.size()) + 1};
+        tail_ = Tail{std::int64_t(st.st_size), int(opened.contents.entries.size()) + added};
     opened.lock.reset();
     kept_ = std::move(opened.fd);
     store_.emplace(std::move(store));

@@ -41,15 +41,27 @@ public:
     QString path() const;
     // Records the write, now, with append().
     void record(const WriteRecord& write) override;
+    // Records the writes, now, with appendAll(): one sync for them all.
+    void recordAll(const std::vector<WriteRecord>& writes) override;
     // Appends the entry and syncs it to the disk before returning. Throws
     // rtl::IoError when it cannot (no room, no permission, a store that
     // cannot be trusted); then the file must not be written.
     void append(const HistoryEntry& entry);
+    // Appends the entries, in their order, as append() does one, with one
+    // sync for every BatchEntries of them, so that many writes cost few
+    // syncs. Throws as append(); then none of the writes may be made, though
+    // the entries of a batch synced before it stay (as writes never made).
+    void appendAll(const std::vector<HistoryEntry>& entries);
+    // The most entries appended under one sync: no more than compaction
+    // leaves room for, so that the history never holds more than MaxEntries.
+    static constexpr int BatchEntries = 1000;
     // The entries that can be read, oldest first; none when there is no
     // history. Throws rtl::IoError when the store cannot be trusted.
     std::vector<HistoryEntry> entries() const;
 
 private:
+    // Appends `count` entries from `entries`, at most BatchEntries, with one sync.
+    void appendBatch(const HistoryEntry* entries, std::size_t count);
     // The history under its name, opened, locked, checked to still be under
     // its name, and read; made when missing.
     struct Opened;
