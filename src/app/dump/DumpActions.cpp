@@ -15,29 +15,31 @@
 
 namespace {
 
-void DumpToScreen(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, std::int64_t count)
+void DumpToScreen(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, std::int64_t count,
+                  LineFollower* follower)
 {
     const auto lines = std::make_unique<ScreenLines>(screen);
-    DumpAsLongWork(file, work, format, count, *lines);
+    DumpAsLongWork(file, work, format, count, *lines, follower);
 }
 
 } // namespace
 
-void DumpAsLongWork(OpenFile& file, LongWork& work, DumpFormat format, std::int64_t count, LineSink& out)
+void DumpAsLongWork(OpenFile& file, LongWork& work, DumpFormat format, std::int64_t count, LineSink& out,
+                    LineFollower* follower)
 {
     LongWork::Run run(work, QStringLiteral("Hit the 'Esc' key to stop dump."),
                       DumpedByteCount(format, file.pointer(), count, file.size()), LongWork::StatusOnFailure::Keep);
-    Dump(file, run, format, count, out);
+    Dump(file, run, format, count, out, follower);
 }
 
-void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format)
+void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, LineFollower* follower)
 {
     if (file.pointer() > file.size()) {
         Alert(BeyondEofText, AlertKind::Warning);
         return;
     }
     const std::int64_t left = file.size() - file.pointer();
-    DumpToScreen(file, work, screen, format, left < 256 ? left : 256);
+    DumpToScreen(file, work, screen, format, left < 256 ? left : 256, follower);
     screen.addLine(QStringLiteral(" "));
     if (file.pointer() >= file.size()) {
         CurrentPlatform().beep(BeepKind::Default);
@@ -47,7 +49,7 @@ void DumpNext256(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpForma
     }
 }
 
-void DumpToEnd(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format)
+void DumpToEnd(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat format, LineFollower* follower)
 {
     const std::int64_t count = file.size() - file.pointer();
     if (count < 0) {
@@ -56,7 +58,7 @@ void DumpToEnd(OpenFile& file, LongWork& work, LogAndStatus& screen, DumpFormat 
         return;
     }
     screen.addLine(QStringLiteral(" "));
-    DumpToScreen(file, work, screen, format, count);
+    DumpToScreen(file, work, screen, format, count, follower);
     screen.addLine(QStringLiteral(" "));
     screen.addLine(work.stopRequested() ? QStringLiteral("** Dump stopped.") : QStringLiteral("** END-OF-FILE **"));
     screen.addLine(QString());

@@ -3,6 +3,8 @@
 #include "app/main/MainWindow.h"
 
 #include "app/checksum/ChecksumDialog.h"
+#include "app/compare/CompareActions.h"
+#include "app/compare/CompareWindow.h"
 #include "app/dump/DumpActions.h"
 #include "app/edit/EditDialog.h"
 #include "app/edit/PatchStringsDialog.h"
@@ -16,6 +18,7 @@
 #include "app/ui/SideBySide.h"
 #include "app/ui/WindowLook.h"
 #include "core/Texts.h"
+#include "core/compare/OtherLines.h"
 #include "platform/Platform.h"
 
 #include <QAction>
@@ -44,10 +47,11 @@ MainWindow::MainWindow(QWidget* parent)
     CentreOnScreen(this);
     KeepHistoriesAskingUser(file_);
     // An edit redraws the cells of the map that it touched, and makes a
-    // checksum of its bytes stale.
+    // checksum of its bytes and a comparison's list stale.
     file_.setWriteListener([this](std::int64_t address, std::int32_t count) {
         if (map_) map_->written(address, count);
         if (checksum_) checksum_->written(address, count);
+        if (compare_) compare_->written(address, count);
     });
     createLog();
     createStatusBar();
@@ -183,6 +187,17 @@ void MainWindow::createMenus()
     // So do the checksums.
     checksumAction_ = addCommand(dumpMenu_, QStringLiteral("&Checksums..."), {}, &MainWindow::showChecksums,
                                  DuringWork::Allowed);
+    dumpMenu_->addSeparator();
+    compareAction_ = addCommand(dumpMenu_, QStringLiteral("Com&pare with..."), QKeySequence(Qt::CTRL | Qt::Key_K),
+                                &MainWindow::compareWith, DuringWork::Refused);
+    nextDifferenceAction_ = addCommand(dumpMenu_, QStringLiteral("Next &difference"), QKeySequence(Qt::Key_F6),
+                                       &MainWindow::nextDifference, DuringWork::Refused);
+    previousDifferenceAction_ = addCommand(dumpMenu_, QStringLiteral("Pre&vious difference"),
+                                           QKeySequence(Qt::SHIFT | Qt::Key_F6), &MainWindow::previousDifference,
+                                           DuringWork::Refused);
+    // Only while a comparison is open.
+    nextDifferenceAction_->setEnabled(false);
+    previousDifferenceAction_->setEnabled(false);
 
     optionsMenu_ = menuBar()->addMenu(QStringLiteral("&Options"));
     optionsMenu_->setObjectName(QStringLiteral("optionsMenu"));
@@ -297,6 +312,7 @@ void MainWindow::releaseFile()
     // Their work reads the file: stopped first.
     if (map_) map_->closeFile();
     if (checksum_) checksum_->closeFile();
+    if (compare_) compare_->closeFile();
     file_.close();
     clearLog();
 }
@@ -327,15 +343,7 @@ void MainWindow::showMap()
     if (!map_) {
         map_ = new MapWindow(this);
         // A chosen cell: the pointer goes there as Go to takes it, and the dump shows it.
-        connect(map_, &MapWindow::addressChosen, this, [this](std::int64_t address) {
-            runCommand(
-                [this, address] {
-                    if (!file_.isOpen()) return;
-                    moveTo(address);
-                    dumpNext256();
-                },
-                DuringWork::Refused);
-        });
+        connect(map_, &MapWindow::addressChosen, this, &MainWindow::goAndDump);
     }
     if (!map_->isVisible()) placeBeside(map_);
     map_->show();
@@ -345,6 +353,79 @@ void MainWindow::showMap()
         map_->showFile(file_.name(), file_.bytes().identity(), file_.size());
         map_->setPointer(file_.pointer());
     }
+}
+
+void MainWindow::goAndDump(std::int64_t address)
+{
+    runCommand(
+        [this, address] {
+            if (!file_.isOpen()) return;
+            if (address > file_.size()) {
+                CurrentPlatform().beep(BeepKind::Default);
+                return;
+            }
+            moveTo(address);
+            dumpNext256();
+        },
+        DuringWork::Refused);
+}
+
+void MainWindow::createCompareWindow()
+{
+    compare_ = new CompareWindow(file_, this);
+    // F6 and Shift+F6 work from the Compare window too.
+    compare_->addAction(nextDifferenceAction_);
+    compare_->addAction(previousDifferenceAction_);
+    connect(compare_, &CompareWindow::comparisonChanged, this, [this] {
+        nextDifferenceAction_->setEnabled(compare_->isOpen());
+        previousDifferenceAction_->setEnabled(compare_->isOpen());
+    });
+    connect(compare_, &CompareWindow::addressChosen, this, &MainWindow::goAndDump);
+    connect(compare_, &CompareWindow::rangeChosen, this, [this](const Difference& range) {
+        runCommand([this, range] { showDifference(range); }, DuringWork::Refused);
+    });
+    connect(compare_, &CompareWindow::takeTheirsRequested, this, [this] {
+        runCommand([this] { TakeTheirs(file_, *work_, *this, *compare_); }, DuringWork::Refused);
+    });
+    connect(compare_, &CompareWindow::savePatchRequested, this, [this] {
+        runCommand([this] { SavePatch(*work_, *this, *compare_); }, DuringWork::Refused);
+    });
+    connect(compare_, &CompareWindow::stopRequested, this, &MainWindow::stopWork);
+}
+
+void MainWindow::nextDifference()
+{
+    stepToDifference(Direction::Next);
+}
+
+void MainWindow::previousDifference()
+{
+    stepToDifference(Direction::Previous);
+}
+
+void MainWindow::stepToDifference(Direction direction)
+{
+    if (!compare_ || !compare_->isOpen()) {
+        CurrentPlatform().beep(BeepKind::Default);
+        return;
+    }
+    if (const auto found = FindDifference(file_, *work_, *this, *compare_, direction)) showDifference(*found);
+}
+
+void MainWindow::showDifference(const Difference& range)
+{
+    if (!file_.isOpen() || !compare_) return;
+    moveTo(range.address);
+    dumpNext256();
+    compare_->shownDifference().shown(file_, range);
+}
+
+std::unique_ptr<LineFollower> MainWindow::otherLines() const
+{
+    if (!compare_) return nullptr;
+    auto comparison = compare_->comparison();
+    if (!comparison) return nullptr;
+    return std::make_unique<OtherLines>(std::move(*comparison));
 }
 
 void MainWindow::showChecksums()
@@ -373,12 +454,14 @@ void MainWindow::patchStrings()
 
 void MainWindow::dumpNext256()
 {
-    DumpNext256(file_, *work_, *this, format_);
+    const auto others = otherLines();
+    DumpNext256(file_, *work_, *this, format_, others.get());
 }
 
 void MainWindow::dumpToEnd()
 {
-    DumpToEnd(file_, *work_, *this, format_);
+    const auto others = otherLines();
+    DumpToEnd(file_, *work_, *this, format_, others.get());
 }
 
 void MainWindow::find()
@@ -436,6 +519,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (map_) map_->close();
     if (checksum_) checksum_->close();
+    if (compare_) compare_->close();
     event->accept();
 }
 

@@ -18,9 +18,11 @@
 
 class AboutDialog;
 class ChecksumDialog;
+class CompareWindow;
 class EditDialog;
 class FindDialog;
 class HistoryDialog;
+class LineFollower;
 class MapWindow;
 class PatchStringsDialog;
 class PrintRangeDialog;
@@ -31,6 +33,8 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class RecentFiles;
+struct Difference;
+enum class Direction;
 
 // The main window: the log of dump lines, the status bar and the menus. It
 // shows the open file and runs the commands on it; the file itself, the long
@@ -100,6 +104,13 @@ public:
     void showMap();
     // Dump > Checksums...: checksums of the file or a range, in a dialog of its own.
     void showChecksums();
+    // Dump > Compare with...: the other file asked for, and compared in a window of its own.
+    void compareWith();
+    // Dump > Next difference and Previous difference: the pointer to the
+    // range after (before) the current one of the comparison, and the dump
+    // from there.
+    void nextDifference();
+    void previousDifference();
     void clearScreen();
     void about();
     // Esc in the log: stops the running dump or search.
@@ -127,6 +138,11 @@ public:
     QAction* checksumAction() const { return checksumAction_; }
     // The checksums' dialog, once Dump > Checksums... has made it; else nullptr.
     ChecksumDialog* checksumDialog() const { return checksum_; }
+    QAction* compareAction() const { return compareAction_; }
+    QAction* nextDifferenceAction() const { return nextDifferenceAction_; }
+    QAction* previousDifferenceAction() const { return previousDifferenceAction_; }
+    // The comparison's window, once Dump > Compare with... has made it; else nullptr.
+    CompareWindow* compareWindow() const { return compare_; }
     QAction* format8BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits8)]; }
     QAction* format16BitsAction() const { return formatActions_[std::size_t(DumpFormat::Bits16)]; }
     QAction* clearScreenAction() const { return clearScreenAction_; }
@@ -180,6 +196,16 @@ private:
     void releaseFile();
     // Moves a window of its own (the map, the checksums) beside this one, on the same screen.
     void placeBeside(QWidget* window);
+    // The pointer to `address`, as Go to takes it, and the next 256 bytes
+    // dumped from there: a place chosen in the map or the comparison.
+    void goAndDump(std::int64_t address);
+    void createCompareWindow();
+    void stepToDifference(Direction direction);
+    // The pointer to the range's first address and the dump from there; F6
+    // and Shift+F6 go on from it.
+    void showDifference(const Difference& range);
+    // During a comparison, what adds the other file's lines to a dump; else nothing.
+    std::unique_ptr<LineFollower> otherLines() const;
     void clearLog();
     void scheduleLogRefresh();
 
@@ -219,6 +245,10 @@ private:
     MapWindow* map_ = nullptr;
     QAction* checksumAction_ = nullptr;
     ChecksumDialog* checksum_ = nullptr;
+    QAction* compareAction_ = nullptr;
+    QAction* nextDifferenceAction_ = nullptr;
+    QAction* previousDifferenceAction_ = nullptr;
+    CompareWindow* compare_ = nullptr;
     QAction* clearScreenAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     std::vector<QAction*> formatActions_; // in the order of DumpFormats

@@ -4,6 +4,7 @@
 #include "app/main/MainWindow.h"
 
 #include "app/checksum/ChecksumDialog.h"
+#include "app/compare/CompareWindow.h"
 #include "app/file/AddressPrompt.h"
 #include "app/main/DroppedFile.h"
 #include "app/map/MapWindow.h"
@@ -30,6 +31,19 @@ void MainWindow::open()
     const auto chosen = CurrentPlatform().openFileName(this, OpenDialogTitle, OpenDialogFilter);
     if (!chosen) return;
     openFile(*chosen, OpenedFrom::Name);
+}
+
+void MainWindow::compareWith()
+{
+    file_.requireOpen(); // refused as the other file commands are
+    const auto chosen = CurrentPlatform().openFileName(this, QStringLiteral("Compare with"), OpenDialogFilter);
+    if (!chosen) return;
+    if (!compare_) createCompareWindow();
+    if (!compare_->compareWith(*chosen)) return;
+    if (!compare_->isVisible()) placeBeside(compare_);
+    compare_->show();
+    compare_->raise();
+    compare_->activateWindow();
 }
 
 void MainWindow::reopen(const QString& name)

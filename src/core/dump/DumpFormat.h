@@ -12,17 +12,19 @@
 enum class DumpFormat { Bits8, Bits16 };
 
 // What a format is: its Options menu item, the unit its lines show the
-// bytes in (a dump's count is raised to whole units), and its line writer.
+// bytes in (a dump's count is raised to whole units), its line writer, and
+// the writer of the other file's line under it during a comparison.
 struct DumpFormatInfo {
     DumpFormat format;
     QStringView caption;
     int bytesPerUnit;
     LineWriter writer;
+    OtherLineWriter otherWriter;
 };
 
 inline constexpr std::array DumpFormats{
-    DumpFormatInfo{DumpFormat::Bits8, u"Dump format: 8 bits", 1, WriteLine8},
-    DumpFormatInfo{DumpFormat::Bits16, u"Dump format: 16 bits", 2, WriteLine16},
+    DumpFormatInfo{DumpFormat::Bits8, u"Dump format: 8 bits", 1, WriteLine8, WriteOtherLine8},
+    DumpFormatInfo{DumpFormat::Bits16, u"Dump format: 16 bits", 2, WriteLine16, WriteOtherLine16},
 };
 
 constexpr const DumpFormatInfo& Describe(DumpFormat format)

@@ -60,6 +60,43 @@ inline void fillAndCharacters(char16_t* begin, char16_t* out, int columnEnd, con
     for (int i = 0; i < count; ++i) *out++ = table[bytes[i]].unicode();
 }
 
+// The other file's address field: "other:" right-aligned where the address
+// and its colon stand, then the two blanks.
+inline char16_t* putOtherMark(char16_t* out, int digits)
+{
+    constexpr char16_t mark[] = u"other:";
+    constexpr int markLength = 6;
+    for (int i = digits + 1 - markLength; i > 0; --i) *out++ = u' ';
+    std::memcpy(out, mark, markLength * sizeof(char16_t));
+    out[markLength] = u' ';
+    out[markLength + 1] = u' ';
+    return out + markLength + 2;
+}
+
+// Byte `i` of the other file's line: its digits where it differs, ".."
+// where it is equal, blanks where it was not compared.
+inline char16_t* putOtherPair(char16_t* out, const std::uint8_t* mine, const std::uint8_t* theirs, int i, int first,
+                              int end)
+{
+    if (i < first || i >= end) {
+        out[0] = out[1] = u' ';
+        return out + 2;
+    }
+    if (mine[i] == theirs[i]) {
+        out[0] = out[1] = u'.';
+        return out + 2;
+    }
+    return putPair(out, theirs[i]);
+}
+
+inline void fillAndOtherCharacters(char16_t* begin, char16_t* out, int columnEnd, const std::uint8_t* mine,
+                                   const std::uint8_t* theirs, int count, int first, int end, const DisplayTable& table)
+{
+    while (out < begin + columnEnd) *out++ = u' ';
+    for (int i = 0; i < count; ++i)
+        *out++ = i >= first && i < end && mine[i] != theirs[i] ? table[theirs[i]].unicode() : u' ';
+}
+
 } // namespace
 
 const DisplayTable& TheDisplayTable()
@@ -108,10 +145,52 @@ int WriteLine16(char16_t* out, std::int64_t address, int digits, const std::uint
     return columnEnd + count;
 }
 
+int WriteOtherLine8(char16_t* out, int digits, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                    int first, int end, const DisplayTable& table)
+{
+    const int columnEnd = DumpHexColumnEnd + digits - 8;
+    char16_t* p = putOtherMark(out, digits);
+    for (int i = 0; i < count; ++i) {
+        p = putOtherPair(p, mine, theirs, i, first, end);
+        *p++ = u' ';
+    }
+    fillAndOtherCharacters(out, p, columnEnd, mine, theirs, count, first, end, table);
+    return columnEnd + count;
+}
+
+int WriteOtherLine16(char16_t* out, int digits, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                     int first, int end, const DisplayTable& table)
+{
+    const int columnEnd = DumpHexColumnEnd + digits - 8;
+    char16_t* p = putOtherMark(out, digits);
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        p = putOtherPair(p, mine, theirs, i + 1, first, end);
+        p = putOtherPair(p, mine, theirs, i, first, end);
+        *p++ = u' ';
+    }
+    if (i < count) {
+        p[0] = u'-';
+        p[1] = u'-';
+        p = putOtherPair(p + 2, mine, theirs, i, first, end);
+        *p++ = u' ';
+    }
+    fillAndOtherCharacters(out, p, columnEnd, mine, theirs, count, first, end, table);
+    return columnEnd + count;
+}
+
 QString BuildLine(LineWriter writer, std::int64_t address, const std::uint8_t* bytes, int count,
                   const DisplayTable& table, int digits)
 {
     char16_t text[MaxDumpLineLength];
     const int length = writer(text, address, digits, bytes, count, table);
+    return QString(reinterpret_cast<const QChar*>(text), length);
+}
+
+QString BuildOtherLine(OtherLineWriter writer, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                       int first, int end, const DisplayTable& table, int digits)
+{
+    char16_t text[MaxDumpLineLength];
+    const int length = writer(text, digits, mine, theirs, count, first, end, table);
     return QString(reinterpret_cast<const QChar*>(text), length);
 }

@@ -40,6 +40,24 @@ int WriteLine8(char16_t* out, std::int64_t address, int digits, const std::uint8
 int WriteLine16(char16_t* out, std::int64_t address, int digits, const std::uint8_t* bytes, int count,
                 const DisplayTable& table);
 
+// During a comparison, the line under a dump line for the other file, in
+// the same columns: in the address's place "other:", right-aligned; for each
+// byte, the other's own digits where it differs, ".." where it is equal and
+// blanks where it was not compared (outside bytes `first` to `end` of the
+// line, past the shorter file); in the character column the other's
+// character where it differs, a blank elsewhere. `mine` and `theirs` hold
+// the line's `count` bytes of each file (`theirs` from `first` to `end`
+// only). Its length is the length of the line it follows.
+using OtherLineWriter = int (*)(char16_t* out, int digits, const std::uint8_t* mine, const std::uint8_t* theirs,
+                                int count, int first, int end, const DisplayTable& table);
+int WriteOtherLine8(char16_t* out, int digits, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                    int first, int end, const DisplayTable& table);
+int WriteOtherLine16(char16_t* out, int digits, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                     int first, int end, const DisplayTable& table);
+
 // The line that `writer` writes, as a string.
 QString BuildLine(LineWriter writer, std::int64_t address, const std::uint8_t* bytes, int count,
                   const DisplayTable& table, int digits = 8);
+// The other file's line that `writer` writes, as a string.
+QString BuildOtherLine(OtherLineWriter writer, const std::uint8_t* mine, const std::uint8_t* theirs, int count,
+                       int first, int end, const DisplayTable& table, int digits = 8);

@@ -35,14 +35,15 @@ void DumpLines::zeroLines(std::int64_t address, std::int64_t lines)
     for (std::int64_t i = 0; i < lines; ++i) line(address + 16 * i, zeros, 16);
 }
 
-DumpText::DumpText(LineSink& sink, DumpFormat format, int digits)
-    : sink_(sink), writer_(Describe(format).writer), digits_(digits)
+DumpText::DumpText(LineSink& sink, DumpFormat format, int digits, LineFollower* follower)
+    : sink_(sink), writer_(Describe(format).writer), format_(format), digits_(digits), follower_(follower)
 {
 }
 
 void DumpText::line(std::int64_t address, const std::uint8_t* bytes, int count)
 {
     sink_.keep(writer_(sink_.room(), address, digits_, bytes, count, TheDisplayTable()));
+    if (follower_) follower_->follow(address, bytes, count, format_, digits_, sink_);
 }
 
 void DumpText::show()
@@ -61,10 +62,11 @@ std::int64_t DumpedByteCount(DumpFormat format, std::int64_t from, std::int64_t 
     return raised - std::clamp<std::int64_t>(past, 0, raised - count);
 }
 
-void Dump(OpenFile& file, Progress& progress, DumpFormat format, std::int64_t count, LineSink& out)
+void Dump(OpenFile& file, Progress& progress, DumpFormat format, std::int64_t count, LineSink& out,
+          LineFollower* follower)
 {
     const std::int64_t from = file.pointer();
-    DumpText text(out, format, file.addressDigits());
+    DumpText text(out, format, file.addressDigits(), follower);
     const std::int64_t total = DumpedByteCount(format, from, count, file.size());
     if (total == 0) {
         // Nothing to read still shows where the pointer stands: the address alone.

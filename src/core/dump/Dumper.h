@@ -29,18 +29,31 @@ public:
     virtual void show() {}
 };
 
+// Lines of its own that follow a dump line in the log: the other file's,
+// during a comparison.
+class LineFollower {
+public:
+    virtual ~LineFollower() = default;
+    // The line of `count` bytes at `address` was just kept in `sink`, in
+    // `format` with `digits`-digit addresses: what follows it is kept there too.
+    virtual void follow(std::int64_t address, const std::uint8_t* bytes, int count, DumpFormat format, int digits,
+                        LineSink& sink) = 0;
+};
+
 // A dump's lines as the log writes them, in `format` with `digits`-digit
-// addresses, into `sink`.
+// addresses, into `sink`; each followed by what `follower` adds, if any.
 class DumpText final : public DumpLines {
 public:
-    DumpText(LineSink& sink, DumpFormat format, int digits);
+    DumpText(LineSink& sink, DumpFormat format, int digits, LineFollower* follower = nullptr);
     void line(std::int64_t address, const std::uint8_t* bytes, int count) override;
     void show() override;
 
 private:
     LineSink& sink_;
     LineWriter writer_;
+    DumpFormat format_;
     int digits_;
+    LineFollower* follower_;
 };
 
 // Whether a dump reads the holes of a sparse file or gives them as lines of
@@ -129,8 +142,10 @@ std::int64_t DumpRange(rtl::FileReader& file, std::int64_t from, std::int64_t co
 // The dump from the internal file pointer on: `count` bytes of the open file
 // (raised to whole units of `format`, DumpedByteCount) as the log's lines, to
 // `out`. The pointer moves past the bytes dumped, line by line, so that after
-// a failed read the next dump reads from where the lines stopped.
-void Dump(OpenFile& file, Progress& progress, DumpFormat format, std::int64_t count, LineSink& out);
+// a failed read the next dump reads from where the lines stopped. Each line
+// is followed by what `follower` adds, if any.
+void Dump(OpenFile& file, Progress& progress, DumpFormat format, std::int64_t count, LineSink& out,
+          LineFollower* follower = nullptr);
 
 // How many bytes a dump of `count` bytes from `from` shows in `format`, in a
 // file of `size` bytes: the count raised to whole units, but never past the

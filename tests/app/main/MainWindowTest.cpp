@@ -73,6 +73,9 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
         {f.findNextAction(), "Find &next", QKeySequence(Qt::Key_F3)},
         {f.mapAction(), "&Map...", QKeySequence(Qt::CTRL | Qt::Key_M)},
         {f.checksumAction(), "&Checksums...", {}},
+        {f.compareAction(), "Com&pare with...", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {f.nextDifferenceAction(), "Next &difference", QKeySequence(Qt::Key_F6)},
+        {f.previousDifferenceAction(), "Pre&vious difference", QKeySequence(Qt::SHIFT | Qt::Key_F6)},
         {f.format8BitsAction(), "Dump format: 8 bits", {}},
         {f.format16BitsAction(), "Dump format: 16 bits", {}},
         {f.clearScreenAction(), "&Clear screen", QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -95,7 +98,8 @@ TEST_F(MainWindowTest, MenusHoldTheirCaptionsAndShortcuts)
     for (QAction* a : menu("dumpMenu")->actions()) dump << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(dump, (QStringList{"&To EOF", "&Next 256 bytes", "-", "&Edit...", "Patch &strings...", "-", "&Go to...",
                                  "&Find...", "Find &next", "&History...", "&Map...",
-                                 "&Checksums..."}));
+                                 "&Checksums...", "-", "Com&pare with...", "Next &difference",
+                                 "Pre&vious difference"}));
 }
 
 TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
@@ -113,6 +117,8 @@ TEST_F(MainWindowTest, ShortcutsOfDisabledMenusAreInert)
     EXPECT_TRUE(platform.exceptions.empty());
     EXPECT_EQ(QApplication::clipboard()->text(), "kept"); // Ctrl+C never copies
     EXPECT_EQ(mainWindow().mapWindow(), nullptr);
+    EXPECT_EQ(mainWindow().compareWindow(), nullptr);
+    EXPECT_TRUE(platform.fileRequests.empty());
 }
 
 TEST_F(MainWindowTest, CtrlCInTheLogClearsItOnceAFileIsOpenAndNeverCopies)
@@ -134,6 +140,10 @@ TEST_F(MainWindowTest, CtrlCInTheLogClearsItOnceAFileIsOpenAndNeverCopies)
 TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
 {
     open(writeFile("a.bin", "Hello"));
+    // Ctrl+O opens the file again, and Ctrl+K, before them in the menu,
+    // opens the comparison that Next and Previous difference need.
+    platform.fileAnswers.push_back(path("a.bin"));
+    platform.fileAnswers.push_back(writeFile("b.bin", "Hallo"));
     showWithFocusInLog();
     int checked = 0;
     for (const char* name : {"fileMenu", "dumpMenu", "optionsMenu", "helpMenu"}) {
@@ -141,6 +151,8 @@ TEST_F(MainWindowTest, EveryMenuShortcutFiresFromTheLog)
             if (action->shortcut().isEmpty() || action == mainWindow().quitAction()) continue;
             SCOPED_TRACE(action->text().toStdString());
             QSignalSpy fired(action, &QAction::triggered);
+            // A dialog the last key showed may have kept the activation.
+            QApplication::setActiveWindow(&mainWindow());
             mainWindow().logView()->setFocus();
             press(action->shortcut()[0]);
             EXPECT_EQ(fired.count(), 1);

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+#include "core/compare/CompareJob.h"
+
+#include "core/work/Progress.h"
+#include "rtl/Errors.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// How much the work gives way to the window's thread (nice, 0 to 19), as the map's does.
+constexpr int BackgroundNice = 10;
+// How often a batch reaches the window at most: often enough to watch the
+// list grow, far from a queued call per range.
+constexpr std::chrono::milliseconds BatchInterval{40};
+
+} // namespace
+
+struct CompareJob::Run {
+    unsigned id = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    std::atomic<std::int64_t> done{0};
+    std::thread thread;
+};
+
+namespace {
+
+// Gathers what the comparison finds into batches, and hands a batch over
+// once the last one left long enough ago.
+class Collector final : public DifferenceSink, public Progress {
+public:
+    Collector(const CompareTask& task, std::atomic<std::int64_t>& done, const std::atomic<bool>& stop,
+              std::function<void(CompareBatch&&)> handOver)
+        : strip_(task.strip), cap_(task.listCap), done_(done), stop_(stop), handOver_(std::move(handOver)),
+          last_(std::chrono::steady_clock::now())
+    {
+    }
+
+    void differing(std::int64_t address, const std::uint8_t* mine, const std::uint8_t* theirs,
+                   std::size_t count) override
+    {
+        if (!open_) {
+            open_ = true;
+            current_ = ListedDifference{};
+        }
+        for (std::size_t i = 0; i < count && current_.held < ListedBytes; ++i, ++current_.held) {
+            current_.mine[std::size_t(current_.held)] = mine[i];
+            current_.theirs[std::size_t(current_.held)] = theirs[i];
+        }
+        strip_.spread(address, std::int64_t(count), [this](int part, std::int64_t n) {
+            auto& parts = batch_.partBytes;
+            if (!parts.empty() && parts.back().first == part)
+                parts.back().second += n;
+            else
+                parts.emplace_back(part, n);
+        });
+        bytes_ += std::int64_t(count);
+    }
+
+    void rangeEnds(const Difference& range) override
+    {
+        open_ = false;
+        ++ranges_;
+        if (listed_ < cap_) {
+            current_.range = range;
+            batch_.listed.push_back(current_);
+            ++listed_;
+        }
+        handOverIfDue();
+    }
+
+    bool reportDue() const override { return true; }
+    void report(std::int64_t done) override
+    {
+        done_ = done;
+        compared_ = done;
+        handOverIfDue();
+    }
+    bool stopRequested() const override { return stop_; }
+
+    // What is left, once the comparison has ended.
+    void handOverRest(std::int64_t compared)
+    {
+        compared_ = compared;
+        handOver();
+    }
+
+private:
+    void handOverIfDue()
+    {
+        if (std::chrono::steady_clock::now() - last_ >= BatchInterval) handOver();
+    }
+    void handOver()
+    {
+        batch_.ranges = ranges_;
+        batch_.bytes = bytes_;
+        batch_.compared = compared_;
+        handOver_(std::move(batch_));
+        batch_ = CompareBatch{};
+        last_ = std::chrono::steady_clock::now();
+    }
+
+    const DifferenceStrip& strip_;
+    std::size_t cap_;
+    std::atomic<std::int64_t>& done_;
+    const std::atomic<bool>& stop_;
+    std::function<void(CompareBatch&&)> handOver_;
+    std::chrono::steady_clock::time_point last_;
+    CompareBatch batch_;
+    ListedDifference current_;
+    bool open_ = false;
+    std::size_t listed_ = 0;
+    std::int64_t ranges_ = 0, bytes_ = 0, compared_ = 0;
+};
+
+void openAs(rtl::UntypedFile& file, const QString& name, rtl::FileIdentity identity)
+{
+    file.open(name, rtl::FileAccess::ReadOnly);
+    if (file.identity() != identity)
+        throw rtl::IoError(QStringLiteral("%1 is no longer the file being compared.").arg(name));
+}
+
+} // namespace
+
+CompareJob::CompareJob(QObject* receiver, Callbacks callbacks) : receiver_(receiver), callbacks_(std::move(callbacks)) {}
+
+CompareJob::~CompareJob()
+{
+    for (auto& run : runs_) run->stop = true;
+    for (auto& run : runs_) run->thread.join();
+}
+
+void CompareJob::start(CompareTask task)
+{
+    stop();
+    forgetEnded();
+    auto run = std::make_unique<Run>();
+    run->id = ++lastId_;
+    Run* own = run.get();
+    // Kept once its thread is made: a run without one would never end.
+    runs_.reserve(runs_.size() + 1);
+    own->thread = std::thread([this, own, task = std::move(task)] {
+        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
+        this->run(*own, task);
+        own->ended = true;
+    });
+    runs_.push_back(std::move(run));
+}
+
+void CompareJob::run(Run& own, const CompareTask& task)
+{
+    const unsigned id = own.id;
+    try {
+        rtl::UntypedFile mine, theirs;
+        openAs(mine, task.mineName, task.mineIdentity);
+        openAs(theirs, task.theirName, task.theirIdentity);
+        Collector collector(task, own.done, own.stop, [this, id](CompareBatch&& batch) {
+            deliver(id, [this, batch = std::move(batch)] { callbacks_.batch(batch); });
+        });
+        const CompareTotals totals = Compare(mine, theirs, task.span, collector, collector);
+        if (totals.stopped) return;
+        own.done = totals.compared;
+        collector.handOverRest(totals.compared);
+        deliver(id, [this, totals] { callbacks_.done(totals); });
+    } catch (const rtl::Exception& error) {
+        deliver(id, [this, why = error.message()] { callbacks_.failed(why); });
+    } catch (const std::exception& error) {
+        deliver(id, [this, why = QString::fromLocal8Bit(error.what())] { callbacks_.failed(why); });
+    }
+}
+
+void CompareJob::deliver(unsigned id, std::function<void()> call)
+{
+    // Checked on the receiver's thread, the one that stops and starts runs.
+    QMetaObject::invokeMethod(
+        receiver_,
+        [this, id, call = std::move(call)] {
+            if (!runs_.empty() && runs_.back()->id == id && !runs_.back()->stop) call();
+        },
+        Qt::QueuedConnection);
+}
+
+void CompareJob::stop()
+{
+    for (auto& run : runs_) run->stop = true;
+}
+
+void CompareJob::forgetEnded()
+{
+    const auto ended = std::stable_partition(runs_.begin(), runs_.end(), [](const auto& run) { return !run->ended; });
+    for (auto it = ended; it != runs_.end(); ++it) (*it)->thread.join();
+    runs_.erase(ended, runs_.end());
+}
+
+std::int64_t CompareJob::bytesDone() const
+{
+    return runs_.empty() ? 0 : runs_.back()->done.load();
+}
+
+bool CompareJob::busy() const
+{
+    return std::any_of(runs_.begin(), runs_.end(), [](const auto& run) { return !run->ended; });
+}
