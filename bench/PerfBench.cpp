@@ -8,7 +8,11 @@
 // the main window waits on it and how soon Esc stops it; and tolvex
 // --checksum, side by side with sha256sum, with Python's zlib.crc32 and with
 // its own slowest algorithm alone, with its memory, and Dump > Checksums...,
-// how long the main window waits on it and how soon Esc stops it.
+// how long the main window waits on it and how soon Esc stops it; and
+// tolvex --compare, side by side with cmp (-s, -l), on a sparse pair against
+// a dense one, with its memory, tolvex --apply with the history against
+// without, and the Compare window: Next difference against cmp -s, its
+// memory, how long the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 // One run is not a measurement on a machine that does other work: each ratio
@@ -23,10 +27,8 @@
 #include "core/history/HistoryFile.h"
 #include "app/map/MapView.h"
 #include "app/map/MapWindow.h"
-#if __has_include("app/compare/CompareWindow.h")
 #include "app/compare/CompareWindow.h"
 #include "app/compare/DifferenceModel.h"
-#endif
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -842,7 +844,6 @@ int childEditWrites(const QString& path, bool keepHistory)
     return 0;
 }
 
-#if __has_include("app/compare/CompareWindow.h")
 // Dump > Compare with... of the open file with `other`, the file dialog
 // answering it: the Compare window, or nullptr, and why on the standard error.
 CompareWindow* compareWith(Session& s, const QString& other)
@@ -1010,7 +1011,6 @@ int childNextDifference(const QString& path, const QString& other)
     }
     return 0;
 }
-#endif
 
 // Reads the file once in small pieces, so that every measure finds it in the
 // page cache while no process's memory grows by it.
@@ -2046,7 +2046,6 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        return true;
                    }});
 
-#if __has_include("app/compare/CompareWindow.h")
     // The Compare window on the 1% pair: each run a child of its own, with
     // a first comparison not measured.
     all.push_back({{QStringLiteral("compare_window_rss_mib"), QStringLiteral("compare_stall_ms")},
@@ -2104,7 +2103,6 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        return true;
                    }});
 
-#endif
 
     // Two 1 TiB sparse files with 64 MiB of the same data against two dense
     // files of that data, 100 bytes differing in both pairs.
@@ -2213,12 +2211,10 @@ int main(int argc, char** argv)
         if (what == QLatin1String("checksum"))
             return childChecksum(args.value(4), args.value(2).toInt(), args.value(3).toInt());
         if (what == QLatin1String("checksum-esc")) return childChecksumEsc(args.value(2));
-#if __has_include("app/compare/CompareWindow.h")
         if (what == QLatin1String("compare-window"))
             return childCompareWindow(args.value(2).toInt(), args.value(3).toInt(), args.value(4), args.value(5));
         if (what == QLatin1String("compare-esc")) return childCompareEsc(args.value(2), args.value(3));
         if (what == QLatin1String("next-difference")) return childNextDifference(args.value(2), args.value(3));
-#endif
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
