@@ -8,7 +8,11 @@
 // the main window waits on it and how soon Esc stops it; and tolvex
 // --checksum, side by side with sha256sum, with Python's zlib.crc32 and with
 // its own slowest algorithm alone, with its memory, and Dump > Checksums...,
-// how long the main window waits on it and how soon Esc stops it.
+// how long the main window waits on it and how soon Esc stops it; and
+// tolvex --compare, side by side with cmp (-s, -l), on a sparse pair against
+// a dense one, with its memory, tolvex --apply with the history against
+// without, and the Compare window: Next difference against cmp -s, its
+// memory, how long the main window waits on it and how soon Esc stops it.
 // Every measure runs in a child process of its own, so that memory figures
 // are not mixed up between measures.
 // One run is not a measurement on a machine that does other work: each ratio
@@ -23,6 +27,8 @@
 #include "core/history/HistoryFile.h"
 #include "app/map/MapView.h"
 #include "app/map/MapWindow.h"
+#include "app/compare/CompareWindow.h"
+#include "app/compare/DifferenceModel.h"
 #include "support/TolvexSession.h"
 #include "rtl/UntypedFile.h"
 
@@ -30,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -109,6 +116,26 @@ constexpr int MapTickMs = 1;
 constexpr qint64 MapTimeoutNs = 120'000'000'000LL;
 // Past this, a checksum through the dialog that has not ended fails.
 constexpr qint64 ChecksumTimeoutNs = 120'000'000'000LL;
+// The comparisons: a 1 GiB random file against an equal copy, against a
+// copy with 1% of its bytes inverted in CompareRuns runs spread evenly, and
+// against a copy whose last byte alone differs.
+constexpr qint64 CompareSize = 1 * GiB;
+constexpr int CompareRuns = 10'000;
+constexpr qint64 CompareDifferingBytes = CompareSize / 100;
+// The sparse pair: the same 64 pieces of 1 MiB scattered over 1 TiB of holes
+// in both, CompareSparseDiffs single bytes apart; the dense pair holds the
+// pieces end to end, with the same differences.
+constexpr qint64 CompareSparseSize = 1024 * GiB;
+constexpr int CompareSparsePieces = 64;
+constexpr qint64 CompareDenseSize = CompareSparsePieces * MiB;
+constexpr int CompareSparseDiffs = 100;
+// Past this, a comparison in the window that has not ended fails.
+constexpr qint64 CompareTimeoutNs = 120'000'000'000LL;
+// tolvex --apply: a patch of ApplyLines lines, each a run of ApplyLineBytes
+// inverted bytes, spread over a 16 MiB random file.
+constexpr qint64 ApplyFileSize = 16 * MiB;
+constexpr int ApplyLines = 10'000;
+constexpr qint64 ApplyLineBytes = 16;
 
 double median(std::vector<double> v)
 {
@@ -210,6 +237,80 @@ void writeMixedFile(const QString& path, qint64 size)
         }
     }
     plantNeedle(f, size);
+}
+
+// Inverts `count` bytes of an open file from `at`, so that each differs from what it was.
+void invertBytes(QFile& f, qint64 at, qint64 count)
+{
+    f.seek(at);
+    QByteArray bytes = f.read(count);
+    for (char& c : bytes) c = char(~c);
+    f.seek(at);
+    f.write(bytes);
+}
+
+// Run k of the 1% pair, (address, length): the runs start evenly apart and
+// add up to CompareDifferingBytes.
+std::pair<qint64, qint64> percentRun(int k)
+{
+    const qint64 first = k * CompareDifferingBytes / CompareRuns;
+    const qint64 next = (k + 1) * CompareDifferingBytes / CompareRuns;
+    return {k * (CompareSize / CompareRuns), next - first};
+}
+
+// A copy of the 1 GiB random file (writeRandomFile) with 1% of its bytes
+// inverted in CompareRuns runs, with its last byte inverted, or equal.
+enum class CompareCopy { Equal, Percent, LastByte };
+void writeCompareCopy(const QString& path, CompareCopy copy)
+{
+    writeRandomFile(path, CompareSize);
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    if (copy == CompareCopy::Percent)
+        for (int k = 0; k < CompareRuns; ++k) {
+            const auto [at, length] = percentRun(k);
+            invertBytes(f, at, length);
+        }
+    if (copy == CompareCopy::LastByte) invertBytes(f, CompareSize - 1, 1);
+}
+
+// Where byte `d` of the sparse pair's data lies, in the sparse files
+// (`sparse`) or the dense ones: piece d / 1 MiB is in the middle of its
+// stretch of the sparse file, as writeScatteredFile places it.
+qint64 pieceAddress(qint64 d, bool sparse)
+{
+    if (!sparse) return d;
+    const qint64 piece = d / MiB;
+    return (2 * piece + 1) * (CompareSparseSize / (2 * CompareSparsePieces)) + d % MiB;
+}
+
+// One side of the sparse and dense pairs: the same 64 pieces of 1 MiB of
+// random data, scattered over 1 TiB of holes or end to end in 64 MiB; the
+// second file of each pair (`differing`) with CompareSparseDiffs bytes of
+// its data inverted, evenly apart.
+void writeCompareSparse(const QString& path, bool sparse, bool differing)
+{
+    if (sparse) writeScatteredFile(path, CompareSparseSize, CompareSparsePieces, MiB);
+    else {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 0; i < CompareSparsePieces; ++i) writeRandomBytes(f, i * MiB, MiB, 100 + std::uint64_t(i));
+    }
+    if (!differing) return;
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    for (int j = 0; j < CompareSparseDiffs; ++j)
+        invertBytes(f, pieceAddress(j * (CompareDenseSize / CompareSparseDiffs) + 4321, sparse), 1);
+}
+
+// The new side of the patch that tolvex --apply applies: the 16 MiB random
+// file with ApplyLines runs of ApplyLineBytes bytes inverted, evenly apart.
+void writeApplyNew(const QString& path)
+{
+    writeRandomFile(path, ApplyFileSize);
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    for (int k = 0; k < ApplyLines; ++k) invertBytes(f, k * (ApplyFileSize / ApplyLines), ApplyLineBytes);
 }
 
 // The real main window, shown, with its configuration in a temporary folder.
@@ -743,6 +844,174 @@ int childEditWrites(const QString& path, bool keepHistory)
     return 0;
 }
 
+// Dump > Compare with... of the open file with `other`, the file dialog
+// answering it: the Compare window, or nullptr, and why on the standard error.
+CompareWindow* compareWith(Session& s, const QString& other)
+{
+    s.platform.fileAnswers.push_back(other);
+    s.mainWindow().compareAction()->trigger();
+    CompareWindow* window = s.mainWindow().compareWindow();
+    if (!window || window->objectName() != QLatin1String("compareWindow") || !window->isVisible()) {
+        std::fputs("compare: Dump > Compare with... showed no compareWindow\n", stderr);
+        return nullptr;
+    }
+    return window;
+}
+
+// Whether the comparison in the window has ended with what the 1% pair
+// holds: every run found, 1% of the bytes. Why not, on the standard error.
+bool comparedPercent(const CompareWindow& window)
+{
+    if (window.state() != CompareWindow::State::Done) {
+        std::fprintf(stderr, "compare: the comparison did not end: %s\n", qPrintable(window.stateText()));
+        return false;
+    }
+    const DifferenceList& list = window.model().list();
+    if (list.ranges() != CompareRuns || list.bytes() != CompareDifferingBytes) {
+        std::fprintf(stderr, "compare: not %d ranges of %lld bytes in all: %s\n", CompareRuns,
+                     static_cast<long long>(CompareDifferingBytes), qPrintable(window.summaryText()));
+        return false;
+    }
+    return true;
+}
+
+// Dump > Compare with... of `path` with `other`, from the command to the
+// comparison's end, `rounds` times after `warmup` not measured (the first
+// also shows the window): each prints its seconds and the longest the main
+// window's event loop waited meanwhile, as it was and less the time its
+// thread waited for a processor; then the resident memory before the first
+// comparison and at its peak.
+int childCompareWindow(int warmup, int rounds, const QString& path, const QString& other)
+{
+    Session s;
+    s.open(path);
+    QCoreApplication::processEvents();
+    const long idle = statusKiB("VmRSS:");
+    for (int round = -warmup; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        CompareWindow* window = compareWith(s, other);
+        if (!window) return 1;
+        const LoopWaits waits = runEventsWhile(
+            [window] { return window->state() == CompareWindow::State::Running; }, clock, CompareTimeoutNs);
+        if (!comparedPercent(*window)) return 1;
+        if (round < 0) continue;
+        std::printf("compare_window_s %.6f\ncompare_gap_ms %.3f\ncompare_gap_processor_wait_ms %.3f\n"
+                    "compare_stall_ms %.3f\n",
+                    double(waits.endedAt) / 1e9, double(waits.longestGap) / 1e6,
+                    double(waits.longestGapProcessorWait) / 1e6, double(waits.longestStall) / 1e6);
+    }
+    const long peak = statusKiB("VmHWM:");
+    std::printf("compare_rss_idle_kib %ld\ncompare_rss_peak_kib %ld\n", idle, peak);
+    return 0;
+}
+
+// Esc pressed in the Compare window at a random share (10 to 75%) of the
+// bytes compared, posted to its focus widget as a real key arrives: the
+// time from the key event being posted to the work's thread having ended. A
+// comparison that had ended when the key came fails the measure.
+int childCompareEsc(const QString& path, const QString& other)
+{
+    Session s;
+    s.open(path);
+    const double size = double(QFileInfo(path).size());
+    std::mt19937 rng(80);
+    for (int rep = 0; rep < EscPresses; ++rep) {
+        const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
+        qint64 pressedAt = 0, endedAt = 0;
+        bool endedBeforeKey = false;
+        QElapsedTimer clock;
+        clock.start();
+        CompareWindow* window = compareWith(s, other);
+        if (!window) return 1;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(MapTickMs);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const bool running = window->state() == CompareWindow::State::Running;
+            if (pressedAt == 0) {
+                if (!running) {
+                    endedBeforeKey = true;
+                    endedAt = now;
+                    loop.quit();
+                } else if (double(window->job().bytesDone()) >= share * size) {
+                    QWidget* focus = window->focusWidget();
+                    pressedAt = clock.nsecsElapsed();
+                    QCoreApplication::postEvent(focus ? focus : window,
+                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
+                }
+            } else if ((!running && !window->job().busy()) || now > CompareTimeoutNs) {
+                endedAt = now;
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        if (endedBeforeKey) {
+            std::fprintf(stderr, "compare esc: the comparison ended before the key was pressed: %s\n",
+                         qPrintable(window->stateText()));
+            return 1;
+        }
+        if (window->state() != CompareWindow::State::Stopped || window->job().busy()) {
+            std::fprintf(stderr, "compare esc: the comparison was not stopped by the key %.1f ms after it: %s\n",
+                         double(endedAt - pressedAt) / 1e6, qPrintable(window->stateText()));
+            return 1;
+        }
+        std::printf("compare_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
+    }
+    return 0;
+}
+
+// Dump > Next difference (F6) with the pointer at 0, the comparison with
+// `other` over (its only difference is the last byte): the time from the
+// command to the log view showing the dump of that byte. A first F6 is not
+// measured: the first dump with the other file's lines sets up what it
+// needs once.
+int childNextDifference(const QString& path, const QString& other)
+{
+    Session s;
+    s.open(path);
+    CompareWindow* window = compareWith(s, other);
+    if (!window) return 1;
+    QElapsedTimer wait;
+    wait.start();
+    while (window->state() == CompareWindow::State::Running && wait.nsecsElapsed() < CompareTimeoutNs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    if (window->state() != CompareWindow::State::Done) {
+        std::fprintf(stderr, "next difference: the comparison did not end: %s\n", qPrintable(window->stateText()));
+        return 1;
+    }
+    QAction* next = s.mainWindow().nextDifferenceAction();
+    if (next->shortcut() != QKeySequence(Qt::Key_F6)) {
+        std::fprintf(stderr, "next difference: its key is %s, not F6\n", qPrintable(next->shortcut().toString()));
+        return 1;
+    }
+    // The dump's line of the last byte, as the log shows it.
+    const QRegularExpression last(QStringLiteral("^%1:").arg(CompareSize - 1, 8, 16, QLatin1Char('0')).toUpper(),
+                                  QRegularExpression::MultilineOption);
+    for (int rep = 0; rep < 2; ++rep) {
+        s.mainWindow().rewindAction()->trigger();
+        s.mainWindow().clearScreenAction()->trigger();
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        next->trigger();
+        while (!last.match(s.mainWindow().logView()->toPlainText()).hasMatch() && clock.nsecsElapsed() < CompareTimeoutNs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        const qint64 shownAt = clock.nsecsElapsed();
+        if (s.mainWindow().file().pointer() < CompareSize - 1 || shownAt >= CompareTimeoutNs) {
+            std::fprintf(stderr, "next difference: the log does not show the line of %s:\n%s\n", qPrintable(last.pattern()),
+                         qPrintable(s.mainWindow().log().text().right(2000)));
+            return 1;
+        }
+        if (rep > 0) std::printf("next_difference_s %.6f\n", double(shownAt) / 1e9);
+    }
+    return 0;
+}
+
 // Reads the file once in small pieces, so that every measure finds it in the
 // page cache while no process's memory grows by it.
 void cacheFile(const QString& path)
@@ -849,21 +1118,33 @@ bool grepSeconds(const QString& path, const QByteArray& text, const QString& out
 // its start to its end to `seconds` and, when `peakKiB` is given, its peak
 // resident memory in KiB; or returns false, and a failure, when it did not
 // exit with 0.
+// How launchedRun runs a command, beyond the plain run that must exit with 0.
+struct Launch {
+    int exitCode = 0;          // the exit code the command must end with
+    QStringList through;       // when not empty, the reader of the command's output, through a pipe
+    QProcessEnvironment env{}; // when not empty, the command's whole environment
+};
+
 bool launchedRun(const QStringList& command, const QString& output, std::vector<double>& seconds,
-                 std::vector<double>* peakKiB = nullptr)
+                 std::vector<double>* peakKiB = nullptr, const Launch& how = {})
 {
     QProcess launcher;
-    launcher.start(QStringLiteral(TOLVEX_BENCH_RUN), QStringList{output} + command);
+    if (!how.env.isEmpty()) launcher.setProcessEnvironment(how.env);
+    QStringList args;
+    if (!how.through.isEmpty()) args << QStringLiteral("--through") << how.through << QStringLiteral("--");
+    launcher.start(QStringLiteral(TOLVEX_BENCH_RUN), args + QStringList{output} + command);
     launcher.waitForFinished(-1);
     Printed printed;
     for (const QString& line : QString::fromLocal8Bit(launcher.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(' ');
         if (parts.size() == 2) printed[parts[0]].push_back(parts[1].toDouble());
     }
-    if (launcher.exitStatus() != QProcess::NormalExit || launcher.exitCode() != 0 ||
-        printed.value(QStringLiteral("run_s")).size() != 1 || printed.value(QStringLiteral("run_peak_kib")).size() != 1) {
-        std::fprintf(stderr, "%s failed, exit code %d:\n%s\n", qPrintable(command.join(' ')), launcher.exitCode(),
-                     launcher.readAllStandardError().constData());
+    if (launcher.exitStatus() != QProcess::NormalExit || launcher.exitCode() != how.exitCode ||
+        printed.value(QStringLiteral("run_s")).size() != 1 || printed.value(QStringLiteral("run_peak_kib")).size() != 1 ||
+        printed.value(QStringLiteral("run_exit")) != std::vector<double>{double(how.exitCode)}) {
+        std::fprintf(stderr, "%s%s failed, exit code %d (%d wanted):\n%s\n", qPrintable(command.join(' ')),
+                     how.through.isEmpty() ? "" : qPrintable(QStringLiteral(" | ") + how.through.join(' ')),
+                     launcher.exitCode(), how.exitCode, launcher.readAllStandardError().constData());
         failures << command.join(' ');
         return false;
     }
@@ -964,6 +1245,95 @@ std::vector<double> growthMiB(const std::vector<double>& idleKiB, const std::vec
     return r;
 }
 
+// What a patch that tolvex --compare wrote says: the bytes its lines hold
+// and, from its summary note ("# N ranges differ, M bytes of the ..."), the
+// ranges and bytes it counted (0 and 0 for "# No byte differs ...").
+struct PatchCount {
+    qint64 lineBytes = 0;
+    qint64 lines = 0;
+    qint64 summaryRanges = -1;
+    qint64 summaryBytes = -1;
+};
+std::optional<PatchCount> countPatch(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray all = f.readAll();
+    PatchCount count;
+    static const QRegularExpression summary(QStringLiteral("^# (\\d+) ranges? differs?, (\\d+) bytes? of the"));
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0) end = all.size();
+        const QByteArrayView line(all.constData() + at, end - at);
+        at = end + 1;
+        if (line.startsWith("#")) {
+            if (line.startsWith("# No byte differs")) count.summaryRanges = count.summaryBytes = 0;
+            const auto match = summary.match(QString::fromLatin1(line));
+            if (match.hasMatch()) {
+                count.summaryRanges = match.captured(1).toLongLong();
+                count.summaryBytes = match.captured(2).toLongLong();
+            }
+            continue;
+        }
+        if (line.isEmpty()) continue;
+        // "ADDR  B1 B2 ... Bn  ->  ...": n pairs of 3 characters less one.
+        const qsizetype bytesAt = line.indexOf("  ") + 2;
+        const qsizetype arrow = line.indexOf("  ->  ");
+        if (bytesAt < 2 || arrow < bytesAt) return std::nullopt;
+        count.lineBytes += (arrow - bytesAt + 1) / 3;
+        ++count.lines;
+    }
+    return count;
+}
+
+// The number that wc -c (or wc -l) wrote into `path`, or -1.
+qint64 wcCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const qint64 n = f.readAll().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+// Whether a patch that tolvex --compare wrote into `path` holds `bytes`
+// differing bytes in `ranges` ranges, both by its lines and by its summary
+// note: when not, says so loudly and fails the measure. Its count, when given.
+bool patchHolds(const QString& path, const char* what, qint64 ranges, qint64 bytes, PatchCount* into = nullptr)
+{
+    const std::optional<PatchCount> count = countPatch(path);
+    if (count && count->lineBytes == bytes && count->summaryBytes == bytes && count->summaryRanges == ranges) {
+        if (into) *into = *count;
+        return true;
+    }
+    std::fprintf(stderr, "COUNT MISMATCH in %s: %lld ranges of %lld differing bytes wanted, tolvex --compare wrote ",
+                 what, static_cast<long long>(ranges), static_cast<long long>(bytes));
+    if (count)
+        std::fprintf(stderr, "lines of %lld bytes, its summary %lld ranges of %lld bytes\n",
+                     static_cast<long long>(count->lineBytes), static_cast<long long>(count->summaryRanges),
+                     static_cast<long long>(count->summaryBytes));
+    else std::fputs("no patch\n", stderr);
+    failures << QStringLiteral("count mismatch in ") + QLatin1String(what);
+    return false;
+}
+
+// Whether the file at `path` holds what `expected` does.
+bool sameBytes(const QString& path, const QByteArray& expected)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll() == expected;
+}
+
+// Writes `bytes` over the file at `path`, in place, and syncs them: a
+// restored file leaves nothing for the next run to write back.
+bool restoreFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.write(bytes) != bytes.size() || !f.resize(bytes.size())) return false;
+    f.flush();
+    return ::fdatasync(f.handle()) == 0;
+}
+
 enum class Goal { AtLeast, AtMost };
 
 // What a figure's values are: the ratios of pairs of runs, the figures of
@@ -1012,6 +1382,16 @@ constexpr Figure Figures[] = {
     {"checksum_rss_mib", Kind::Runs, Goal::AtMost, 16, 1},
     {"checksum_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
     {"checksum_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
+    {"compare_vs_cmp", Kind::Pairs, Goal::AtMost, 0.4, 2},
+    {"compare_quiet_vs_cmp_s", Kind::Pairs, Goal::AtMost, 0.5, 2},
+    {"compare_diffs_vs_cmp_l", Kind::Pairs, Goal::AtMost, 0.25, 2},
+    {"compare_rss_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"compare_sparse_vs_dense", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"apply_history_vs_none", Kind::Pairs, Goal::AtMost, 2, 2},
+    {"next_difference_vs_cmp_s", Kind::Pairs, Goal::AtMost, 0.5, 2},
+    {"compare_window_rss_mib", Kind::Runs, Goal::AtMost, 16, 1},
+    {"compare_stall_ms", Kind::Runs, Goal::AtMost, 50, 1},
+    {"compare_esc_latency_ms", Kind::WorstOf, Goal::AtMost, 50, 1},
 };
 
 // The target of a figure on this machine.
@@ -1089,6 +1469,16 @@ public:
         else if (name == QLatin1String("mixed1g")) writeMixedFile(p, MapMixedSize);
         else if (name == QLatin1String("map1t")) writeScatteredFile(p, MapSparseSize, MapSparsePieces, MapChunk);
         else if (name == QLatin1String("map64m")) writeRandomFile(p, MapDenseSize);
+        else if (name == QLatin1String("cmp1g")) writeRandomFile(p, CompareSize);
+        else if (name == QLatin1String("cmp1g-equal")) writeCompareCopy(p, CompareCopy::Equal);
+        else if (name == QLatin1String("cmp1g-percent")) writeCompareCopy(p, CompareCopy::Percent);
+        else if (name == QLatin1String("cmp1g-last")) writeCompareCopy(p, CompareCopy::LastByte);
+        else if (name == QLatin1String("cmp1t")) writeCompareSparse(p, true, false);
+        else if (name == QLatin1String("cmp1t-diff")) writeCompareSparse(p, true, true);
+        else if (name == QLatin1String("cmp64m")) writeCompareSparse(p, false, false);
+        else if (name == QLatin1String("cmp64m-diff")) writeCompareSparse(p, false, true);
+        else if (name == QLatin1String("apply-old")) writeRandomFile(p, ApplyFileSize);
+        else if (name == QLatin1String("apply-new")) writeApplyNew(p);
         else qFatal("no bench file %s", qPrintable(name));
         // The sparse files' data is cached as written: reading their holes would take long.
         if (QFileInfo(p).size() <= 1 * GiB) cacheFile(p);
@@ -1543,6 +1933,256 @@ std::vector<Measure> measures(const BenchFiles& files, const QTemporaryDir& dir)
                        measured[QStringLiteral("map_sparse_vs_dense")] = ratios(sparse, dense);
                        return true;
                    }});
+    // The comparisons: tolvex --compare and cmp, each a whole process
+    // started through tolvex_bench_run; every run's result checked.
+    const QString cmp = QStringLiteral("cmp");
+    const Launch differing{1, {}, {}}; // exit 1: the files differ
+    all.push_back({{QStringLiteral("compare_vs_cmp")}, {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-equal")}, [=] {
+                       const QString a = files.path(QStringLiteral("cmp1g")), b = files.path(QStringLiteral("cmp1g-equal"));
+                       ::sync(); // the files just written go to the disk before, not during, the runs
+                       std::vector<double> ours, theirs;
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return launchedRun({tolvex, QStringLiteral("--compare"), a, b}, output, ours) &&
+                                               patchHolds(output, "compare_vs_cmp", 0, 0);
+                                    },
+                                    [&] {
+                                        if (!launchedRun({cmp, a, b}, reference, theirs)) return false;
+                                        if (QFileInfo(reference).size() == 0) return true;
+                                        std::fputs("cmp printed something on two equal files\n", stderr);
+                                        failures << QStringLiteral("cmp on equal files");
+                                        return false;
+                                    }))
+                           return false;
+                       std::printf("tolvex --compare of two equal 1 GiB files: %.3f s, cmp: %.3f s (medians of %d runs)\n",
+                                   median(ours), median(theirs), SlowPairs);
+                       measured[QStringLiteral("compare_vs_cmp")] = ratios(ours, theirs);
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("compare_quiet_vs_cmp_s")}, {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-equal")}, [=] {
+                       const QString a = files.path(QStringLiteral("cmp1g")), b = files.path(QStringLiteral("cmp1g-equal"));
+                       std::vector<double> ours, theirs;
+                       // Exit 0 on both sides: equal, every byte read.
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        if (!launchedRun({tolvex, QStringLiteral("--compare"), QStringLiteral("--quiet"), a, b},
+                                                         output, ours))
+                                            return false;
+                                        if (QFileInfo(output).size() == 0) return true;
+                                        std::fputs("tolvex --compare --quiet printed something\n", stderr);
+                                        failures << QStringLiteral("tolvex --compare --quiet printed something");
+                                        return false;
+                                    },
+                                    [&] { return launchedRun({cmp, QStringLiteral("-s"), a, b}, reference, theirs); }))
+                           return false;
+                       std::printf("tolvex --compare --quiet of two equal 1 GiB files: %.3f s, cmp -s: %.3f s (medians of %d "
+                                   "runs)\n",
+                                   median(ours), median(theirs), SlowPairs);
+                       measured[QStringLiteral("compare_quiet_vs_cmp_s")] = ratios(ours, theirs);
+                       return true;
+                   }});
+
+    // 1% of the bytes differing, in 10,000 runs: each side writes into a
+    // pipe that wc -c reads (cmp -l into /dev/null stops at the first
+    // difference, as cmp -s). Both sides' counts are checked first, once,
+    // then every timed run's output must be as long as that run's; each
+    // tolvex run also gives its peak memory, over that of `tolvex --version`
+    // run just before it.
+    all.push_back({{QStringLiteral("compare_diffs_vs_cmp_l"), QStringLiteral("compare_rss_mib")},
+                   {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-percent")},
+                   [=] {
+                       const QString a = files.path(QStringLiteral("cmp1g")), b = files.path(QStringLiteral("cmp1g-percent"));
+                       const QStringList ourCommand = {tolvex, QStringLiteral("--compare"), a, b};
+                       const QStringList theirCommand = {cmp, QStringLiteral("-l"), a, b};
+                       std::vector<double> ignored;
+                       PatchCount patch;
+                       if (!launchedRun(ourCommand, output, ignored, nullptr, differing) ||
+                           !patchHolds(output, "compare_diffs_vs_cmp_l", CompareRuns, CompareDifferingBytes, &patch))
+                           return false;
+                       const qint64 patchSize = QFileInfo(output).size();
+                       // cmp -l writes a line per differing byte.
+                       if (!launchedRun(theirCommand, reference, ignored, nullptr, {1, {QStringLiteral("wc"), QStringLiteral("-l")}, {}}))
+                           return false;
+                       if (wcCount(reference) != CompareDifferingBytes) {
+                           std::fprintf(stderr, "COUNT MISMATCH in compare_diffs_vs_cmp_l: cmp -l wrote %lld lines, not %lld\n",
+                                        static_cast<long long>(wcCount(reference)),
+                                        static_cast<long long>(CompareDifferingBytes));
+                           failures << QStringLiteral("count mismatch in compare_diffs_vs_cmp_l (cmp -l)");
+                           return false;
+                       }
+                       const Launch toWc{1, {QStringLiteral("wc"), QStringLiteral("-c")}, {}};
+                       std::vector<double> ours, idle, peak, idleSeconds, theirs, theirSizes;
+                       ::sync();
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        if (!launchedRun({tolvex, QStringLiteral("--version")}, output, idleSeconds, &idle) ||
+                                            !launchedRun(ourCommand, output, ours, &peak, toWc))
+                                            return false;
+                                        if (wcCount(output) == patchSize) return true;
+                                        std::fprintf(stderr, "tolvex --compare wrote %lld bytes into the pipe, %lld into a file\n",
+                                                     static_cast<long long>(wcCount(output)), static_cast<long long>(patchSize));
+                                        failures << QStringLiteral("tolvex --compare | wc -c");
+                                        return false;
+                                    },
+                                    [&] {
+                                        if (!launchedRun(theirCommand, reference, theirs, nullptr, toWc)) return false;
+                                        theirSizes.push_back(double(wcCount(reference)));
+                                        if (theirSizes.back() == theirSizes.front() && theirSizes.back() > 0) return true;
+                                        std::fputs("cmp -l | wc -c counted different sizes\n", stderr);
+                                        failures << QStringLiteral("cmp -l | wc -c");
+                                        return false;
+                                    }))
+                           return false;
+                       std::printf("1 GiB files, 1%% of the bytes differing in %d runs (%lld bytes, found by both): tolvex "
+                                   "--compare | wc -c: %.3f s, %lld lines, %.1f MiB; cmp -l | wc -c: %.3f s, %.1f MiB; "
+                                   "resident memory: tolvex --version %.1f MiB, peak of tolvex --compare %.1f MiB "
+                                   "(medians of %d runs)\n",
+                                   CompareRuns, static_cast<long long>(CompareDifferingBytes), median(ours),
+                                   static_cast<long long>(patch.lines), double(patchSize) / MiB, median(theirs),
+                                   theirSizes.front() / MiB, median(idle) / 1024, median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("compare_diffs_vs_cmp_l")] = ratios(ours, theirs);
+                       measured[QStringLiteral("compare_rss_mib")] = growthMiB(idle, peak);
+                       return true;
+                   }});
+
+    // The Compare window on the 1% pair: each run a child of its own, with
+    // a first comparison not measured.
+    all.push_back({{QStringLiteral("compare_window_rss_mib"), QStringLiteral("compare_stall_ms")},
+                   {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-percent")},
+                   [=] {
+                       std::vector<double> seconds, gap, wait, stall, idle, peak;
+                       for (int run = 0; run < SlowPairs; ++run)
+                           if (!runChild({QStringLiteral("compare-window"), QStringLiteral("1"), QStringLiteral("1"),
+                                          files.path(QStringLiteral("cmp1g")), files.path(QStringLiteral("cmp1g-percent"))},
+                                         {{QStringLiteral("compare_window_s"), &seconds},
+                                          {QStringLiteral("compare_gap_ms"), &gap},
+                                          {QStringLiteral("compare_gap_processor_wait_ms"), &wait},
+                                          {QStringLiteral("compare_stall_ms"), &stall},
+                                          {QStringLiteral("compare_rss_idle_kib"), &idle},
+                                          {QStringLiteral("compare_rss_peak_kib"), &peak}}))
+                               return false;
+                       std::printf("Compare with... in the window, 1 GiB with 1%% differing in %d runs: %.3f s to the end; "
+                                   "longest wait of the main window's event loop meanwhile: %.1f ms, %.1f ms of it waiting "
+                                   "for a processor; the longest less such waits: %.1f ms; resident memory: idle %.1f MiB, "
+                                   "peak %.1f MiB (medians of %d runs)\n",
+                                   CompareRuns, median(seconds), median(gap), median(wait), median(stall),
+                                   median(idle) / 1024, median(peak) / 1024, SlowPairs);
+                       measured[QStringLiteral("compare_window_rss_mib")] = growthMiB(idle, peak);
+                       measured[QStringLiteral("compare_stall_ms")] = stall;
+                       return true;
+                   }});
+
+    all.push_back({{QStringLiteral("compare_esc_latency_ms")}, {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-percent")}, [=] {
+                       std::vector<double> presses;
+                       if (!runChild({QStringLiteral("compare-esc"), files.path(QStringLiteral("cmp1g")),
+                                      files.path(QStringLiteral("cmp1g-percent"))},
+                                     {{QStringLiteral("compare_esc_latency_ms"), &presses}}))
+                           return false;
+                       measured[QStringLiteral("compare_esc_latency_ms")] = presses;
+                       return true;
+                   }});
+    // F6 in the main window to the only difference, in the last byte of
+    // 1 GiB (a child per run, the comparison over before it), against
+    // cmp -s of the same pair.
+    all.push_back({{QStringLiteral("next_difference_vs_cmp_s")}, {QStringLiteral("cmp1g"), QStringLiteral("cmp1g-last")}, [=] {
+                       const QString a = files.path(QStringLiteral("cmp1g")), b = files.path(QStringLiteral("cmp1g-last"));
+                       std::vector<double> ours, theirs;
+                       ::sync();
+                       if (!inPairs(SlowPairs,
+                                    [&] {
+                                        return runChild({QStringLiteral("next-difference"), a, b},
+                                                        {{QStringLiteral("next_difference_s"), &ours}});
+                                    },
+                                    [&] { return launchedRun({cmp, QStringLiteral("-s"), a, b}, reference, theirs, nullptr, differing); }))
+                           return false;
+                       std::printf("Next difference (F6) from 0 to the last byte of 1 GiB, to the log showing it: %.3f s; "
+                                   "cmp -s: %.3f s (medians of %d runs)\n",
+                                   median(ours), median(theirs), SlowPairs);
+                       measured[QStringLiteral("next_difference_vs_cmp_s")] = ratios(ours, theirs);
+                       return true;
+                   }});
+
+
+    // Two 1 TiB sparse files with 64 MiB of the same data against two dense
+    // files of that data, 100 bytes differing in both pairs.
+    all.push_back({{QStringLiteral("compare_sparse_vs_dense")},
+                   {QStringLiteral("cmp1t"), QStringLiteral("cmp1t-diff"), QStringLiteral("cmp64m"), QStringLiteral("cmp64m-diff")},
+                   [=] {
+                       const auto side = [&](const char* name, std::vector<double>& into) {
+                           const QString file = QLatin1String(name);
+                           return launchedRun({tolvex, QStringLiteral("--compare"), files.path(file),
+                                               files.path(file + QStringLiteral("-diff"))},
+                                              output, into, nullptr, differing) &&
+                                  patchHolds(output, "compare_sparse_vs_dense", CompareSparseDiffs, CompareSparseDiffs);
+                       };
+                       std::vector<double> sparse, dense;
+                       ::sync();
+                       if (!inPairs(QuickPairs, [&] { return side("cmp1t", sparse); }, [&] { return side("cmp64m", dense); }))
+                           return false;
+                       std::printf("tolvex --compare, %d bytes differing: 1 TiB sparse files with 64 MiB of data %.3f s, "
+                                   "64 MiB files %.3f s (medians of %d runs)\n",
+                                   CompareSparseDiffs, median(sparse), median(dense), QuickPairs);
+                       measured[QStringLiteral("compare_sparse_vs_dense")] = ratios(sparse, dense);
+                       return true;
+                   }});
+
+    // tolvex --apply of a patch of 10,000 lines that tolvex --compare wrote,
+    // with the history (in a state folder of its own, emptied before each
+    // run) and without it; the file is restored and synced between runs,
+    // outside the timing, and checked after each.
+    const QString patch = dir.filePath(QStringLiteral("apply.patch"));
+    const QString target = dir.filePath(QStringLiteral("apply-target.bin"));
+    const QString state = dir.filePath(QStringLiteral("apply-state"));
+    all.push_back({{QStringLiteral("apply_history_vs_none")}, {QStringLiteral("apply-old"), QStringLiteral("apply-new")}, [=] {
+                       std::vector<double> ignored;
+                       if (!launchedRun({tolvex, QStringLiteral("--compare"), files.path(QStringLiteral("apply-old")),
+                                         files.path(QStringLiteral("apply-new"))},
+                                        patch, ignored, nullptr, differing) ||
+                           !patchHolds(patch, "apply_history_vs_none", ApplyLines, ApplyLines * ApplyLineBytes))
+                           return false;
+                       QFile oldFile(files.path(QStringLiteral("apply-old"))), newFile(files.path(QStringLiteral("apply-new")));
+                       oldFile.open(QIODevice::ReadOnly);
+                       newFile.open(QIODevice::ReadOnly);
+                       const QByteArray oldBytes = oldFile.readAll(), newBytes = newFile.readAll();
+                       QFile::remove(target);
+                       QDir().mkpath(state);
+                       QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                       env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+                       const QString histories = state + QStringLiteral("/tolvex/history");
+                       const auto apply = [&](bool history, std::vector<double>& into) {
+                           QDir(state + QStringLiteral("/tolvex")).removeRecursively();
+                           if (!restoreFile(target, oldBytes)) {
+                               failures << QStringLiteral("apply: the file cannot be restored");
+                               return false;
+                           }
+                           QStringList command = {tolvex};
+                           if (!history) command << QStringLiteral("--no-history");
+                           command << QStringLiteral("--apply") << patch << target;
+                           if (!launchedRun(command, output, into, nullptr, {0, {}, env})) return false;
+                           const qsizetype kept = QDir(histories).entryList(QDir::Files).size();
+                           if (sameBytes(target, newBytes) && (kept > 0) == history) return true;
+                           std::fprintf(stderr, "apply%s: the file %s the new one, %lld histories kept\n",
+                                        history ? "" : " --no-history",
+                                        sameBytes(target, newBytes) ? "is" : "IS NOT", static_cast<long long>(kept));
+                           failures << QStringLiteral("apply") + (history ? QString() : QStringLiteral(" --no-history"));
+                           return false;
+                       };
+                       std::vector<double> with, without;
+                       ::sync();
+                       const bool ran = inPairs(QuickPairs, [&] { return apply(true, with); }, [&] { return apply(false, without); });
+                       QFile::remove(target);
+                       QFile::remove(patch);
+                       QDir(state).removeRecursively();
+                       if (!ran) return false;
+                       std::printf("tolvex --apply of %d lines to a 16 MiB file: with the history %.3f s, --no-history "
+                                   "%.3f s (medians of %d runs)\n",
+                                   ApplyLines, median(with), median(without), QuickPairs);
+                       measured[QStringLiteral("apply_history_vs_none")] = ratios(with, without);
+                       return true;
+                   }});
+
     return all;
 }
 
@@ -1571,6 +2211,10 @@ int main(int argc, char** argv)
         if (what == QLatin1String("checksum"))
             return childChecksum(args.value(4), args.value(2).toInt(), args.value(3).toInt());
         if (what == QLatin1String("checksum-esc")) return childChecksumEsc(args.value(2));
+        if (what == QLatin1String("compare-window"))
+            return childCompareWindow(args.value(2).toInt(), args.value(3).toInt(), args.value(4), args.value(5));
+        if (what == QLatin1String("compare-esc")) return childCompareEsc(args.value(2), args.value(3));
+        if (what == QLatin1String("next-difference")) return childNextDifference(args.value(2), args.value(3));
         if (what == QLatin1String("edit-writes"))
             return childEditWrites(args.value(2), args.value(3) == QLatin1String("history"));
         return 2;
