@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
+#include "app/compare/DifferenceStripView.h"
 #include "app/map/MapPainter.h"
+#include "core/compare/Comparison.h"
+#include "core/compare/DifferenceStrip.h"
 #include "core/map/MapCells.h"
 #include "support/Files.h"
 #include "support/RandomBytes.h"
@@ -34,7 +37,8 @@
 // and mouse events (xdotool) the way a person uses it: the file dialog, F12,
 // Go to, a byte written in the Edit dialog, the Patch strings dialog through
 // the menu, Quit; a write put back from Dump > History... after a new start;
-// the map of a disk image beside the main window, and a click in it.
+// the map of a disk image beside the main window, and a click in it; the
+// Compare window beside it, and F6 with the other file's lines in the log.
 // Screenshots of the real windows come from xwd.
 //
 // It runs the built binary, or the one named by $TOLVEX_E2E_BINARY (an installed
@@ -580,6 +584,220 @@ MapLook readMap(const QImage& window)
     return look;
 }
 
+// Two builds of a small firmware image, 256 KiB each: a header of text, a
+// table of settings, code, the messages it shows, calibration data, then
+// erased flash with a log area and a checksum at its end. The later build
+// differs from the earlier in ranges of one byte to a few KiB, six of them
+// in the first line of the header's text.
+struct FirmwareBuilds {
+    QByteArray before;
+    QByteArray after;
+};
+
+FirmwareBuilds firmwareBuilds()
+{
+    constexpr qsizetype size = 256 * 1024;
+    const auto put = [](QByteArray& image, qsizetype at, const QByteArray& bytes) { image.replace(at, bytes.size(), bytes); };
+    const auto header = [](const char* build) {
+        QByteArray text("TVFW\x01\x00\x10\x00\x00\x00\x04\x00\x00\x10\x00\x00", 16);
+        text += build;
+        text += "Changes: faster boot; the watchdog is fed from the idle loop.\n"
+                "Copyright (C) 2024 The Tolvex developers; an example image.\n";
+        return text.leftJustified(0x100, '\0');
+    };
+    const auto checksum = [](QByteArray& image) {
+        quint32 sum = 0x2024;
+        for (qsizetype k = 0; k < image.size() - 4; ++k) sum = sum * 31 + quint8(image[k]);
+        qToLittleEndian(sum, image.data() + image.size() - 4);
+    };
+
+    QByteArray before(size, '\xFF');
+    put(before, 0, header("Preview firmware 1.2.0 for the KX-200 board, built 2024-03-11, rev B.\n"));
+    QByteArray settings(0x100, '\0');
+    for (int k = 0; k < 0x80; ++k) qToLittleEndian(quint16(100 + 25 * k), settings.data() + 2 * k);
+    put(before, 0x100, settings);
+    QByteArray code = RandomBytes(0x1F000, 0x5EED);
+    for (char& b : code) b = char(quint8(b) & 0x3F); // 6 bits a byte, as in the disk image: never erased
+    put(before, 0x1000, code);
+    static const char messages[] = "Battery low\0Charging...\0Press OK to restart\0Sensor not found\0"
+                                   "Update failed: try again\0Calibrating, keep still\0Ready";
+    put(before, 0x20000, QByteArray(messages, sizeof messages));
+    put(before, 0x28000, RandomBytes(0x1800, 0xCA1B));
+    QByteArray after = before;
+    checksum(before);
+
+    put(after, 0, header("Release firmware 1.3.1 for the KX-200 board, built 2024-05-02, rev C.\n"));
+    qToLittleEndian(quint16(500), after.data() + 0x134); // a timeout, from 750 ms
+    for (qsizetype k = 0x4A10; k < 0x4A1C; ++k) after[k] = char(after[k] ^ 0xA5); // a patched routine
+    for (qsizetype k = 0x11F08; k < 0x11F0B; ++k) after[k] = char(after[k] ^ 0x3C);
+    put(after, 0x20008, QByteArray("LOW"));
+    for (qsizetype k = 0x28000; k < 0x29800; ++k) after[k] = char(after[k] ^ 0x5A); // new calibration
+    QByteArray log;
+    for (int k = 0; log.size() < 0x400; ++k)
+        log += QStringLiteral("uptime %1 s: sensor ready, battery %2%\n").arg(k * 7).arg(97 - k % 5).toLatin1();
+    put(after, 0x38000, log.left(0x400));
+    checksum(after);
+    return {before, after};
+}
+
+// The ranges whose bytes differ, each as its first address and its length.
+std::vector<std::pair<qint64, qint64>> differingRanges(const QByteArray& a, const QByteArray& b)
+{
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k] == b[k]) continue;
+        if (!ranges.empty() && ranges.back().first + ranges.back().second == k)
+            ++ranges.back().second;
+        else
+            ranges.emplace_back(k, 1);
+    }
+    return ranges;
+}
+
+// Runs of true in `on`, each as its first and last index.
+std::vector<std::pair<int, int>> runsOf(const std::vector<bool>& on)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int k = 0; k < int(on.size()); ++k) {
+        if (!on[std::size_t(k)]) continue;
+        if (!runs.empty() && runs.back().second == k - 1)
+            runs.back().second = k;
+        else
+            runs.emplace_back(k, k);
+    }
+    return runs;
+}
+
+// The Compare window as a person sees it, read from its picture: the strip
+// (inside its frame), its colours column by column, and how many rows of
+// the list show a range.
+struct CompareLook {
+    QRect strip;
+    std::vector<QRgb> columns;
+    int rows = -1;
+};
+
+CompareLook readCompare(const QImage& window)
+{
+    CompareLook look;
+    if (window.isNull()) return look;
+    QList<QRgb> stripColours;
+    for (StripState state : {StripState::NotCompared, StripState::Equal, StripState::Differs, StripState::Past})
+        stripColours.append(StripColour(state).rgb());
+    // The strip: the longest run of its colours in a row; its widget is a
+    // pixel wider on each side, where its frame lies.
+    int bestY = -1, bestLeft = 0, bestLength = 0;
+    for (int y = 0; y < window.height(); ++y) {
+        std::vector<bool> coloured(std::size_t(window.width()));
+        for (int x = 0; x < window.width(); ++x) coloured[std::size_t(x)] = stripColours.contains(window.pixel(x, y));
+        for (const auto& [first, last] : runsOf(coloured))
+            if (last - first + 1 > bestLength) {
+                bestY = y;
+                bestLeft = first;
+                bestLength = last - first + 1;
+            }
+    }
+    if (bestLength < window.width() / 2) return look;
+    int top = bestY, bottom = bestY;
+    while (top > 0 && stripColours.contains(window.pixel(bestLeft, top - 1))) --top;
+    while (bottom + 1 < window.height() && stripColours.contains(window.pixel(bestLeft, bottom + 1))) ++bottom;
+    look.strip = QRect(bestLeft, top, bestLength, bottom - top + 1);
+    for (int x = look.strip.left(); x <= look.strip.right(); ++x) look.columns.push_back(window.pixel(x, look.strip.center().y()));
+
+    // The list's white ground, under its header: the longest run of white
+    // down the strip's last column, where no text of the list reaches.
+    const QRgb white = qRgb(255, 255, 255);
+    std::vector<bool> ground(std::size_t(window.height()));
+    for (int y = look.strip.bottom() + 1; y < window.height(); ++y)
+        ground[std::size_t(y)] = window.pixel(look.strip.right(), y) == white;
+    const auto grounds = runsOf(ground);
+    const auto list = std::max_element(grounds.begin(), grounds.end(),
+                                       [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
+    if (list == grounds.end() || list->second - list->first < 100) return look;
+    // Its rows: the bands of ink in the address column, at the list's left.
+    std::vector<bool> ink(std::size_t(window.height()));
+    for (int y = list->first; y <= list->second; ++y)
+        for (int x = look.strip.left(); x < look.strip.left() + 60 && !ink[std::size_t(y)]; ++x)
+            ink[std::size_t(y)] = qGray(window.pixel(x, y)) < 160;
+    look.rows = int(runsOf(ink).size());
+    return look;
+}
+
+// The strip's colours as the window paints them for `ranges` differing, every
+// byte of two files of `size` bytes compared, at a width of `width` inside its frame.
+std::vector<QRgb> stripFor(const std::vector<std::pair<qint64, qint64>>& ranges, qint64 size, int width)
+{
+    DifferenceStrip strip(CommonSpan(size, size, 0), size);
+    for (const auto& [address, length] : ranges)
+        strip.spread(address, length, [&strip](int part, std::int64_t n) { strip.add(part, n); });
+    strip.setCompared(size);
+    // As DifferenceStripView::addressAt, for the widget two pixels wider than the inside.
+    const int widget = width + 2;
+    const auto addressAt = [&](int x) { return std::int64_t((long double)size * x / widget); };
+    std::vector<QRgb> columns;
+    for (int x = 1; x <= width; ++x)
+        columns.push_back(StripColour(strip.state(addressAt(x), std::max(addressAt(x) + 1, addressAt(x + 1)))).rgb());
+    return columns;
+}
+
+// The main window's log as a person sees it, read from its picture: where its
+// lines of dump lie, found by the first digit of their addresses.
+struct LogLook {
+    int left = -1;        // the text's first column of pixels
+    int digitHeight = 0;  // the rows of an address's digit
+    int pitch = 0;        // from one line of text to the next
+    std::vector<int> dumpTops; // each dump line's first row of digits, top to bottom
+};
+
+bool logInk(QRgb pixel)
+{
+    return qGreen(pixel) > 60 && qBlue(pixel) > 60 && qRed(pixel) + 40 < qGreen(pixel); // the log's cyan on black
+}
+
+// The columns of pixels with ink in rows `top` to `bottom`, from `left` on, in runs.
+std::vector<std::pair<int, int>> inkRuns(const QImage& image, int top, int bottom, int left)
+{
+    std::vector<bool> ink(std::size_t(image.width()));
+    for (int x = std::max(left, 0); x < image.width(); ++x)
+        for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1) && !ink[std::size_t(x)]; ++y)
+            ink[std::size_t(x)] = logInk(image.pixel(x, y));
+    return runsOf(ink);
+}
+
+bool inkIn(const QImage& image, int left, int right, int top, int bottom)
+{
+    for (int y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x)
+            if (logInk(image.pixel(x, y))) return true;
+    return false;
+}
+
+LogLook readLog(const QImage& window)
+{
+    LogLook look;
+    if (window.isNull()) return look;
+    for (int x = 0; x < window.width() && look.left < 0; ++x)
+        for (int y = 0; y < window.height() && look.left < 0; ++y)
+            if (logInk(window.pixel(x, y))) look.left = x;
+    if (look.left < 0) return look;
+    // The text's first character, in bands of rows: an address's first digit
+    // in each dump line (its digits the most frequent height).
+    std::vector<bool> ink(std::size_t(window.height()));
+    for (int y = 0; y < window.height(); ++y) ink[std::size_t(y)] = inkIn(window, look.left, look.left + 4, y, y);
+    const auto bands = runsOf(ink);
+    QMap<int, int> heights;
+    for (const auto& [top, bottom] : bands) ++heights[bottom - top + 1];
+    for (auto it = heights.begin(); it != heights.end(); ++it)
+        if (it.value() > heights.value(look.digitHeight)) look.digitHeight = it.key();
+    for (const auto& [top, bottom] : bands)
+        if (bottom - top + 1 == look.digitHeight) look.dumpTops.push_back(top);
+    for (std::size_t k = 1; k < look.dumpTops.size(); ++k) {
+        const int step = look.dumpTops[k] - look.dumpTops[k - 1];
+        if (look.pitch == 0 || step < look.pitch) look.pitch = step;
+    }
+    return look;
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     // The X server and the run's folders; the test is skipped, and says why,
@@ -970,12 +1188,10 @@ TEST_F(EndToEnd, AWriteIsPutBackFromTheHistoryAfterTheProgramStartsAgain)
     EXPECT_EQ(entries[1], (QList<QByteArray>{entries[1].value(0), address, after, before, "Put-back"}));
 }
 
-// The map beside the main window, on a screen with room for both at their
+// A window beside the main one, on a screen wide enough for both at their
 // own sizes.
-class EndToEndMap : public EndToEnd {
+class EndToEndBeside : public EndToEnd {
 protected:
-    EndToEndMap() { screenSize_ = QSize(2048, 540); }
-
     // Both windows as they lie on the screen, on its black ground, saved as `name`.
     void screenshotSideBySide(const QList<std::pair<QRect, QImage>>& windows, const char* name)
     {
@@ -1001,6 +1217,12 @@ protected:
         }
         return image;
     }
+};
+
+// The map beside the main window.
+class EndToEndMap : public EndToEndBeside {
+protected:
+    EndToEndMap() { screenSize_ = QSize(2048, 540); }
 };
 
 // `tolvex disk.img`, then Ctrl+M: the map opens beside the main window, reads
@@ -1123,6 +1345,163 @@ TEST_F(EndToEndMap, TheMapOfADiskImageShowsItsDataAndAClickOnATextCellDumpsIt)
     ASSERT_NO_FATAL_FAILURE(quit(main));
     ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
     EXPECT_EQ(QFileInfo(path).size(), size);
+}
+
+// The Compare window beside the main window, both at their own sizes.
+class EndToEndCompare : public EndToEndBeside {
+protected:
+    EndToEndCompare() { screenSize_ = QSize(2048, 600); }
+};
+
+// `tolvex before.bin`, then Ctrl+K and the later build typed into the file
+// dialog: the Compare window opens beside the main window, lists every range
+// that differs and paints each where it lies in the strip. F6 in the main
+// window dumps 256 bytes from the first difference, each dump line with a
+// differing byte followed by the other file's line: "other:", its digits
+// where a byte differs, ".." where it is equal.
+TEST_F(EndToEndCompare, TheCompareWindowListsTheRangesThatDifferAndF6DumpsTheFirstWithTheOtherFilesLines)
+{
+    Desktop& desk = *desktop_;
+    if (!desk.canCapture()) GTEST_SKIP() << "SKIPPED: xwd is not installed (Debian x11-apps), so the windows are not seen";
+    const FirmwareBuilds builds = firmwareBuilds();
+    const qint64 size = builds.before.size();
+    const auto ranges = differingRanges(builds.before, builds.after);
+    ASSERT_GE(ranges.size(), 10u);
+    const QString before = QDir(files_).filePath(QStringLiteral("before.bin"));
+    const QString after = QDir(files_).filePath(QStringLiteral("after.bin"));
+    ASSERT_TRUE(WriteFile(before, builds.before));
+    ASSERT_TRUE(WriteFile(after, builds.after));
+
+    program_.start(binary(), {QStringLiteral("before.bin")});
+    ASSERT_TRUE(program_.waitForStarted(desk.budget(10000))) << binary().toStdString() << ": " << program_.errorString().toStdString();
+    const QString main = desk.waitWindow(exactName(before.toUpper()), 15000);
+    ASSERT_FALSE(main.isEmpty()) << "no main window named after before.bin";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the open raised a message box";
+
+    // The other file's path typed whole into the file dialog's name field;
+    // the first Enter may only close the name completer's list.
+    const QString dialog = desk.pressUntilWindow(main, {QStringLiteral("ctrl+k")}, QStringLiteral("^Compare with$"));
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+K showed no \"Compare with\" file dialog";
+    ASSERT_TRUE(desk.focus(dialog));
+    ASSERT_TRUE(desk.type(after));
+    QString compare;
+    for (int attempt = 0; attempt < 3 && compare.isEmpty(); ++attempt) {
+        if (desk.visible(QStringLiteral("^Compare with$")) && desk.focus(dialog)) desk.keys({QStringLiteral("Return")});
+        compare = desk.waitWindow(QStringLiteral("^Compare$"), 3000);
+    }
+    ASSERT_FALSE(compare.isEmpty()) << "no \"Compare\" window after the other file was chosen";
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "the comparison raised a message box";
+    ASSERT_TRUE(desk.pointerAway());
+
+    // Done once the strip shows every range where it lies and nothing left to
+    // compare, and the list a row for each range.
+    const auto done = [&](const CompareLook& look) {
+        return !look.columns.empty() && look.columns == stripFor(ranges, size, look.strip.width())
+            && look.rows == int(ranges.size());
+    };
+    const QImage compared = captureUntil(compare, [&](const QImage& image) { return done(readCompare(image)); }, 20000);
+    const CompareLook look = readCompare(compared);
+    ASSERT_FALSE(look.columns.empty()) << "no strip seen in the Compare window";
+    const std::vector<QRgb> expected = stripFor(ranges, size, look.strip.width());
+    const auto wrong = std::mismatch(look.columns.begin(), look.columns.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(wrong.first == look.columns.end())
+        << "the strip does not show the " << ranges.size() << " ranges where they lie, every byte compared: column "
+        << (wrong.first - look.columns.begin()) << " of " << look.columns.size() << " is #" << std::hex << *wrong.first
+        << ", not #" << (wrong.second == expected.end() ? 0u : *wrong.second) << std::dec;
+    EXPECT_EQ(look.rows, int(ranges.size())) << "the list does not show a row for each range";
+    EXPECT_TRUE(std::count(look.columns.begin(), look.columns.end(), StripColour(StripState::Differs).rgb()) > 0);
+
+    // Beside the main window, to its right, covering none of it.
+    const QRect mainArea = desk.geometry(main);
+    const QRect compareArea = desk.geometry(compare);
+    ASSERT_FALSE(mainArea.isEmpty() || compareArea.isEmpty()) << "xdotool told no geometry";
+    EXPECT_GT(compareArea.left(), mainArea.right()) << "the Compare window is not to the right of the main window";
+    EXPECT_EQ(compareArea.top(), mainArea.top());
+    EXPECT_TRUE(QRect(QPoint(0, 0), screenSize_).contains(compareArea | mainArea)) << "a window goes past the screen";
+    EXPECT_EQ(compareArea.size(), compared.size());
+
+    // F6 in the main window: 256 bytes from the first difference, 16 dump
+    // lines, and under each that holds a differing byte the other file's line.
+    const qint64 first = ranges.front().first;
+    ASSERT_EQ(first % 16, 0) << "the fixture's first difference starts no line of the dump";
+    const int dumpLines = 16;
+    std::vector<bool> followed(dumpLines);
+    for (int line = 0; line < dumpLines; ++line)
+        for (int k = 0; k < 16; ++k) {
+            const qsizetype at = first + 16 * line + k;
+            if (builds.before[at] != builds.after[at]) followed[std::size_t(line)] = true;
+        }
+    ASSERT_TRUE(followed[0] && std::count(followed.begin(), followed.end(), false) > 0);
+    // The tops of the last dump's lines, in rows, each line followed by the
+    // other file's or not as `followed` says: one pitch, or two.
+    const auto dumpShown = [&](const LogLook& log) {
+        if (int(log.dumpTops.size()) < dumpLines || log.pitch <= 0) return false;
+        const std::vector<int> tops(log.dumpTops.end() - dumpLines, log.dumpTops.end());
+        for (int line = 1; line < dumpLines; ++line)
+            if (tops[std::size_t(line)] - tops[std::size_t(line - 1)] != log.pitch * (followed[std::size_t(line - 1)] ? 2 : 1))
+                return false;
+        return true;
+    };
+    const QImage beforeF6 = desk.capture(main);
+    ASSERT_TRUE(desk.focus(main));
+    ASSERT_TRUE(desk.keys({QStringLiteral("F6")}));
+    ASSERT_TRUE(desk.pointerAway());
+    desk.captureSettled(main, beforeF6);
+    const QImage dumped = captureUntil(main, [&](const QImage& image) { return dumpShown(readLog(image)); }, 5000);
+    ASSERT_FALSE(desk.visible(AlertWindow)) << "F6 raised a message box";
+    const LogLook log = readLog(dumped);
+    if (!dumpShown(log)) save(dumped, QStringLiteral("tolvex-e2e-compare-log.png"));
+    ASSERT_TRUE(dumpShown(log)) << "the log does not show 16 dump lines, the other file's line under each with a "
+                                   "differing byte (" << log.dumpTops.size() << " dump lines seen, a pitch of "
+                                << log.pitch << " rows)";
+
+    // Each other file's line, against the dump line above it: blank where the
+    // address's first digits stand, "other" under the rest, the colon the
+    // same, and under each byte its digits where it differs, ".." (ink at the
+    // foot of the line only) where it is equal.
+    const std::vector<int> tops(log.dumpTops.end() - dumpLines, log.dumpTops.end());
+    const int h = log.digitHeight;
+    for (int line = 0; line < dumpLines; ++line) {
+        if (!followed[std::size_t(line)]) continue;
+        const int top = tops[std::size_t(line)], otherTop = top + log.pitch;
+        const auto glyphs = inkRuns(dumped, top, top + h - 1, log.left);
+        ASSERT_GE(glyphs.size(), 9u + 16u) << "dump line " << line << ": too few characters seen";
+        // The address's 8 digits and its colon, then the bytes' digits in pairs.
+        int digitGap = 0;
+        for (int k = 1; k < 8; ++k) digitGap = std::max(digitGap, glyphs[std::size_t(k)].first - glyphs[std::size_t(k - 1)].second);
+        const int advance = (glyphs[7].first - glyphs[0].first) / 7;
+        std::vector<std::pair<int, int>> pairs;
+        for (std::size_t k = 9; k < glyphs.size() && pairs.size() <= 16; ++k) {
+            if (!pairs.empty() && glyphs[k].first - pairs.back().second <= (digitGap + advance) / 2)
+                pairs.back().second = glyphs[k].second;
+            else
+                pairs.push_back(glyphs[k]);
+        }
+        ASSERT_GE(pairs.size(), 16u);
+        const std::string where = "the line under the dump line of " + QString::number(first + 16 * line, 16).toStdString();
+        EXPECT_FALSE(inkIn(dumped, log.left, glyphs[2].second, otherTop, otherTop + h - 1)) << where;
+        EXPECT_TRUE(inkIn(dumped, glyphs[3].first, glyphs[7].second, otherTop, otherTop + h - 1)) << where;
+        const QRect colon(QPoint(glyphs[8].first, top), QPoint(glyphs[8].second, top + h - 1));
+        EXPECT_TRUE(dumped.copy(colon) == dumped.copy(colon.translated(0, log.pitch))) << where << ": no colon under the address's";
+        for (int k = 0; k < 16; ++k) {
+            const auto [left, right] = pairs[std::size_t(k)];
+            const qsizetype at = first + 16 * line + k;
+            const bool upper = inkIn(dumped, left - 1, right + 1, otherTop, otherTop + h / 2 - 1);
+            const bool lower = inkIn(dumped, left - 1, right + 1, otherTop + h / 2, otherTop + h - 1);
+            if (builds.before[at] != builds.after[at])
+                EXPECT_TRUE(upper && lower) << where << ", byte " << k << ": no digits, though the byte differs";
+            else
+                EXPECT_TRUE(!upper && lower) << where << ", byte " << k << ": no \"..\", though the byte is equal";
+        }
+    }
+
+    const QImage shown = desk.captureSettled(compare);
+    screenshotSideBySide({{mainArea, dumped}, {compareArea, shown}}, "tolvex-compare.png");
+
+    ASSERT_NO_FATAL_FAILURE(quit(main));
+    ASSERT_FALSE(deadline_.hasExpired()) << "the run went past its " << TotalBudgetMs / 1000 << " seconds";
+    EXPECT_EQ(ReadFile(before), builds.before);
+    EXPECT_EQ(ReadFile(after), builds.after);
 }
 
 } // namespace
