@@ -92,8 +92,8 @@ void DifferenceStripView::paintEvent(QPaintEvent*)
         runStart = x;
         runState = state;
     }
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // No border over the strip: its first and last columns may be the only
+    // ones that show a difference at the file's start or end.
 }
 
 void DifferenceStripView::mousePressEvent(QMouseEvent* event)

@@ -330,3 +330,22 @@ TEST_F(CompareTest, StoppingAComparisonEndsItsThreadAtOnce)
     }
     EXPECT_TRUE(platform.exceptions.empty());
 }
+
+// A difference in the first or the last byte shows in the strip's first or
+// last column: nothing is painted over them.
+TEST(DifferenceStripViewTest, TheFirstAndTheLastColumnsShowTheirDifferences)
+{
+    const CompareSpan span{0, 1 << 20, 0};
+    DifferenceStrip strip(span, span.end());
+    strip.add(strip.partOf(0), 1);
+    strip.add(strip.partOf(span.end() - 1), 1);
+    strip.setCompared(span.end());
+    DifferenceStripView view;
+    view.resize(300, 20);
+    view.setStrip(&strip);
+    const QImage picture = view.grab().toImage();
+    for (const int x : {0, picture.width() - 1})
+        for (const int y : {0, picture.height() / 2, picture.height() - 1})
+            EXPECT_EQ(picture.pixelColor(x, y), StripColour(StripState::Differs)) << x << "," << y;
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), StripColour(StripState::Equal));
+}
