@@ -684,8 +684,8 @@ CompareLook readCompare(const QImage& window)
     QList<QRgb> stripColours;
     for (StripState state : {StripState::NotCompared, StripState::Equal, StripState::Differs, StripState::Past})
         stripColours.append(StripColour(state).rgb());
-    // The strip: the longest run of its colours in a row; its widget is a
-    // pixel wider on each side, where its frame lies.
+    // The strip: the longest run of its colours in a row, the whole of its
+    // widget.
     int bestY = -1, bestLeft = 0, bestLength = 0;
     for (int y = 0; y < window.height(); ++y) {
         std::vector<bool> coloured(std::size_t(window.width()));
@@ -705,11 +705,13 @@ CompareLook readCompare(const QImage& window)
     for (int x = look.strip.left(); x <= look.strip.right(); ++x) look.columns.push_back(window.pixel(x, look.strip.center().y()));
 
     // The list's white ground, under its header: the longest run of white
-    // down the strip's last column, where no text of the list reaches.
+    // down a column just inside the strip's right edge (the list's frame
+    // lies under the edge itself), where no text of the list reaches.
     const QRgb white = qRgb(255, 255, 255);
+    const int groundX = look.strip.right() - 2;
     std::vector<bool> ground(std::size_t(window.height()));
     for (int y = look.strip.bottom() + 1; y < window.height(); ++y)
-        ground[std::size_t(y)] = window.pixel(look.strip.right(), y) == white;
+        ground[std::size_t(y)] = window.pixel(groundX, y) == white;
     const auto grounds = runsOf(ground);
     const auto list = std::max_element(grounds.begin(), grounds.end(),
                                        [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
@@ -724,18 +726,17 @@ CompareLook readCompare(const QImage& window)
 }
 
 // The strip's colours as the window paints them for `ranges` differing, every
-// byte of two files of `size` bytes compared, at a width of `width` inside its frame.
+// byte of two files of `size` bytes compared, at a width of `width`.
 std::vector<QRgb> stripFor(const std::vector<std::pair<qint64, qint64>>& ranges, qint64 size, int width)
 {
     DifferenceStrip strip(CommonSpan(size, size, 0), size);
     for (const auto& [address, length] : ranges)
         strip.spread(address, length, [&strip](int part, std::int64_t n) { strip.add(part, n); });
     strip.setCompared(size);
-    // As DifferenceStripView::addressAt, for the widget two pixels wider than the inside.
-    const int widget = width + 2;
-    const auto addressAt = [&](int x) { return std::int64_t((long double)size * x / widget); };
+    // As DifferenceStripView::addressAt, every column of the widget.
+    const auto addressAt = [&](int x) { return std::int64_t((long double)size * x / width); };
     std::vector<QRgb> columns;
-    for (int x = 1; x <= width; ++x)
+    for (int x = 0; x < width; ++x)
         columns.push_back(StripColour(strip.state(addressAt(x), std::max(addressAt(x) + 1, addressAt(x + 1)))).rgb());
     return columns;
 }
