@@ -4,6 +4,7 @@
 
 #include "core/checksum/ChecksumRange.h"
 #include "core/checksum/Checksums.h"
+#include "core/work/BackgroundRuns.h"
 #include "rtl/UntypedFile.h"
 
 #include <QObject>
@@ -26,8 +27,6 @@ public:
     };
 
     ChecksumJob(QObject* receiver, Callbacks callbacks);
-    // Stops every run and waits for their threads, which end within a block.
-    ~ChecksumJob();
     ChecksumJob(const ChecksumJob&) = delete;
     ChecksumJob& operator=(const ChecksumJob&) = delete;
 
@@ -35,23 +34,14 @@ public:
     // file of `identity`; a run already going is stopped first.
     void start(const QString& name, rtl::FileIdentity identity, ChecksumRange range,
                std::vector<ChecksumAlgorithm> algorithms);
-    void stop();
+    void stop() { runs_.stop(); }
 
     // The bytes the latest run has digested so far.
-    std::int64_t bytesDone() const;
+    std::int64_t bytesDone() const { return runs_.done(); }
     // Whether any run's thread has yet to end, a stopped one's included.
-    bool busy() const;
+    bool busy() const { return runs_.busy(); }
 
 private:
-    struct Run;
-    // Makes `call` on the receiver's thread, unless the run `id` was stopped
-    // or another started by then.
-    void deliver(unsigned id, std::function<void()> call);
-    // Joins the threads of the runs that have ended.
-    void forgetEnded();
-
-    QObject* receiver_; // outlives this: it owns it
     Callbacks callbacks_;
-    std::vector<std::unique_ptr<Run>> runs_; // the latest last; touched on the receiver's thread only
-    unsigned lastId_ = 0;
+    BackgroundRuns runs_; // after the callbacks: its threads end before they go
 };

@@ -5,33 +5,17 @@
 #include "core/work/Progress.h"
 #include "rtl/Errors.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-// How much the work gives way to the window's thread (nice, 0 to 19), as the map's does.
-constexpr int BackgroundNice = 10;
 // How often a batch reaches the window at most: often enough to watch the
 // list grow, far from a queued call per range.
 constexpr std::chrono::milliseconds BatchInterval{40};
 
 } // namespace
-
-struct CompareJob::Run {
-    unsigned id = 0;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> ended{false};
-    std::atomic<std::int64_t> done{0};
-    std::thread thread;
-};
 
 namespace {
 
@@ -132,82 +116,30 @@ void openAs(rtl::UntypedFile& file, const QString& name, rtl::FileIdentity ident
 
 } // namespace
 
-CompareJob::CompareJob(QObject* receiver, Callbacks callbacks) : receiver_(receiver), callbacks_(std::move(callbacks)) {}
-
-CompareJob::~CompareJob()
-{
-    for (auto& run : runs_) run->stop = true;
-    for (auto& run : runs_) run->thread.join();
-}
+CompareJob::CompareJob(QObject* receiver, Callbacks callbacks) : callbacks_(std::move(callbacks)), runs_(receiver) {}
 
 void CompareJob::start(CompareTask task)
 {
-    stop();
-    forgetEnded();
-    auto run = std::make_unique<Run>();
-    run->id = ++lastId_;
-    Run* own = run.get();
-    // Kept once its thread is made: a run without one would never end.
-    runs_.reserve(runs_.size() + 1);
-    own->thread = std::thread([this, own, task = std::move(task)] {
-        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), BackgroundNice);
-        this->run(*own, task);
-        own->ended = true;
-    });
-    runs_.push_back(std::move(run));
+    runs_.start([this, task = std::move(task)](BackgroundRuns::Run& own) { run(own, task); });
 }
 
-void CompareJob::run(Run& own, const CompareTask& task)
+void CompareJob::run(BackgroundRuns::Run& own, const CompareTask& task)
 {
-    const unsigned id = own.id;
     try {
         rtl::UntypedFile mine, theirs;
         openAs(mine, task.mineName, task.mineIdentity);
         openAs(theirs, task.theirName, task.theirIdentity);
-        Collector collector(task, own.done, own.stop, [this, id](CompareBatch&& batch) {
-            deliver(id, [this, batch = std::move(batch)] { callbacks_.batch(batch); });
+        Collector collector(task, own.done, own.stop, [this, &own](CompareBatch&& batch) {
+            runs_.deliver(own, [this, batch = std::move(batch)] { callbacks_.batch(batch); });
         });
         const CompareTotals totals = Compare(mine, theirs, task.span, collector, collector);
         if (totals.stopped) return;
         own.done = totals.compared;
         collector.handOverRest(totals.compared);
-        deliver(id, [this, totals] { callbacks_.done(totals); });
+        runs_.deliver(own, [this, totals] { callbacks_.done(totals); });
     } catch (const rtl::Exception& error) {
-        deliver(id, [this, why = error.message()] { callbacks_.failed(why); });
+        runs_.deliver(own, [this, why = error.message()] { callbacks_.failed(why); });
     } catch (const std::exception& error) {
-        deliver(id, [this, why = QString::fromLocal8Bit(error.what())] { callbacks_.failed(why); });
+        runs_.deliver(own, [this, why = QString::fromLocal8Bit(error.what())] { callbacks_.failed(why); });
     }
-}
-
-void CompareJob::deliver(unsigned id, std::function<void()> call)
-{
-    // Checked on the receiver's thread, the one that stops and starts runs.
-    QMetaObject::invokeMethod(
-        receiver_,
-        [this, id, call = std::move(call)] {
-            if (!runs_.empty() && runs_.back()->id == id && !runs_.back()->stop) call();
-        },
-        Qt::QueuedConnection);
-}
-
-void CompareJob::stop()
-{
-    for (auto& run : runs_) run->stop = true;
-}
-
-void CompareJob::forgetEnded()
-{
-    const auto ended = std::stable_partition(runs_.begin(), runs_.end(), [](const auto& run) { return !run->ended; });
-    for (auto it = ended; it != runs_.end(); ++it) (*it)->thread.join();
-    runs_.erase(ended, runs_.end());
-}
-
-std::int64_t CompareJob::bytesDone() const
-{
-    return runs_.empty() ? 0 : runs_.back()->done.load();
-}
-
-bool CompareJob::busy() const
-{
-    return std::any_of(runs_.begin(), runs_.end(), [](const auto& run) { return !run->ended; });
 }

@@ -5,6 +5,7 @@
 #include "core/compare/Comparison.h"
 #include "core/compare/DifferenceList.h"
 #include "core/compare/DifferenceStrip.h"
+#include "core/work/BackgroundRuns.h"
 #include "rtl/UntypedFile.h"
 
 #include <QObject>
@@ -49,31 +50,21 @@ public:
     };
 
     CompareJob(QObject* receiver, Callbacks callbacks);
-    // Stops every run and waits for their threads, which end within a block.
-    ~CompareJob();
     CompareJob(const CompareJob&) = delete;
     CompareJob& operator=(const CompareJob&) = delete;
 
     // Starts a run; one already going is stopped first.
     void start(CompareTask task);
-    void stop();
+    void stop() { runs_.stop(); }
 
     // The bytes the latest run has compared so far.
-    std::int64_t bytesDone() const;
+    std::int64_t bytesDone() const { return runs_.done(); }
     // Whether any run's thread has yet to end, a stopped one's included.
-    bool busy() const;
+    bool busy() const { return runs_.busy(); }
 
 private:
-    struct Run;
-    void run(Run& own, const CompareTask& task);
-    // Makes `call` on the receiver's thread, unless the run `id` was stopped
-    // or another started by then.
-    void deliver(unsigned id, std::function<void()> call);
-    // Joins the threads of the runs that have ended.
-    void forgetEnded();
+    void run(BackgroundRuns::Run& own, const CompareTask& task);
 
-    QObject* receiver_; // outlives this: it owns it
     Callbacks callbacks_;
-    std::vector<std::unique_ptr<Run>> runs_; // the latest last; touched on the receiver's thread only
-    unsigned lastId_ = 0;
+    BackgroundRuns runs_; // after the callbacks: its threads end before they go
 };
