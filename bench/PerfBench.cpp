@@ -662,6 +662,69 @@ int childMapEsc(const QString& path)
     return 0;
 }
 
+// A window's work in the background, as an Esc measure watches it.
+struct BackgroundWork {
+    QWidget* window = nullptr;            // where the key goes: its focus widget, else itself
+    std::function<bool()> running;        // the window says the work runs
+    std::function<bool()> stopped;        // the window says it was stopped
+    std::function<bool()> busy;           // the work's threads have yet to end
+    std::function<std::int64_t()> done;   // the bytes done so far
+    std::function<QString()> stateText;
+};
+
+// One Esc for a work that `start` starts (the clock already running): posted
+// once `share` of `size` bytes are done, as a real key arrives, the end looked
+// for at every turn of the event loop from then on. The time from the key to
+// the work's threads having ended, or nothing, and why on the standard error
+// (`what` names the measure, `work` the work), when the work ended before the
+// key or was not stopped by it.
+std::optional<double> escLatencyMs(const std::function<BackgroundWork()>& start, double share, double size,
+                                   qint64 timeoutNs, const char* what, const char* work)
+{
+    qint64 pressedAt = 0, endedAt = 0;
+    bool endedBeforeKey = false;
+    QElapsedTimer clock;
+    clock.start();
+    const BackgroundWork w = start();
+    if (!w.window) return std::nullopt;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(MapTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const bool running = w.running();
+        if (pressedAt == 0) {
+            if (!running) {
+                endedBeforeKey = true;
+                endedAt = now;
+                loop.quit();
+            } else if (double(w.done()) >= share * size) {
+                QWidget* focus = w.window->focusWidget();
+                pressedAt = clock.nsecsElapsed();
+                QCoreApplication::postEvent(focus ? focus : w.window,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
+            }
+        } else if ((!running && !w.busy()) || now > timeoutNs) {
+            endedAt = now;
+            loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
+    if (endedBeforeKey) {
+        std::fprintf(stderr, "%s: the %s ended before the key was pressed: %s\n", what, work, qPrintable(w.stateText()));
+        return std::nullopt;
+    }
+    if (!w.stopped() || w.busy()) {
+        std::fprintf(stderr, "%s: the %s was not stopped by the key %.1f ms after it: %s\n", what, work,
+                     double(endedAt - pressedAt) / 1e6, qPrintable(w.stateText()));
+        return std::nullopt;
+    }
+    return double(endedAt - pressedAt) / 1e6;
+}
+
 // Dump > Checksums... on the open file, with every checksum chosen: the
 // dialog and its Compute button, or nullptr, and why on the standard error.
 std::pair<ChecksumDialog*, QPushButton*> checksumDialogOfAll(Session& s)
@@ -732,48 +795,19 @@ int childChecksumEsc(const QString& path)
     std::mt19937 rng(79);
     for (int rep = 0; rep < EscPresses; ++rep) {
         const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
-        qint64 pressedAt = 0, endedAt = 0;
-        bool endedBeforeKey = false;
-        QElapsedTimer clock;
-        clock.start();
-        compute->click();
-        QEventLoop loop;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(MapTickMs);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const bool running = dialog->state() == ChecksumDialog::State::Running;
-            if (pressedAt == 0) {
-                if (!running) {
-                    endedBeforeKey = true;
-                    endedAt = now;
-                    loop.quit();
-                } else if (double(dialog->job().bytesDone()) >= share * size) {
-                    QWidget* focus = dialog->focusWidget();
-                    pressedAt = clock.nsecsElapsed();
-                    QCoreApplication::postEvent(focus ? focus : dialog,
-                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                    tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
-                }
-            } else if ((!running && !dialog->job().busy()) || now > ChecksumTimeoutNs) {
-                endedAt = now;
-                loop.quit();
-            }
-        });
-        tick.start();
-        loop.exec();
-        if (endedBeforeKey) {
-            std::fprintf(stderr, "checksum esc: the run ended before the key was pressed: %s\n",
-                         qPrintable(dialog->stateText()));
-            return 1;
-        }
-        if (dialog->state() != ChecksumDialog::State::Stopped || dialog->job().busy()) {
-            std::fprintf(stderr, "checksum esc: the run was not stopped by the key %.1f ms after it: %s\n",
-                         double(endedAt - pressedAt) / 1e6, qPrintable(dialog->stateText()));
-            return 1;
-        }
-        std::printf("checksum_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
+        const auto latency = escLatencyMs(
+            [dialog, compute] {
+                compute->click();
+                return BackgroundWork{dialog,
+                                      [dialog] { return dialog->state() == ChecksumDialog::State::Running; },
+                                      [dialog] { return dialog->state() == ChecksumDialog::State::Stopped; },
+                                      [dialog] { return dialog->job().busy(); },
+                                      [dialog] { return dialog->job().bytesDone(); },
+                                      [dialog] { return dialog->stateText(); }};
+            },
+            share, size, ChecksumTimeoutNs, "checksum esc", "run");
+        if (!latency) return 1;
+        std::printf("checksum_esc_latency_ms %.3f\n", *latency);
     }
     return 0;
 }
@@ -918,49 +952,20 @@ int childCompareEsc(const QString& path, const QString& other)
     std::mt19937 rng(80);
     for (int rep = 0; rep < EscPresses; ++rep) {
         const double share = std::uniform_real_distribution<double>(0.1, 0.75)(rng);
-        qint64 pressedAt = 0, endedAt = 0;
-        bool endedBeforeKey = false;
-        QElapsedTimer clock;
-        clock.start();
-        CompareWindow* window = compareWith(s, other);
-        if (!window) return 1;
-        QEventLoop loop;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(MapTickMs);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const bool running = window->state() == CompareWindow::State::Running;
-            if (pressedAt == 0) {
-                if (!running) {
-                    endedBeforeKey = true;
-                    endedAt = now;
-                    loop.quit();
-                } else if (double(window->job().bytesDone()) >= share * size) {
-                    QWidget* focus = window->focusWidget();
-                    pressedAt = clock.nsecsElapsed();
-                    QCoreApplication::postEvent(focus ? focus : window,
-                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                    tick.setInterval(0); // from the key on, the end is looked for at every turn of the loop
-                }
-            } else if ((!running && !window->job().busy()) || now > CompareTimeoutNs) {
-                endedAt = now;
-                loop.quit();
-            }
-        });
-        tick.start();
-        loop.exec();
-        if (endedBeforeKey) {
-            std::fprintf(stderr, "compare esc: the comparison ended before the key was pressed: %s\n",
-                         qPrintable(window->stateText()));
-            return 1;
-        }
-        if (window->state() != CompareWindow::State::Stopped || window->job().busy()) {
-            std::fprintf(stderr, "compare esc: the comparison was not stopped by the key %.1f ms after it: %s\n",
-                         double(endedAt - pressedAt) / 1e6, qPrintable(window->stateText()));
-            return 1;
-        }
-        std::printf("compare_esc_latency_ms %.3f\n", double(endedAt - pressedAt) / 1e6);
+        const auto latency = escLatencyMs(
+            [&s, &other] {
+                CompareWindow* window = compareWith(s, other);
+                if (!window) return BackgroundWork{};
+                return BackgroundWork{window,
+                                      [window] { return window->state() == CompareWindow::State::Running; },
+                                      [window] { return window->state() == CompareWindow::State::Stopped; },
+                                      [window] { return window->job().busy(); },
+                                      [window] { return window->job().bytesDone(); },
+                                      [window] { return window->stateText(); }};
+            },
+            share, size, CompareTimeoutNs, "compare esc", "comparison");
+        if (!latency) return 1;
+        std::printf("compare_esc_latency_ms %.3f\n", *latency);
     }
     return 0;
 }
