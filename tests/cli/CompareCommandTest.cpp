@@ -15,9 +15,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -319,29 +316,10 @@ TEST_F(CompareCommandTest, TheProgramComparesWithoutADisplayAndStopsQuietlyForAC
     EXPECT_EQ(ran.exitCode, 2);
 
     const QByteArray errors = QFile::encodeName(path(QStringLiteral("errors.txt")));
-    const QByteArray first = QFile::encodeName(a), second = QFile::encodeName(b);
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int err = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execl(TOLVEX_BINARY, "tolvex", "--compare", first.constData(), second.constData(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    char start[10];
-    EXPECT_EQ(::read(pipeEnds[0], start, sizeof start), qsizetype(sizeof start));
-    EXPECT_EQ(QByteArray(start, sizeof start), "00000000  ");
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const PipeClosedRun run = RunIntoClosingPipe({"--compare", QFile::encodeName(a), QFile::encodeName(b)}, 10, errors);
+    EXPECT_EQ(run.first, "00000000  ");
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(readFile(QStringLiteral("errors.txt")).isEmpty());
 }
 

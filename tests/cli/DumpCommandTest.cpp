@@ -19,9 +19,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -282,29 +279,10 @@ TEST_F(DumpCommandTest, TheProgramEndsQuietlyWhenItsPipeIsClosed)
 {
     const QString file = path(QStringLiteral("long.img"));
     ASSERT_TRUE(MakeSparse(file, std::int64_t(1) << 30, {}));
-    const QByteArray name = QFile::encodeName(file);
     const QByteArray errors = QFile::encodeName(path(QStringLiteral("errors.txt")));
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int err = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execl(TOLVEX_BINARY, "tolvex", "--dump", name.constData(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    char first[16];
-    EXPECT_EQ(::read(pipeEnds[0], first, sizeof first), qsizetype(sizeof first));
-    EXPECT_EQ(QByteArray(first, sizeof first), "00000000:  00 00");
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const PipeClosedRun run = RunIntoClosingPipe({"--dump", QFile::encodeName(file)}, 16, errors);
+    EXPECT_EQ(run.first, "00000000:  00 00");
+    EXPECT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(readFile(QStringLiteral("errors.txt")).isEmpty());
 }

@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 struct Ran {
     int exitCode = -1;
@@ -87,4 +91,46 @@ inline void ExpectRefusal(const Ran& ran, int exitCode, const QString& firstLine
     } else {
         EXPECT_EQ(lines.size(), 2) << ran.err.toStdString(); // one line and its break
     }
+}
+
+// The real program writing into a pipe of the test's own, whose reader goes
+// away (as `| head` does) after the first `count` bytes: those bytes, how it
+// ended, and what it wrote on standard error (into the file `errors`).
+struct PipeClosedRun {
+    QByteArray first;
+    bool exited = false; // ended by exit, not by a signal
+    int exitCode = -1;
+    int signal = 0;
+};
+inline PipeClosedRun RunIntoClosingPipe(const std::vector<QByteArray>& arguments, std::size_t count,
+                                        const QByteArray& errors)
+{
+    PipeClosedRun run;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return run;
+    std::vector<char*> argv{const_cast<char*>("tolvex")};
+    for (const QByteArray& argument : arguments) argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int err = ::open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execv(TOLVEX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    run.first.resize(qsizetype(count));
+    const ssize_t got = ::read(pipeEnds[0], run.first.data(), count);
+    run.first.resize(got > 0 ? qsizetype(got) : 0);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return run;
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return run;
 }
