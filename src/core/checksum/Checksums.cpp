@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "core/checksum/Checksums.h"
 
+#include "core/file/DataStretches.h"
 #include "core/work/Progress.h"
 #include "rtl/UntypedFile.h"
 
@@ -107,20 +108,15 @@ std::optional<std::vector<ChecksumResult>> ComputeChecksums(rtl::FileReader& fil
         buffers[1].resize(blockBytes);
 
         // The next block from `at`: the zeros of a hole up to its end, or
-        // the data up to the next hole, read. Where the data ends is asked
-        // once for each stretch of data, not for each block.
-        std::int64_t dataUntil = from;
+        // the data up to the next hole, read.
+        DataStretches stretches(file);
         const auto load = [&](std::int64_t at, std::vector<std::uint8_t>& buffer) {
-            const auto most = std::min<std::int64_t>(end - at, std::int64_t(blockBytes));
-            if (at >= dataUntil) {
-                const std::int64_t data = file.dataFrom(at);
-                if (data < 0 || data > at) {
-                    zeros.resize(blockBytes);
-                    return Block{zeros.data(), std::size_t(std::min(most, (data < 0 ? end : data) - at))};
-                }
-                dataUntil = file.dataEnd(at);
+            std::int64_t n = std::min<std::int64_t>(end - at, std::int64_t(blockBytes));
+            if (stretches.holeAt(at, n)) {
+                zeros.resize(blockBytes);
+                return Block{zeros.data(), std::size_t(n)};
             }
-            const auto size = std::int32_t(std::min(most, dataUntil - at));
+            const auto size = std::int32_t(n);
             std::int32_t held = 0;
             while (held < size) held += file.readSomeAt(at + held, buffer.data() + held, size - held);
             return Block{buffer.data(), std::size_t(size)};

@@ -2,6 +2,7 @@
 // Part of Tolvex, licensed under the GNU GPL version 3 or later (see COPYING).
 #include "core/compare/Comparison.h"
 
+#include "core/file/DataStretches.h"
 #include "core/work/Progress.h"
 #include "rtl/UntypedFile.h"
 
@@ -26,7 +27,7 @@ struct Side {
 class PairReader {
 public:
     PairReader(rtl::FileReader& mine, rtl::FileReader& theirs, const CompareSpan& span)
-        : mine_(mine), theirs_(theirs), span_(span)
+        : mine_(mine), theirs_(theirs), span_(span), mineStretches_(mine), theirStretches_(theirs)
     {
     }
 
@@ -38,8 +39,8 @@ public:
     std::int64_t load(std::int64_t at, std::int64_t most, Side& a, Side& b)
     {
         std::int64_t n = most;
-        const bool aHole = holeAt(mine_, at, n, mineData_);
-        const bool bHole = holeAt(theirs_, span_.theirs(at), n, theirsData_);
+        const bool aHole = mineStretches_.holeAt(at, n);
+        const bool bHole = theirStretches_.holeAt(span_.theirs(at), n);
         if (!(aHole && bHole)) n = std::min(n, BlockSize);
         a = side(mine_, at, n, aHole, mineBuffer_);
         b = side(theirs_, span_.theirs(at), n, bHole, theirsBuffer_);
@@ -65,24 +66,6 @@ public:
     }
 
 private:
-    // Whether `file` holds a hole at `at`; `n` is cut to where that holds.
-    // `dataUntil` keeps where the data known to hold `at` ends.
-    static bool holeAt(rtl::FileReader& file, std::int64_t at, std::int64_t& n, std::int64_t& dataUntil)
-    {
-        if (at < dataUntil) {
-            n = std::min(n, dataUntil - at);
-            return false;
-        }
-        const std::int64_t data = file.dataFrom(at);
-        if (data < 0 || data > at) {
-            if (data > at) n = std::min(n, data - at);
-            return true;
-        }
-        dataUntil = file.dataEnd(at);
-        n = std::min(n, dataUntil - at);
-        return false;
-    }
-
     static bool coveredByHole(rtl::FileReader& file, std::int64_t start, std::int64_t n)
     {
         const std::int64_t data = file.dataFrom(start);
@@ -101,7 +84,7 @@ private:
     rtl::FileReader& mine_;
     rtl::FileReader& theirs_;
     CompareSpan span_;
-    std::int64_t mineData_ = -1, theirsData_ = -1;
+    DataStretches mineStretches_, theirStretches_;
     std::vector<std::uint8_t> mineBuffer_, theirsBuffer_, zeros_;
 };
 
